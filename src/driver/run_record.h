@@ -1,0 +1,63 @@
+// The fixed values of the run and the counters and flags of the program unit under
+// way (UnitState). Flags are bool: true where the system's flags hold TRUE, false
+// for FALSE.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace fxref {
+
+// Capacity of the symbol table: name positions 1 to 750.
+inline constexpr int MAX_SYMBOLS = 750;
+// Entries of OPERATOR_WORDS that the operator stripper tries.
+inline constexpr int OPERATOR_WORD_COUNT = 11;
+// Entries of DELIMITERS that the token scanner searches for.
+inline constexpr int DELIMITER_COUNT = 11;
+// Capacity of the reference pool: block numbers 1 to 1150.
+inline constexpr int MAX_BLOCKS = 1150;
+// Line numbers held by one block of the reference pool.
+inline constexpr int SLOTS_PER_BLOCK = 5;
+
+// Printer line width for the whole run, and the width stopRun sets back.
+inline constexpr int LISTING_WIDTH = 132;
+inline constexpr int RESTORED_PRINTER_WIDTH = 80;
+
+// Appended to every reply to form the name of the source file.
+inline constexpr std::string_view SOURCE_EXTENSION = ".FOR";
+
+// The delimiters, searched for in this order. Position 2 (the opening parenthesis,
+// index 1 here) and position 11 (the equals sign, index 10) are read by the FORMAT
+// test, so the order is part of the behaviour.
+inline constexpr std::array<char, DELIMITER_COUNT> DELIMITERS = {',', '(', ')', '\'', '*', ' ',
+                                                                 '-', '+', '/', '&', '='};
+
+// The dotted operators and logical constants, tried in this order, each between
+// two periods.
+inline constexpr std::array<std::string_view, OPERATOR_WORD_COUNT> OPERATOR_WORDS = {
+    "OR", "NOT", "AND", "EQ", "GE", "LE", "GT", "LT", "NE", "TRUE", "FALSE"};
+
+struct UnitState {
+  // Statement number of the current unit: one more for every initial line.
+  int lineNumber = 0;
+  // Names and blocks in use in the symbol table and the reference pool.
+  int symbolCount = 0;
+  int blockCount = 0;
+  // Tokens delivered for the current source line, operators included.
+  int tokenCount = 0;
+  // Occurrences of the unit that the full table or pool could not take.
+  int notRecordedCount = 0;
+
+  bool endOfFile = false;
+  // The text under scan is a freshly read line that has not been prepared yet.
+  bool needLine = true;
+  // The first token of the current source line was END.
+  bool unitEnded = false;
+  // A FORMAT statement is being skipped: the rest of its line and its continuations.
+  bool skipStatement = false;
+  bool isContinuation = false;
+  // The last strip saw a period and has not yet ended without a removal.
+  bool hasDot = false;
+};
+
+}  // namespace fxref

@@ -1,0 +1,43 @@
+// The reading rules of the source file over any supplier of blocks of bytes. The
+// real file and the in-memory file of the tests differ only in where blocks come
+// from, so both read lines by exactly the same rules.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/source_file.h"
+
+namespace fxref {
+
+class BlockSourceFile : public SourceFile {
+ public:
+  explicit BlockSourceFile(std::size_t blockSize = 256 * 1024) : buffer_(blockSize) {}
+
+  void open(const std::string& name) override;
+  bool atEnd() override;
+  void readLine(std::string& line) override;
+  void close() override;
+  bool isOpen() const override { return open_; }
+
+ protected:
+  // Opens the named file (throws PlatformFailure with the open's code).
+  virtual void openFile(const std::string& name) = 0;
+  // Reads up to size bytes into data; 0 at the physical end. Throws PlatformFailure.
+  virtual std::size_t readBlock(char* data, std::size_t size) = 0;
+  virtual void closeFile() = 0;
+
+ private:
+  // The next character that counts (NULs skipped), or -1 at the physical end or at a
+  // Ctrl-Z, after which nothing more is ever read.
+  int peek();
+
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool ended_ = false;
+  bool open_ = false;
+};
+
+}  // namespace fxref

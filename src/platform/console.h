@@ -1,0 +1,45 @@
+// The operator's console: an 80 x 25 character screen with a cursor, a line of typed
+// input and a key. Every implementation shares the same screen rules (ScreenModel);
+// they differ only in where the screen goes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fxref {
+
+class Console {
+ public:
+  static constexpr int COLUMNS = 80;
+  static constexpr int ROWS = 25;
+  static constexpr int MAX_REPLY_LENGTH = 255;
+
+  virtual ~Console() = default;
+
+  // Blanks the screen; the cursor goes to row 1, column 1.
+  virtual void clearScreen() = 0;
+  // Puts the cursor at a row and column (counted from 1). Only the progress display
+  // on row 15 positions the cursor, so a console that leaves progress out (the
+  // transcript) drops what is written after it until the next clear, line end or read.
+  virtual void moveCursor(int row, int column) = 0;
+  // Writes one item at the cursor. An item that does not fit on the rest of the
+  // screen line begins on the next line; a character past column 80 goes to the
+  // start of the next line; the screen scrolls at the bottom.
+  virtual void write(std::string_view item) = 0;
+  // Moves the cursor to the start of the next line.
+  virtual void lineEnd() = 0;
+  // Reads one line typed at the cursor and ended by Enter (at most 255 characters,
+  // with line editing); afterwards the cursor stands at the start of the next line.
+  // Empty when the input has ended: the operator can no longer answer.
+  virtual std::optional<std::string> readLine() = 0;
+  // Waits for one key, any key, without showing it. False when the input has ended.
+  virtual bool waitKey() = 0;
+
+  void writeLine(std::string_view item) {
+    write(item);
+    lineEnd();
+  }
+};
+
+}  // namespace fxref

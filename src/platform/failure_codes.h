@@ -1,0 +1,24 @@
+// Failure codes that platform operations deliver, and the exception that carries
+// one from the failing operation to the step that performed it.
+#pragma once
+
+namespace fxref {
+
+inline constexpr int OUT_OF_STRING_SPACE = 14;
+inline constexpr int DEVICE_TIMEOUT = 24;
+inline constexpr int DEVICE_FAULT = 25;
+inline constexpr int OUT_OF_PAPER = 27;
+inline constexpr int BAD_FILE_NUMBER = 52;
+inline constexpr int FILE_NOT_FOUND = 53;
+inline constexpr int DEVICE_UNAVAILABLE = 68;
+inline constexpr int DISK_WRITE_PROTECT = 70;
+inline constexpr int DISK_NOT_READY = 71;
+inline constexpr int DISK_MEDIA_ERROR = 72;
+
+// Thrown by a console, printer or source-file operation that fails. Nothing but the
+// step performer catches it; no component tests the outcome of an operation itself.
+struct PlatformFailure {
+  int code;
+};
+
+}  // namespace fxref

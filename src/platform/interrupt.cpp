@@ -1,0 +1,30 @@
+#include "platform/interrupt.h"
+
+#include <csignal>
+
+namespace fxref {
+namespace {
+
+volatile std::sig_atomic_t arrived = 0;
+
+void note(int signal) {
+  if (arrived == 0) arrived = signal;
+}
+
+}  // namespace
+
+void installInterruptHandlers() {
+  struct sigaction action {};
+  action.sa_handler = note;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+int pendingInterrupt() { return arrived; }
+
+}  // namespace fxref

@@ -1,0 +1,23 @@
+// Terminating signals (SIGINT, SIGTERM, SIGHUP) end the run cleanly: the handler only
+// notes the signal; the next step, or a wait for the operator, throws RunInterrupted,
+// which unwinds to main so that the printer is flushed, the source closed and the
+// terminal restored before the program exits with 128 + the signal.
+#pragma once
+
+namespace fxref {
+
+struct RunInterrupted {
+  int signal;
+};
+
+// Installs the handlers (without SA_RESTART, so that a blocking read is interrupted)
+// and ignores SIGPIPE, so that a printer pipe that closes early is a write error.
+void installInterruptHandlers();
+// The signal that arrived, or 0.
+int pendingInterrupt();
+// Throws RunInterrupted when a signal has arrived.
+inline void throwIfInterrupted() {
+  if (const int signal = pendingInterrupt(); signal != 0) throw RunInterrupted{signal};
+}
+
+}  // namespace fxref

@@ -1,0 +1,29 @@
+// A printer destination: where the bytes of the printer channel go.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace fxref {
+
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+
+  // Makes the destination ready; opened on first use and kept open. Throws
+  // PlatformFailure (68) when it cannot be reached. Calling it again is cheap.
+  virtual void connect() = 0;
+  // Accepts the bytes of one printer operation and sends what is queued when the
+  // destination asks for it (a device or pipe at once, a regular file in large
+  // blocks). Throws PlatformFailure on a failed write; whatever was not sent stays
+  // queued and goes out first on the next send or flush, so nothing accepted is lost.
+  virtual void send(std::string_view bytes) = 0;
+  // Sends everything queued. Throws PlatformFailure as send does.
+  virtual void flush() = 0;
+  // At the way out: sends what can be sent without waiting for the printer time-out
+  // and releases the destination. Returns the number of queued bytes that could not
+  // be sent. Never throws.
+  virtual std::size_t release() noexcept = 0;
+};
+
+}  // namespace fxref

@@ -1,0 +1,45 @@
+// The 80 x 25 character screen that every console shares: cells, cursor and the rules
+// for items, line ends and scrolling. Cells hold bytes as written; how a byte is
+// shown is the display's business.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace fxref {
+
+class ScreenModel {
+ public:
+  ScreenModel() { clear(); }
+
+  void clear();
+  void moveCursor(int row, int column);
+  // An item that does not fit on the rest of the line begins on the next line; a
+  // character past column 80 goes to the start of the next line.
+  void write(std::string_view item);
+  void lineEnd();
+  // Shows a typed reply at the cursor (wrapping like any text) and ends the line.
+  void showReply(std::string_view reply);
+
+  // Rows and columns count from 1.
+  char cell(int row, int column) const { return cells_[row - 1][column - 1]; }
+  std::string_view row(int row) const { return {cells_[row - 1].data(), Console::COLUMNS}; }
+  int cursorRow() const { return row_; }
+  // 81 when the last character went into column 80: the next one starts a new line.
+  int cursorColumn() const { return column_; }
+  // Rises on every change, so a display can tell whether it must repaint.
+  unsigned long changes() const { return changes_; }
+
+ private:
+  void put(char byte);
+  void newLine();
+
+  std::array<std::array<char, Console::COLUMNS>, Console::ROWS> cells_;
+  int row_ = 1;
+  int column_ = 1;
+  unsigned long changes_ = 0;
+};
+
+}  // namespace fxref

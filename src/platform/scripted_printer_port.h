@@ -1,0 +1,45 @@
+// A printer for tests: captures every byte and fails on command.
+//
+// Operations are counted from 1 over connect() and send() calls. A failing send
+// keeps its bytes, as paper keeps what was printed before the fault, and then
+// throws; so a repeated step shows on the page a second time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/printer_port.h"
+
+namespace fxref {
+
+class ScriptedPrinterPort : public PrinterPort {
+ public:
+  // The nth operation fails with code.
+  void failOnce(int nth, int code) { faults_.push_back({nth, nth, code}); }
+  // Operations first to last (inclusive) fail with code; last 0 means for ever.
+  void failFrom(int first, int code, int last = 0) { faults_.push_back({first, last, code}); }
+
+  const std::string& printed() const { return printed_; }
+  int operations() const { return operations_; }
+  bool connected() const { return connected_; }
+
+  void connect() override;
+  void send(std::string_view bytes) override;
+  void flush() override {}
+  std::size_t release() noexcept override { return 0; }
+
+ private:
+  struct Fault {
+    int first;
+    int last;
+    int code;
+  };
+  void count();
+
+  std::string printed_;
+  std::vector<Fault> faults_;
+  int operations_ = 0;
+  bool connected_ = false;
+};
+
+}  // namespace fxref

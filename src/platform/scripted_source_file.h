@@ -1,0 +1,53 @@
+// A source file for tests: named files held in memory, served in blocks of a chosen
+// size, with failures on command.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/block_source_file.h"
+
+namespace fxref {
+
+class ScriptedSourceFile : public BlockSourceFile {
+ public:
+  enum class Operation { Open, AtEnd, ReadLine, Close };
+
+  explicit ScriptedSourceFile(std::size_t blockSize = 7) : BlockSourceFile(blockSize) {}
+
+  void addFile(std::string name, std::string bytes) { files_[std::move(name)] = std::move(bytes); }
+  // The nth call (counted from 1) of the operation throws PlatformFailure{code}.
+  void failOn(Operation operation, int nth, int code) { faults_.push_back({operation, nth, code}); }
+
+  // The names open was called with, in order.
+  const std::vector<std::string>& opened() const { return opened_; }
+  int calls(Operation operation) const { return calls_[static_cast<int>(operation)]; }
+
+  void open(const std::string& name) override;
+  bool atEnd() override;
+  void readLine(std::string& line) override;
+  void close() override;
+
+ protected:
+  void openFile(const std::string& name) override;
+  std::size_t readBlock(char* data, std::size_t size) override;
+  void closeFile() override {}
+
+ private:
+  struct Fault {
+    Operation operation;
+    int nth;
+    int code;
+  };
+  void count(Operation operation);
+
+  std::map<std::string, std::string> files_;
+  std::vector<Fault> faults_;
+  std::vector<std::string> opened_;
+  const std::string* current_ = nullptr;
+  std::size_t offset_ = 0;
+  int calls_[4] = {};
+};
+
+}  // namespace fxref

@@ -1,0 +1,7 @@
+#include "report/cross_reference_report.h"
+
+namespace fxref {
+
+ReportOutcome CrossReferenceReport::print() { return ReportOutcome::Skipped; }
+
+}  // namespace fxref

@@ -1,0 +1,27 @@
+// Takes the dotted operators and logical constants (.EQ., .AND., .TRUE., ...) out of
+// the statement text, one per call, each replaced by a blank.
+#pragma once
+
+#include <string_view>
+
+#include "driver/run_record.h"
+#include "source/statement_text.h"
+
+namespace fxref {
+
+class OperatorStripper {
+ public:
+  OperatorStripper(StatementText& statement, UnitState& unit) : statement_(statement), unit_(unit) {}
+
+  // Pairs each period with the next one, left to right, and removes the first pair
+  // whose word is one of OPERATOR_WORDS (exact case), leaving one blank in its place.
+  // Returns the operator with its periods (".EQ."), or an empty view when nothing
+  // was removed (the text is then unchanged). Sets needLine to false.
+  std::string_view strip();
+
+ private:
+  StatementText& statement_;
+  UnitState& unit_;
+};
+
+}  // namespace fxref

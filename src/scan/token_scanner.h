@@ -1,0 +1,54 @@
+// Cuts the statement text into tokens at the eleven delimiters, one per call, shows
+// each on the console, and recognises the END line that completes a unit and the
+// FORMAT statement whose rest is skipped.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "driver/run_record.h"
+#include "driver/step_performer.h"
+#include "platform/console.h"
+#include "scan/operator_stripper.h"
+#include "source/statement_text.h"
+
+namespace fxref {
+
+enum class ScanOutcome { LineExhausted, UnitComplete, Identifier };
+
+class TokenScanner {
+ public:
+  static constexpr int POSITION_TABLE_SIZE = 20;
+  static constexpr int DELIMITER_ABSENT = 999;
+  static constexpr int NO_DELIMITER_YET = 599;
+  static constexpr int MAX_DELIMITER_POSITION = 99;
+
+  TokenScanner(StatementText& statement, UnitState& unit, OperatorStripper& stripper,
+               Console& console, StepPerformer& steps)
+      : statement_(statement), unit_(unit), stripper_(stripper), console_(console), steps_(steps) {}
+
+  // Delivers the next dotted operator (not shown) or the next non-empty token before
+  // the nearest delimiter (shown as four blanks and the token, site 2791), with
+  // Identifier and the text in token; LineExhausted or UnitComplete when the text is
+  // used up. Empty tokens between adjacent delimiters are dropped unseen.
+  ScanOutcome next();
+
+  // The token most recently delivered.
+  std::string token;
+  // Position of the first occurrence of each delimiter in the text the last token
+  // was cut from, shifted by nearest (entries 1 to 20 at indexes 0 to 19).
+  std::array<int, POSITION_TABLE_SIZE> delimiterPositions{};
+  int nearest = NO_DELIMITER_YET;
+
+ private:
+  // Counts the token and makes the END and FORMAT tests.
+  void accept();
+
+  StatementText& statement_;
+  UnitState& unit_;
+  OperatorStripper& stripper_;
+  Console& console_;
+  StepPerformer& steps_;
+};
+
+}  // namespace fxref

@@ -1,0 +1,7 @@
+#include "symbols/reference_pool.h"
+
+namespace fxref {
+
+int ReferencePool::allocateBlock(int) { return 0; }
+
+}  // namespace fxref

@@ -1,6 +1,7 @@
 #include "platform/interrupt.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace fxref {
 namespace {

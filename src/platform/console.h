@@ -19,14 +19,16 @@ class Console {
 
   // Blanks the screen; the cursor goes to row 1, column 1.
   virtual void clearScreen() = 0;
-  // Puts the cursor at a row and column (counted from 1). Only the progress display
-  // on row 15 positions the cursor, so a console that leaves progress out (the
-  // transcript) drops what is written after it until the next clear, line end or read.
+  // Puts the cursor at a row and column (counted from 1).
   virtual void moveCursor(int row, int column) = 0;
   // Writes one item at the cursor. An item that does not fit on the rest of the
   // screen line begins on the next line; a character past column 80 goes to the
   // start of the next line; the screen scrolls at the bottom.
   virtual void write(std::string_view item) = 0;
+  // Writes an item of the progress display (the line and tokens on row 15): on the
+  // screen exactly as write does; a console that leaves progress out (the
+  // transcript of a script) drops it.
+  virtual void echo(std::string_view item) { write(item); }
   // Moves the cursor to the start of the next line.
   virtual void lineEnd() = 0;
   // Reads one line typed at the cursor and ended by Enter (at most 255 characters,

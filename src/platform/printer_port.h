@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace fxref {
@@ -24,6 +25,9 @@ class PrinterPort {
   // and releases the destination. Returns the number of queued bytes that could not
   // be sent. Never throws.
   virtual std::size_t release() noexcept = 0;
+  // After release: one sentence on what went wrong at the way out (bytes that could not
+  // be sent, a printer command that failed), or empty when all went well.
+  virtual std::string releaseProblem() const { return {}; }
 };
 
 }  // namespace fxref

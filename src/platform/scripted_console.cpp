@@ -24,13 +24,18 @@ void ScriptedConsole::clearScreen() {
 void ScriptedConsole::moveCursor(int row, int column) {
   count(Operation::MoveCursor);
   screen_.moveCursor(row, column);
-  transcript_.moveCursor();
 }
 
 void ScriptedConsole::write(std::string_view item) {
   count(Operation::Write);
   screen_.write(item);
   transcript_.write(item);
+}
+
+void ScriptedConsole::echo(std::string_view item) {
+  count(Operation::Write);
+  screen_.write(item);
+  transcript_.echo();
 }
 
 void ScriptedConsole::lineEnd() {

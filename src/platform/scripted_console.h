@@ -39,6 +39,8 @@ class ScriptedConsole : public Console {
   void clearScreen() override;
   void moveCursor(int row, int column) override;
   void write(std::string_view item) override;
+  // Counted as a Write.
+  void echo(std::string_view item) override;
   void lineEnd() override;
   std::optional<std::string> readLine() override;
   bool waitKey() override;

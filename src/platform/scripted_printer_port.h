@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/printer_port.h"
@@ -18,6 +19,13 @@ class ScriptedPrinterPort : public PrinterPort {
   void failOnce(int nth, int code) { faults_.push_back({nth, nth, code}); }
   // Operations first to last (inclusive) fail with code; last 0 means for ever.
   void failFrom(int first, int code, int last = 0) { faults_.push_back({first, last, code}); }
+
+  // The steps being performed, as the run announces them, so that a fault can be aimed
+  // at the nth operation (counted from 1) performed under a site.
+  void enterSite(int site) { site_ = site; }
+  void failAtSite(int site, int nth, int code) { siteFaults_.push_back({site, nth, code}); }
+  // Operations performed so far under the site.
+  int operationsAtSite(int site) const;
 
   const std::string& printed() const { return printed_; }
   int operations() const { return operations_; }
@@ -36,8 +44,17 @@ class ScriptedPrinterPort : public PrinterPort {
   };
   void count();
 
+  struct SiteFault {
+    int site;
+    int nth;
+    int code;
+  };
+
   std::string printed_;
   std::vector<Fault> faults_;
+  std::vector<SiteFault> siteFaults_;
+  std::vector<std::pair<int, int>> siteCounts_;  // site, operations
+  int site_ = 0;
   int operations_ = 0;
   bool connected_ = false;
 };

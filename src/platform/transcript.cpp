@@ -10,7 +10,11 @@ void Transcript::clearScreen() {
 }
 
 void Transcript::write(std::string_view item) {
-  if (inProgress_ || item.empty()) return;
+  if (item.empty()) return;
+  if (inProgress_) {
+    inProgress_ = false;
+    startLine();
+  }
   for (char byte : item) appendVisible(out_, static_cast<unsigned char>(byte));
   atLineStart_ = false;
 }

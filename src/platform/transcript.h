@@ -1,8 +1,8 @@
 // The console as a plain, line-oriented record of the dialogue: prompts, replies as
-// read, the trap's messages and the STOP line. The progress display (what is
-// written after the cursor has been positioned) is left out, as progress displays
-// are when output is not a terminal. Every byte is rendered visibly (code page 437),
-// never as a control code.
+// read, the trap's messages and the STOP line. The progress display (the echo) is
+// left out, as progress displays are when output is not a terminal; what the
+// dialogue writes after it starts on a line of its own. Every byte is rendered
+// visibly (code page 437), never as a control code.
 #pragma once
 
 #include <string>
@@ -16,7 +16,8 @@ class Transcript {
   explicit Transcript(std::string& out) : out_(out) {}
 
   void clearScreen();
-  void moveCursor() { inProgress_ = true; }
+  // An item of the progress display: not shown.
+  void echo() { inProgress_ = true; }
   void write(std::string_view item);
   void lineEnd();
   // A reply as read; shown unless the operator's terminal has already shown it.

@@ -1,0 +1,130 @@
+#include "driver/error_recovery.h"
+
+#include <string>
+
+#include "driver/read_reply.h"
+#include "driver/sites.h"
+
+namespace fxref {
+namespace {
+
+// A number as the trap shows it: the place of the sign (a blank), the digits, a blank.
+std::string shownNumber(int number) { return " " + std::to_string(number) + " "; }
+
+}  // namespace
+
+std::string_view failureText(int code) {
+  switch (code) {
+    case OUT_OF_STRING_SPACE:
+      return "Out of string space";
+    case DEVICE_TIMEOUT:
+      return "Device Timeout";
+    case DEVICE_FAULT:
+      return "Device Fault";
+    case OUT_OF_PAPER:
+      return "Out of Paper";
+    case BAD_FILE_NUMBER:
+      return "Bad file number";
+    case FILE_NOT_FOUND:
+      return "File not found";
+    case DEVICE_UNAVAILABLE:
+      return "Device Unavailable";
+    case DISK_WRITE_PROTECT:
+      return "Disk Write Protect";
+    case DISK_NOT_READY:
+      return "Disk not Ready";
+    case DISK_MEDIA_ERROR:
+      return "Disk Media Error";
+    default:
+      return "Unprintable error";
+  }
+}
+
+Resolution ErrorRecovery::handle(const Failure& failure) {
+  if (handling) failWhileHandling(failure);
+  handling = true;
+  if (failure.site == SOURCE_OPEN_SITE) return missingProgram();
+  if (failure.code == DEVICE_FAULT || failure.code == OUT_OF_PAPER) return printerFault();
+  return errorLine(failure);
+}
+
+Resolution ErrorRecovery::missingProgram() {
+  std::optional<std::string> reply;
+  trapStep(SITE_MISSING_PROGRAM, [&] {
+    console_.clearScreen();
+    console_.write("PROGRAM ");
+    console_.write(programName_);
+    console_.write(" DOES NOT EXIST ");
+    console_.lineEnd();
+    reply = readReply(console_, "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':");
+  });
+  handling = false;
+  if (!reply) {
+    stopReason = StopReason::EndOfInput;
+    return Resolution::StopRun;
+  }
+  if (*reply == "END") {
+    stopReason = StopReason::OperatorEnd;
+    return Resolution::StopRun;
+  }
+  return Resolution::AskAgain;
+}
+
+Resolution ErrorRecovery::printerFault() {
+  bool struck = false;
+  trapStep(SITE_PRINTER_DIALOGUE, [&] {
+    console_.clearScreen();
+    console_.write("FIX THE PRINTER AND STRIKE A KEY WHEN READY ");
+    struck = console_.waitKey();
+    if (struck) console_.clearScreen();
+  });
+  if (!struck) {
+    // Nobody is left to repair the printer: the run ends, and handling stays set as
+    // after an error line.
+    stopReason = StopReason::EndOfInput;
+    return Resolution::StopRun;
+  }
+  handling = false;
+  return Resolution::RetryStep;
+}
+
+Resolution ErrorRecovery::errorLine(const Failure& failure) {
+  std::optional<std::string> reply;
+  trapStep(SITE_ERROR_LINE, [&] {
+    console_.clearScreen();
+    console_.write("ERROR=");
+    console_.write(shownNumber(failure.code));
+    console_.write(" ON LINE NUMBER=");
+    console_.write(shownNumber(failure.site));
+    console_.lineEnd();
+    reply = readReply(console_, "HIT 'ENTER' TO CONTINUE ");
+  });
+  stopReason = reply ? StopReason::ErrorLine : StopReason::EndOfInput;
+  return Resolution::StopRun;
+}
+
+template <typename Step>
+void ErrorRecovery::trapStep(int site, Step&& step) {
+  try {
+    step();
+  } catch (const PlatformFailure& failure) {
+    failWhileHandling(Failure{failure.code, site});
+  } catch (const std::bad_alloc&) {
+    failWhileHandling(Failure{OUT_OF_STRING_SPACE, site});
+  }
+}
+
+void ErrorRecovery::failWhileHandling(const Failure& failure) {
+  try {
+    console_.lineEnd();
+    console_.write(failureText(failure.code));
+    console_.write(" in line ");
+    console_.write(std::to_string(failure.site));
+    console_.lineEnd();
+  } catch (const PlatformFailure&) {
+    // The console itself is what fails: nothing more can be shown.
+  }
+  throw TrapFailed{failure};
+}
+
+}  // namespace fxref

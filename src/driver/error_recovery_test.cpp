@@ -1,0 +1,123 @@
+#include "driver/error_recovery.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/sites.h"
+#include "platform/scripted_console.h"
+
+namespace fxref {
+namespace {
+
+class ErrorRecoveryTest : public ::testing::Test {
+ protected:
+  Resolution handle(int code, int site) { return recovery.handle(Failure{code, site}); }
+
+  ScriptedConsole console;
+  std::string programName = "PROG.FOR";
+  ErrorRecovery recovery{console, programName};
+};
+
+TEST_F(ErrorRecoveryTest, FailedOpenAsksAgainUnlessTheReplyIsEnd) {
+  struct Row {
+    std::string reply;
+    Resolution resolution;
+  };
+  const Row rows[] = {{"END", Resolution::StopRun},     {"  END  ", Resolution::StopRun},
+                      {"end", Resolution::AskAgain},    {"", Resolution::AskAgain},
+                      {"\"END\"", Resolution::StopRun}, {"ENDX", Resolution::AskAgain}};
+  for (const Row& row : rows) {
+    console.type(row.reply);
+    EXPECT_EQ(handle(FILE_NOT_FOUND, SOURCE_OPEN_SITE), row.resolution) << row.reply;
+    EXPECT_FALSE(recovery.handling);
+  }
+  EXPECT_EQ(console.row(1).substr(0, 32), "PROGRAM PROG.FOR DOES NOT EXIST ");
+  EXPECT_EQ(console.row(2).substr(0, 51), "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':ENDX");
+}
+
+TEST_F(ErrorRecoveryTest, AnyCodeAtTheOpenIsTheMissingProgram) {
+  console.type("");
+  EXPECT_EQ(handle(DISK_NOT_READY, SOURCE_OPEN_SITE), Resolution::AskAgain);
+  EXPECT_EQ(console.transcript(),
+            "PROGRAM PROG.FOR DOES NOT EXIST \n"
+            "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':\n");
+}
+
+TEST_F(ErrorRecoveryTest, PrinterFaultWaitsForAKeyAndRetries) {
+  for (int code : {OUT_OF_PAPER, DEVICE_FAULT}) {
+    console.pressKey();
+    EXPECT_EQ(handle(code, SITE_NUMBERED_LINE), Resolution::RetryStep);
+    EXPECT_FALSE(recovery.handling);
+    EXPECT_EQ(console.row(1), std::string(80, ' ')) << "the screen is cleared after the key";
+  }
+  EXPECT_EQ(console.transcript(),
+            "FIX THE PRINTER AND STRIKE A KEY WHEN READY \n"
+            "FIX THE PRINTER AND STRIKE A KEY WHEN READY \n");
+}
+
+TEST_F(ErrorRecoveryTest, OtherFailuresShowTheErrorLineAndStop) {
+  console.type("anything");
+  EXPECT_EQ(handle(DEVICE_TIMEOUT, SITE_NUMBERED_LINE), Resolution::StopRun);
+  EXPECT_TRUE(recovery.handling);
+  EXPECT_EQ(recovery.stopReason, StopReason::ErrorLine);
+  EXPECT_EQ(console.row(1).substr(0, 33), "ERROR= 24  ON LINE NUMBER= 2050  ");
+  EXPECT_EQ(console.transcript(),
+            "ERROR= 24  ON LINE NUMBER= 2050 \n"
+            "HIT 'ENTER' TO CONTINUE anything\n");
+}
+
+TEST_F(ErrorRecoveryTest, FailureWhileHandlingEndsTheRunAtOnce) {
+  console.type("");
+  handle(DEVICE_UNAVAILABLE, SITE_PRINTER_WIDTH);
+  try {
+    handle(DEVICE_UNAVAILABLE, FINAL_STEP_SITE);
+    FAIL() << "no TrapFailed";
+  } catch (const TrapFailed& failed) {
+    EXPECT_EQ(failed.failure.site, FINAL_STEP_SITE);
+  }
+  EXPECT_EQ(console.transcript(),
+            "ERROR= 68  ON LINE NUMBER= 1020 \n"
+            "HIT 'ENTER' TO CONTINUE \n"
+            "\n"
+            "Device Unavailable in line 65500\n");
+}
+
+TEST_F(ErrorRecoveryTest, TrapsOwnConsoleStepFailingEndsTheRun) {
+  console.failOn(ScriptedConsole::Operation::ClearScreen, 1, DEVICE_UNAVAILABLE);
+  try {
+    handle(OUT_OF_PAPER, SITE_NUMBERED_LINE);
+    FAIL() << "no TrapFailed";
+  } catch (const TrapFailed& failed) {
+    EXPECT_EQ(failed.failure.site, SITE_PRINTER_DIALOGUE);
+    EXPECT_EQ(failed.failure.code, DEVICE_UNAVAILABLE);
+  }
+  // The message follows a line end of its own.
+  EXPECT_EQ(console.transcript(), "\nDevice Unavailable in line 64200\n");
+}
+
+TEST_F(ErrorRecoveryTest, EndOfInputStopsAtEveryQuestion) {
+  EXPECT_EQ(handle(FILE_NOT_FOUND, SOURCE_OPEN_SITE), Resolution::StopRun);
+  EXPECT_EQ(recovery.stopReason, StopReason::EndOfInput);
+  EXPECT_FALSE(recovery.handling);
+  EXPECT_EQ(handle(OUT_OF_PAPER, SITE_NUMBERED_LINE), Resolution::StopRun);
+  EXPECT_EQ(recovery.stopReason, StopReason::EndOfInput);
+  EXPECT_TRUE(recovery.handling);
+  recovery.arm();
+  EXPECT_EQ(handle(DEVICE_TIMEOUT, SITE_NUMBERED_LINE), Resolution::StopRun);
+  EXPECT_EQ(recovery.stopReason, StopReason::EndOfInput);
+}
+
+TEST(FailureText, NamesEveryCode) {
+  EXPECT_EQ(failureText(14), "Out of string space");
+  EXPECT_EQ(failureText(24), "Device Timeout");
+  EXPECT_EQ(failureText(25), "Device Fault");
+  EXPECT_EQ(failureText(27), "Out of Paper");
+  EXPECT_EQ(failureText(52), "Bad file number");
+  EXPECT_EQ(failureText(53), "File not found");
+  EXPECT_EQ(failureText(68), "Device Unavailable");
+  EXPECT_EQ(failureText(70), "Disk Write Protect");
+  EXPECT_EQ(failureText(71), "Disk not Ready");
+  EXPECT_EQ(failureText(72), "Disk Media Error");
+}
+
+}  // namespace
+}  // namespace fxref

@@ -1,0 +1,178 @@
+#include "driver/run_driver.h"
+
+#include <cstdio>
+
+#include "driver/read_reply.h"
+#include "driver/sites.h"
+
+namespace fxref {
+namespace {
+
+constexpr std::string_view PROMPT = "PROGRAM TO XREF:";
+constexpr std::string_view TWENTY_BLANKS = "                    ";
+
+std::string twoDigits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value % 100);
+  return text;
+}
+
+}  // namespace
+
+RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
+                     std::optional<std::string> firstReply)
+    : console_(console),
+      printer_(printer),
+      source_(source),
+      clock_(clock),
+      firstReply_(std::move(firstReply)),
+      recovery_(console, programName_),
+      steps_(recovery_),
+      statement_(unit_),
+      stripper_(statement_, unit_),
+      scanner_(statement_, unit_, stripper_, console, steps_),
+      pool_(unit_),
+      table_(unit_, pool_),
+      report_(unit_, table_, pool_, printer, steps_),
+      lineReader_(source, console, printer, steps_, unit_, statement_) {}
+
+RunEnd RunDriver::run() {
+  try {
+    try {
+      startUp();
+      for (;;) {
+        try {
+          askForSource();
+          break;
+        } catch (const AskAgainUnwind&) {
+          // The missing-program dialogue sends the operator back to the prompt.
+        }
+      }
+      printPageHeader();
+      unitLoop();
+      endRun();
+      return RunEnd::Normal;
+    } catch (const StopRunUnwind&) {
+    }
+    return stopRun();
+  } catch (const TrapFailed&) {
+    source_.close();
+    return RunEnd::TrapFailed;
+  }
+}
+
+void RunDriver::startUp() {
+  recovery_.arm();
+  steps_.perform(SITE_PRINTER_WIDTH, [&] { printer_.setWidth(LISTING_WIDTH); });
+}
+
+void RunDriver::askForSource() {
+  std::optional<std::string> reply;
+  steps_.perform(SITE_ASK_FOR_SOURCE, [&] {
+    console_.clearScreen();
+    reply = readReply(console_, PROMPT, std::exchange(firstReply_, std::nullopt));
+  });
+  if (!reply) {
+    recovery_.stopReason = StopReason::EndOfInput;
+    throw StopRunUnwind{};
+  }
+  programName_ = *reply;
+  programName_ += SOURCE_EXTENSION;
+  steps_.perform(SOURCE_OPEN_SITE, [&] { source_.open(programName_); });
+}
+
+void RunDriver::printPageHeader() {
+  steps_.perform(SITE_PAGE_HEADER, [&] { printer_.printLine(" "); });
+  steps_.perform(SITE_PAGE_HEADER, [&] {
+    const ClockReading now = clock_.now();
+    const std::string date = "DATE:" + twoDigits(now.month) + "-" + twoDigits(now.day) + "-" +
+                             std::to_string(now.year);
+    const std::string time = "TIME:" + twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" +
+                             twoDigits(now.second);
+    printer_.printText("\f");
+    printer_.printText("  ");
+    printer_.printText(date);
+    printer_.printText(TWENTY_BLANKS);
+    printer_.printText("PROGRAM NAME:" + programName_);
+    printer_.printText(TWENTY_BLANKS);
+    printer_.printLine(time);
+  });
+}
+
+void RunDriver::unitLoop() {
+  unit_.hasDot = false;
+  unit_.endOfFile = false;
+  for (;;) {
+    unit_.lineNumber = 0;
+    unit_.symbolCount = 0;
+    unit_.blockCount = 0;
+    unit_.notRecordedCount = 0;
+    unit_.needLine = true;
+    scanUnit();
+    // A unit that numbered no line gets no page (Skipped), but ends the run only at the
+    // end of the file, like every other unit: one that ends on a continuation line's
+    // END before any statement lets the units after it be listed.
+    report_.print();
+    if (unit_.endOfFile) return;
+  }
+}
+
+void RunDriver::scanUnit() {
+  for (;;) {
+    if (lineReader_.nextLine() == NextLineResult::EndOfFile) {
+      unit_.endOfFile = true;
+      return;
+    }
+    for (;;) {
+      statement_.prepare();
+      const ScanOutcome outcome = scanner_.next();
+      if (outcome == ScanOutcome::UnitComplete) return;
+      if (outcome == ScanOutcome::LineExhausted) break;
+      table_.record(scanner_.token, unit_.lineNumber);
+      if (unit_.skipStatement) {
+        // The rest of a FORMAT statement is not scanned.
+        unit_.needLine = true;
+        break;
+      }
+    }
+  }
+}
+
+void RunDriver::endRun() {
+  steps_.perform(SITE_END_RUN, [&] {
+    // What the printer port still holds is sent as part of the normal end, so that a
+    // full disk at the very end is a printer fault the operator can repair.
+    printer_.flush();
+    source_.close();
+    console_.lineEnd();
+  });
+}
+
+RunEnd RunDriver::stopRun() {
+  for (;;) {
+    try {
+      steps_.perform(FINAL_STEP_SITE, [&] {
+        source_.close();
+        printer_.setWidth(RESTORED_PRINTER_WIDTH);
+        console_.lineEnd();
+        console_.write("STOP");
+        console_.write(" in line ");
+        console_.write(std::to_string(FINAL_STEP_SITE));
+        console_.lineEnd();
+      });
+      break;
+    } catch (const StopRunUnwind&) {
+      // The final step failed and the error line has been shown: stop again.
+    }
+  }
+  switch (recovery_.stopReason) {
+    case StopReason::OperatorEnd:
+      return RunEnd::OperatorStop;
+    case StopReason::EndOfInput:
+      return RunEnd::InputEnded;
+    default:
+      return RunEnd::ErrorStop;
+  }
+}
+
+}  // namespace fxref

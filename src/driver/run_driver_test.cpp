@@ -1,0 +1,267 @@
+#include "driver/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/sites.h"
+#include "platform/scripted_console.h"
+#include "platform/scripted_printer_port.h"
+#include "platform/scripted_source_file.h"
+
+namespace fxref {
+namespace {
+
+constexpr std::string_view HEADER =
+    " \r\n"
+    "\f  DATE:03-14-2024                    PROGRAM NAME:PROG.FOR                    "
+    "TIME:09:05:30\r\n";
+
+// A whole run over the scripted platform: type replies, add files, aim faults at
+// steps, run, and read back the paper and the dialogue.
+struct Rig {
+  struct SiteForwarder : StepObserver {
+    explicit SiteForwarder(ScriptedPrinterPort& port) : port(port) {}
+    void stepBegins(int site) override { port.enterSite(site); }
+    ScriptedPrinterPort& port;
+  };
+
+  RunEnd run(std::optional<std::string> first = std::nullopt) {
+    RunDriver driver(console, printer, source, clock, first);
+    driver.observeSteps(&forwarder);
+    return driver.run();
+  }
+
+  // What was printed up to the first cross-reference page.
+  std::string listing() const {
+    const std::string& paper = port.printed();
+    return paper.substr(0, paper.find("\f\r\n"));
+  }
+
+  ScriptedConsole console;
+  ScriptedPrinterPort port;
+  PrinterChannel printer{port};
+  ScriptedSourceFile source;
+  FixedClock clock{{3, 14, 2024, 9, 5, 30}};
+  SiteForwarder forwarder{port};
+};
+
+class RunTest : public ::testing::Test, protected Rig {};
+
+TEST_F(RunTest, ListsEveryLineWithANumberBeforeEachStatement) {
+  source.addFile("PROG.FOR",
+                 "C COMMENT\r\n"
+                 "c lower-case comment\r\n"
+                 "* NOT A COMMENT\r\n"
+                 "      X = 1\r\n"
+                 "     1  + 2\r\n"
+                 "     0Y = 3\r\n"
+                 "\r\n"
+                 "      END\r\n");
+  console.type("PROG");
+  EXPECT_EQ(run(), RunEnd::Normal);
+  EXPECT_EQ(listing(), std::string(HEADER) +
+                           "     C COMMENT\r\n"
+                           "     c lower-case comment\r\n"
+                           "    1* NOT A COMMENT\r\n"
+                           "    2      X = 1\r\n"
+                           "          1  + 2\r\n"
+                           "    3     0Y = 3\r\n"
+                           "    4      \r\n"
+                           "    5      END\r\n");
+  EXPECT_EQ(console.transcript(), "PROGRAM TO XREF:PROG\n");
+  EXPECT_FALSE(source.isOpen());
+}
+
+TEST_F(RunTest, LongLinesBreakAtThePrinterWidth) {
+  // Blank label fields, so that every line begins a statement.
+  const std::string l127 = "      " + std::string(121, 'A'), l128 = "      " + std::string(122, 'B'),
+                    l133 = "      " + std::string(127, 'D'), l255 = "      " + std::string(249, 'E');
+  source.addFile("PROG.FOR", l127 + "\r\n" + l128 + "\r\n" + l133 + "\r\n" + l255 + "\r\n");
+  console.type("PROG");
+  run();
+  EXPECT_EQ(listing(), std::string(HEADER) +
+                           // 5 + 127 fills the line: it ends at once, then the line's own end.
+                           "    1" + l127 + "\r\n\r\n" +
+                           // 128 do not fit behind the number: a new line first.
+                           "    2\r\n" + l128 + "\r\n" +
+                           "    3\r\n" + l133.substr(0, 132) + "\r\n" + l133.substr(132) + "\r\n" +
+                           "    4\r\n" + l255.substr(0, 132) + "\r\n" + l255.substr(132) + "\r\n" +
+                           // A line of 255 is cut there, so its CR LF ends an empty line.
+                           "    5      \r\n");
+}
+
+TEST_F(RunTest, ShowsTheLastLineReadOnRow15) {
+  source.addFile("PROG.FOR", "      X = 1\r\nC LAST LINE\r\n");
+  console.type("PROG");
+  run();
+  EXPECT_EQ(console.row(15).substr(0, 12), "C LAST LINE ");
+}
+
+TEST_F(RunTest, MissingProgramAnsweredEndStops) {
+  console.type("NOPE");
+  console.type("END");
+  EXPECT_EQ(run(), RunEnd::OperatorStop);
+  EXPECT_EQ(console.transcript(),
+            "PROGRAM TO XREF:NOPE\n"
+            "PROGRAM NOPE.FOR DOES NOT EXIST \n"
+            "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':END\n"
+            "\n"
+            "STOP in line 65500\n");
+  EXPECT_EQ(port.printed(), "");
+  EXPECT_EQ(printer.width(), RESTORED_PRINTER_WIDTH);
+}
+
+TEST_F(RunTest, MissingProgramAskedAgainUntilAGoodName) {
+  source.addFile("PROG.FOR", "      END\r\n");
+  for (const char* reply : {"NOPE", "end", "  MISSING", "", "PROG"}) console.type(reply);
+  EXPECT_EQ(run(), RunEnd::Normal);
+  EXPECT_EQ(source.opened(),
+            (std::vector<std::string>{"NOPE.FOR", "MISSING.FOR", "PROG.FOR"}));
+  EXPECT_EQ(console.transcript(),
+            "PROGRAM TO XREF:NOPE\n"
+            "PROGRAM NOPE.FOR DOES NOT EXIST \n"
+            "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':end\n"
+            "PROGRAM TO XREF:  MISSING\n"
+            "PROGRAM MISSING.FOR DOES NOT EXIST \n"
+            "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':\n"
+            "PROGRAM TO XREF:PROG\n");
+  EXPECT_EQ(listing().substr(0, HEADER.size()), HEADER);
+}
+
+TEST_F(RunTest, ProgramFromTheCommandLineIsTheFirstReply) {
+  source.addFile("PROG.FOR", "      END\r\n");
+  EXPECT_EQ(run("PROG"), RunEnd::Normal);
+  EXPECT_EQ(console.transcript(), "PROGRAM TO XREF:PROG\n");
+}
+
+// A printer fault repaired by the operator: the failed step is performed again whole,
+// so its bytes stand twice on the paper and nothing else changes.
+TEST_F(RunTest, RepairedPrinterFaultRepeatsTheStep) {
+  const std::string file = "      X = 1\r\nC NOTE\r\n      Y = 2\r\n";
+  struct Row {
+    int site;
+    int nth;  // operation under that site
+    int code;
+    std::string before, after;  // a piece of the clean paper, and how it reads instead
+    bool beforeThePrompt = false;
+  };
+  const Row rows[] = {
+      {SITE_PRINTER_WIDTH, 1, OUT_OF_PAPER, "", "", true},
+      {SITE_PAGE_HEADER, 1, DEVICE_FAULT, " \r\n\f", " \r\n \r\n\f"},
+      {SITE_PAGE_HEADER, 4, OUT_OF_PAPER, "\f  DATE:03-14-2024 ",
+       "\f  DATE:03-14-2024\f  DATE:03-14-2024 "},
+      {SITE_NUMBERED_LINE, 1, OUT_OF_PAPER, "    1      X", "    1    1      X"},
+      {SITE_NUMBERED_LINE, 2, DEVICE_FAULT, "    1      X = 1\r\n",
+       "    1      X = 1\r\n      X = 1\r\n"},
+      {SITE_NUMBERED_LINE, 3, OUT_OF_PAPER, "    2      Y", "    2    2      Y"},
+      {SITE_UNNUMBERED_LINE, 2, DEVICE_FAULT, "     C NOTE\r\n",
+       "     C NOTE\r\n     C NOTE\r\n"},
+  };
+  std::string clean;
+  {
+    Rig fresh;
+    fresh.source.addFile("PROG.FOR", file);
+    fresh.console.type("PROG");
+    fresh.run();
+    clean = fresh.port.printed();
+  }
+  for (const Row& row : rows) {
+    Rig faulted;
+    faulted.source.addFile("PROG.FOR", file);
+    if (row.beforeThePrompt) faulted.console.pressKey();
+    faulted.console.type("PROG");
+    if (!row.beforeThePrompt) faulted.console.pressKey();
+    faulted.port.failAtSite(row.site, row.nth, row.code);
+    EXPECT_EQ(faulted.run(), RunEnd::Normal) << row.site;
+    std::string expected = clean;
+    if (!row.before.empty()) {
+      const auto at = expected.find(row.before);
+      ASSERT_NE(at, std::string::npos) << row.site;
+      expected.replace(at, row.before.size(), row.after);
+    }
+    EXPECT_EQ(faulted.port.printed(), expected) << "site " << row.site << " op " << row.nth;
+    EXPECT_EQ(faulted.console.transcript(),
+              row.beforeThePrompt
+                  ? "FIX THE PRINTER AND STRIKE A KEY WHEN READY \nPROGRAM TO XREF:PROG\n"
+                  : "PROGRAM TO XREF:PROG\nFIX THE PRINTER AND STRIKE A KEY WHEN READY \n")
+        << row.site;
+  }
+}
+
+TEST_F(RunTest, PrinterTimeOutShowsTheErrorLineAndStops) {
+  source.addFile("PROG.FOR", "      X = 1\r\n      Y = 2\r\n");
+  console.type("PROG");
+  console.type("");
+  port.failAtSite(SITE_NUMBERED_LINE, 3, DEVICE_TIMEOUT);
+  EXPECT_EQ(run(), RunEnd::ErrorStop);
+  EXPECT_EQ(console.transcript(),
+            "PROGRAM TO XREF:PROG\n"
+            "ERROR= 24  ON LINE NUMBER= 2050 \n"
+            "HIT 'ENTER' TO CONTINUE \n"
+            "\n"
+            "STOP in line 65500\n");
+  // Everything printed before the fault is in place; the failed number field too.
+  EXPECT_EQ(port.printed(), std::string(HEADER) + "    1      X = 1\r\n    2");
+  EXPECT_FALSE(source.isOpen());
+}
+
+TEST_F(RunTest, NoPrinterEndsInTheTrapOfTheFinalStep) {
+  source.addFile("PROG.FOR", "      END\r\n");
+  console.type("");
+  port.failFrom(1, DEVICE_UNAVAILABLE);
+  EXPECT_EQ(run(), RunEnd::TrapFailed);
+  EXPECT_EQ(console.transcript(),
+            "ERROR= 68  ON LINE NUMBER= 1020 \n"
+            "HIT 'ENTER' TO CONTINUE \n"
+            "\n"
+            "Device Unavailable in line 65500\n");
+}
+
+TEST_F(RunTest, EndedInputEndsTheRunAtEveryQuestion) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> replies;
+    int faultSite;
+    int faultCode;
+  };
+  const Row rows[] = {
+      {"the first prompt", {}, 0, 0},
+      {"the missing-program question", {"NOPE"}, 0, 0},
+      {"the printer question", {"PROG"}, SITE_NUMBERED_LINE, OUT_OF_PAPER},
+      {"the error line", {"PROG"}, SITE_NUMBERED_LINE, DEVICE_TIMEOUT},
+  };
+  for (const Row& row : rows) {
+    Rig t;
+    t.source.addFile("PROG.FOR", "      X = 1\r\n");
+    for (const std::string& reply : row.replies) t.console.type(reply);
+    if (row.faultSite != 0) t.port.failAtSite(row.faultSite, 1, row.faultCode);
+    EXPECT_EQ(t.run(), RunEnd::InputEnded) << row.name;
+    EXPECT_NE(t.console.transcript().find("STOP in line 65500\n"), std::string::npos) << row.name;
+  }
+}
+
+TEST_F(RunTest, SourceReadErrorEndsTheRunThroughTheErrorLine) {
+  source.addFile("PROG.FOR", "      X = 1\r\n      Y = 2\r\n");
+  source.failOn(ScriptedSourceFile::Operation::ReadLine, 2, DISK_MEDIA_ERROR);
+  console.type("PROG");
+  console.type("");
+  EXPECT_EQ(run(), RunEnd::ErrorStop);
+  EXPECT_NE(console.transcript().find("ERROR= 72  ON LINE NUMBER= 2011 \n"), std::string::npos);
+}
+
+TEST_F(RunTest, ConsoleFailureAtTheTokenEchoEndsTheRun) {
+  source.addFile("PROG.FOR", "      X = A(I) + 1\r\n");
+  console.type("PROG");
+  console.type("");
+  // Writes: the prompt, the 79 blanks, the line, the four blanks, then the first token.
+  console.failOn(ScriptedConsole::Operation::Write, 5, DEVICE_UNAVAILABLE);
+  EXPECT_EQ(run(), RunEnd::ErrorStop);
+  EXPECT_EQ(console.transcript(),
+            "PROGRAM TO XREF:PROG\n"
+            "ERROR= 68  ON LINE NUMBER= 2791 \n"
+            "HIT 'ENTER' TO CONTINUE \n"
+            "\n"
+            "STOP in line 65500\n");
+}
+
+}  // namespace
+}  // namespace fxref

@@ -9,7 +9,12 @@ namespace fxref {
 namespace {
 
 // A number as the trap shows it: the place of the sign (a blank), the digits, a blank.
-std::string shownNumber(int number) { return " " + std::to_string(number) + " "; }
+std::string shownNumber(int number) {
+  std::string shown(1, ' ');
+  shown += std::to_string(number);
+  shown += ' ';
+  return shown;
+}
 
 }  // namespace
 

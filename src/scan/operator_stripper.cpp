@@ -1,7 +1,60 @@
 #include "scan/operator_stripper.h"
 
+#include <array>
+#include <cstddef>
+#include <string>
+
 namespace fxref {
 
-std::string_view OperatorStripper::strip() { return {}; }
+namespace {
+
+// The tokens handed back, each word of OPERATOR_WORDS between its two periods, kept
+// here so that delivering one allocates nothing.
+constexpr std::array<std::string_view, OPERATOR_WORD_COUNT> OPERATOR_TOKENS = {
+    ".OR.", ".NOT.", ".AND.", ".EQ.", ".GE.", ".LE.", ".GT.", ".LT.", ".NE.", ".TRUE.", ".FALSE."};
+
+constexpr bool tokensMatchWords() {
+  for (int i = 0; i < OPERATOR_WORD_COUNT; ++i) {
+    const std::string_view token = OPERATOR_TOKENS[i];
+    if (token.size() != OPERATOR_WORDS[i].size() + 2 || token.front() != '.' ||
+        token.back() != '.' || token.substr(1, token.size() - 2) != OPERATOR_WORDS[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(tokensMatchWords(), "each operator token is its word between two periods");
+
+// Index of the entry of OPERATOR_WORDS equal to word, or -1.
+int operatorIndex(std::string_view word) {
+  for (int i = 0; i < OPERATOR_WORD_COUNT; ++i) {
+    if (OPERATOR_WORDS[i] == word) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string_view OperatorStripper::strip() {
+  unit_.needLine = false;
+  std::string& text = statement_.text;
+  std::size_t first = text.find('.');
+  // Without a period there is nothing to pair, whatever an earlier call left in hasDot.
+  if (first != std::string::npos) {
+    unit_.hasDot = true;
+    // Each period closes the pair it ends and opens the next one, so the pairs are
+    // tried from left to right and the leftmost operator is taken.
+    for (std::size_t second = text.find('.', first + 1); second != std::string::npos;
+         first = second, second = text.find('.', first + 1)) {
+      const int index = operatorIndex(std::string_view(text).substr(first + 1, second - first - 1));
+      if (index < 0) continue;
+      // The blank keeps the words on either side apart.
+      text.replace(first, second - first + 1, 1, ' ');
+      return OPERATOR_TOKENS[index];
+    }
+  }
+  unit_.hasDot = false;
+  return {};
+}
 
 }  // namespace fxref

@@ -11,7 +11,8 @@ namespace fxref {
 
 class OperatorStripper {
  public:
-  OperatorStripper(StatementText& statement, UnitState& unit) : statement_(statement), unit_(unit) {}
+  OperatorStripper(StatementText& statement, UnitState& unit)
+      : statement_(statement), unit_(unit) {}
 
   // Pairs each period with the next one, left to right, and removes the first pair
   // whose word is one of OPERATOR_WORDS (exact case), leaving one blank in its place.

@@ -30,7 +30,9 @@ class TokenScanner {
   // Delivers the next dotted operator (not shown) or the next non-empty token before
   // the nearest delimiter (shown as four blanks and the token, site 2791), with
   // Identifier and the text in token; LineExhausted or UnitComplete when the text is
-  // used up. Empty tokens between adjacent delimiters are dropped unseen.
+  // used up. Empty tokens between adjacent delimiters are dropped unseen. A failing
+  // echo goes to the error trap; StopRunUnwind or AskAgainUnwind comes out of it
+  // when the trap abandons the step.
   ScanOutcome next();
 
   // The token most recently delivered.
@@ -43,6 +45,12 @@ class TokenScanner {
  private:
   // Counts the token and makes the END and FORMAT tests.
   void accept();
+  // Starts nearest at 599 and fills delimiterPositions with the position of the first
+  // occurrence of each delimiter in the text (999 when absent, 0 past the eleventh).
+  void searchDelimiters();
+  // Cuts the text before nearest into token, drops the delimiter at nearest, and
+  // tells whether the token is non-empty (an empty one leaves token as it was).
+  bool cutToken();
 
   StatementText& statement_;
   UnitState& unit_;

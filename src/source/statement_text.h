@@ -21,11 +21,18 @@ class StatementText {
   // label field. Every time: remove double-quoted strings, then apostrophe strings,
   // and reduce each run of blanks to one. Afterwards the text is empty or ends with
   // a blank, holds no two adjacent blanks and at most one quote of each kind.
+  // Works in place; cannot fail.
   void prepare();
 
   std::string text;
 
  private:
+  void cutToStatementColumns();
+  // Removes each pair of quotes (first with second, third with fourth, ...) with
+  // everything between them; an odd last quote stays.
+  void removeStrings(char quote);
+  void joinBlanks();
+
   const UnitState& unit_;
 };
 

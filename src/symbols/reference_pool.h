@@ -14,7 +14,8 @@ class ReferencePool {
   explicit ReferencePool(UnitState& unit) : unit_(unit) {}
 
   // Hands out block blockCount + 1, cleared, holding lineNumber in slot 1 and no
-  // successor. Precondition: blockCount < MAX_BLOCKS.
+  // successor, and returns its number. Precondition: blockCount < MAX_BLOCKS (the
+  // caller tests it; an assertion guards it).
   int allocateBlock(int lineNumber);
 
   // Indexed by block number 1 to MAX_BLOCKS (index 0 is unused) and slot 0 to 4

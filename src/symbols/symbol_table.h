@@ -1,10 +1,16 @@
 // The names of the unit under way in ascending byte order, each with the head of its
 // chain of reference blocks.
+//
+// Name order: character codes taken as unsigned bytes, compared position by position;
+// when one name is a proper prefix of the other, the shorter sorts first. The same
+// order decides equality, so NPTS and npts are two names.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "driver/run_record.h"
 #include "symbols/reference_pool.h"
@@ -21,22 +27,36 @@ class SymbolTable {
   SymbolTable(UnitState& unit, ReferencePool& pool) : unit_(unit), pool_(pool) {}
 
   // The stepping search from lastPosition; sets lastPosition to the result's position.
+  // Found: the position of the name. Not found: one more than the number of names that
+  // sort before it. Reads no position outside 1 to symbolCount; cannot fail.
   FindResult find(std::string_view name);
   // Records one occurrence of name under lineNumber: a new name is inserted in order
   // with a fresh block, a known one gets the number appended to its chain. What the
-  // full table or pool cannot take is counted in notRecordedCount and not stored.
+  // full table or pool cannot take is counted in notRecordedCount and not stored: a new
+  // name when MAX_SYMBOLS names are held or every block is in use, and an occurrence
+  // whose chain is full while every block is in use.
   void record(std::string_view name, int lineNumber);
 
   // Positions 1 to symbolCount.
   std::string_view name(int position) const { return names[position - 1]; }
   int head(int position) const { return heads[position - 1]; }
 
-  // Indexes 0 to MAX_SYMBOLS - 1 hold positions 1 to MAX_SYMBOLS.
+  // Indexes 0 to MAX_SYMBOLS - 1 hold positions 1 to MAX_SYMBOLS. Entries beyond
+  // symbolCount are stale and never read; their text storage is reused by insertions.
   std::array<std::string, MAX_SYMBOLS> names;
   std::array<int, MAX_SYMBOLS> heads{};
+  // The position of the last find's result, where the next search starts. Carried from
+  // unit to unit: the first two lookups of a unit do not read it.
   int lastPosition = 1;
+  // When set, every probe of the stepping search appends (position, step used) to it.
+  std::vector<std::pair<int, int>>* probeTrace = nullptr;
 
  private:
+  FindResult search(std::string_view name) const;
+  FindResult stepSearch(std::string_view name, int count) const;
+  void insert(std::string_view name, int position, int lineNumber);
+  void append(int position, int lineNumber);
+
   UnitState& unit_;
   ReferencePool& pool_;
 };

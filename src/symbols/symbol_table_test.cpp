@@ -1,0 +1,229 @@
+#include "symbols/symbol_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fxref {
+namespace {
+
+using Probes = std::vector<std::pair<int, int>>;
+
+// The name order written out independently of the table: unsigned bytes, a proper
+// prefix first.
+struct NameLess {
+  bool operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
+  }
+};
+
+// One lookup: the name sought, the lastPosition it starts from, the (position, step)
+// of every probe, and the outcome.
+struct ProbeCase {
+  const char* sought;
+  int lastPosition;
+  Probes probes;
+  bool found;
+  int position;
+};
+
+class SymbolTableTest : public ::testing::Test {
+ protected:
+  SymbolTableTest() { table.probeTrace = &probes; }
+
+  // Fills the table directly, as record would have left it.
+  void load(const std::vector<std::string>& sorted) {
+    for (std::size_t i = 0; i < sorted.size(); ++i) table.names[i] = sorted[i];
+    unit.symbolCount = static_cast<int>(sorted.size());
+  }
+
+  FindResult findFrom(int lastPosition, const std::string& name) {
+    probes.clear();
+    table.lastPosition = lastPosition;
+    return table.find(name);
+  }
+
+  void expectLookup(const ProbeCase& row) {
+    SCOPED_TRACE(std::string(row.sought) + " from " + std::to_string(row.lastPosition));
+    const FindResult result = findFrom(row.lastPosition, row.sought);
+    EXPECT_EQ(probes, row.probes);
+    EXPECT_EQ(result.found, row.found);
+    EXPECT_EQ(result.position, row.position);
+    EXPECT_EQ(table.lastPosition, row.position);
+  }
+
+  // The line numbers of the chain at a position, read slot by slot to the first 0.
+  std::vector<int> chainAt(int position) const {
+    std::vector<int> numbers;
+    for (int block = table.head(position); block != 0; block = pool.nextBlock[block]) {
+      for (int slot : pool.slots[block]) {
+        if (slot == 0) return numbers;
+        numbers.push_back(slot);
+      }
+    }
+    return numbers;
+  }
+
+  UnitState unit;
+  ReferencePool pool{unit};
+  SymbolTable table{unit, pool};
+  Probes probes;
+};
+
+TEST_F(SymbolTableTest, FiveNamesAreProbedStepByStep) {
+  load({"AMAX", "CSUM", "IDX", "NPTS", "XLIM"});
+  const std::vector<ProbeCase> rows = {
+      {"A1", 1, {{4, 3}, {2, -2}, {1, -1}}, false, 1},
+      {"A1", 5, {{5, 3}, {3, -2}, {2, -1}, {1, -1}}, false, 1},
+      {"CSUM", 3, {{5, 3}, {3, -2}, {2, -1}}, true, 2},
+      {"DX", 1, {{4, 3}, {2, -2}, {3, 1}}, false, 3},
+      {"DX", 3, {{5, 3}, {3, -2}, {2, -1}}, false, 3},
+      {"IDX", 3, {{5, 3}, {3, -2}}, true, 3},
+      {"NPTS", 1, {{4, 3}}, true, 4},
+      {"NPT", 1, {{4, 3}, {2, -2}, {3, 1}, {4, 1}}, false, 4},
+      {"NPTS2", 3, {{5, 3}, {3, -2}, {4, 1}, {5, 1}}, false, 5},
+      {"YMIN", 3, {{5, 3}}, false, 6},
+      {"amax", 1, {{4, 3}, {5, 1}}, false, 6},
+  };
+  for (const ProbeCase& row : rows) expectLookup(row);
+}
+
+TEST_F(SymbolTableTest, TwoNamesAlwaysProbePositionTwoFirst) {
+  load({"A1", "C1"});
+  for (int start = 1; start <= 3; ++start) {
+    const std::vector<ProbeCase> rows = {
+        {"B1", start, {{2, 2}, {1, -1}}, false, 2},
+        {"D1", start, {{2, 2}}, false, 3},
+        {"A1", start, {{2, 2}, {1, -1}}, true, 1},
+        {"A0", start, {{2, 2}, {1, -1}}, false, 1},
+    };
+    for (const ProbeCase& row : rows) expectLookup(row);
+  }
+}
+
+TEST_F(SymbolTableTest, EmptyAndOneNameTablesNeedNoStepping) {
+  expectLookup({"K1", 7, {}, false, 1});
+  load({"K2"});
+  const std::vector<ProbeCase> rows = {
+      {"K1", 7, {}, false, 1},
+      {"K2", 7, {}, true, 1},
+      {"K3", 7, {}, false, 2},
+      {"k2", 7, {}, false, 2},
+  };
+  for (const ProbeCase& row : rows) expectLookup(row);
+}
+
+TEST_F(SymbolTableTest, SeventeenNamesRaiseAProbeBelowOneToOne) {
+  std::vector<std::string> names;
+  for (char c = 'B'; c < 'B' + 17; ++c) names.push_back(std::string(1, c));
+  load(names);
+  expectLookup({"A", 1, {{10, 9}, {5, -5}, {2, -3}, {1, -2}}, false, 1});
+}
+
+// Digits before upper case before lower case, prefixes first, bytes from 128 last: a
+// signed comparison would put the last two first and the search would lose them.
+TEST_F(SymbolTableTest, NameOrderIsUnsignedBytesWithPrefixesFirst) {
+  const std::vector<std::string> ascending = {"1",  "9", "A", "NPT",  "NPTS", "X",    "X1",
+                                              "XA", "Y", "a", "npts", "z",    "\x80", "\xff"};
+  load(ascending);
+  const int count = static_cast<int>(ascending.size());
+  for (int start = 1; start <= count + 1; ++start) {
+    for (int k = 1; k <= count; ++k) {
+      const FindResult result = findFrom(start, ascending[k - 1]);
+      EXPECT_TRUE(result.found) << ascending[k - 1] << " from " << start;
+      EXPECT_EQ(result.position, k) << ascending[k - 1] << " from " << start;
+    }
+  }
+}
+
+std::string randomName(std::mt19937& random) {
+  static const std::string alphabet = {'0', 'A', 'B', 'Z', 'a', 'z', '\x7f', '\x80', '\xfe'};
+  std::uniform_int_distribution<int> length(1, 4);
+  std::uniform_int_distribution<std::size_t> letter(0, alphabet.size() - 1);
+  std::string name(length(random), ' ');
+  for (char& c : name) c = alphabet[letter(random)];
+  return name;
+}
+
+// Whatever lastPosition holds, the search gives what a plain search of the sorted table
+// gives, and never probes outside the table.
+TEST_F(SymbolTableTest, AgreesWithLowerBoundFromEveryStart) {
+  std::mt19937 random(1234);
+  for (int size = 0; size <= 60; ++size) {
+    std::set<std::string, NameLess> chosen;
+    while (static_cast<int>(chosen.size()) < size) chosen.insert(randomName(random));
+    const std::vector<std::string> sorted(chosen.begin(), chosen.end());
+    load(sorted);
+
+    std::vector<std::string> sought = sorted;
+    for (const std::string& name : sorted) {
+      sought.push_back(name + '\x80');
+      sought.push_back(name.substr(0, name.size() - 1) + "0");
+      if (name.size() > 1) sought.push_back(name.substr(0, name.size() - 1));
+    }
+    for (int i = 0; i < 20; ++i) sought.push_back(randomName(random));
+
+    for (int start = 1; start <= size + 1; ++start) {
+      for (const std::string& name : sought) {
+        const auto bound = std::lower_bound(sorted.begin(), sorted.end(), name, NameLess{});
+        const int expected = static_cast<int>(bound - sorted.begin()) + 1;
+        const bool present = bound != sorted.end() && *bound == name;
+        const FindResult result = findFrom(start, name);
+        ASSERT_EQ(result.found, present) << "size " << size << " start " << start;
+        ASSERT_EQ(result.position, expected) << "size " << size << " start " << start;
+        ASSERT_EQ(table.lastPosition, expected);
+        for (const auto& [position, step] : probes) {
+          ASSERT_TRUE(position >= 1 && position <= size) << "size " << size << " start " << start;
+        }
+      }
+    }
+  }
+}
+
+// Random occurrences over several units, against a plain ordered map of chains. The
+// units share the arrays, so later ones meet stale names and blocks.
+TEST_F(SymbolTableTest, RecordedUnitsMatchAPlainModel) {
+  table.probeTrace = nullptr;
+  std::mt19937 random(99);
+  std::vector<std::string> vocabulary;
+  for (int i = 0; i < 120; ++i) vocabulary.push_back(randomName(random));
+  std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);
+  std::uniform_int_distribution<int> advance(0, 2);
+
+  for (int unitNumber = 0; unitNumber < 6; ++unitNumber) {
+    unit.symbolCount = 0;
+    unit.blockCount = 0;
+    std::map<std::string, std::vector<int>, NameLess> model;
+    int line = 0;
+    for (int i = 0; i < 1500; ++i) {
+      line += advance(random);
+      const std::string& name = vocabulary[pick(random)];
+      table.record(name, line);
+      std::vector<int>& lines = model[name];
+      if (line != 0) lines.push_back(line);
+    }
+    ASSERT_EQ(unit.notRecordedCount, 0);
+    ASSERT_EQ(unit.symbolCount, static_cast<int>(model.size())) << "unit " << unitNumber;
+    int position = 1;
+    int blocks = 0;
+    for (const auto& [name, lines] : model) {
+      SCOPED_TRACE("unit " + std::to_string(unitNumber) + " position " + std::to_string(position));
+      EXPECT_EQ(table.name(position), name);
+      EXPECT_EQ(chainAt(position), lines);
+      blocks += std::max<int>(1, (static_cast<int>(lines.size()) + 4) / 5);
+      ++position;
+    }
+    EXPECT_EQ(unit.blockCount, blocks);
+  }
+}
+
+}  // namespace
+}  // namespace fxref

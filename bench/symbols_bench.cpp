@@ -1,0 +1,107 @@
+// The symbol table under a realistic load: a few hundred FORTRAN-like names used with a
+// skewed frequency (a handful of loop indices and keywords dominate), recorded unit
+// after unit into the same fixed arrays.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "counting_allocator.h"
+#include "driver/run_record.h"
+#include "symbols/reference_pool.h"
+#include "symbols/symbol_table.h"
+
+namespace fxref {
+namespace {
+
+struct Occurrence {
+  std::string name;
+  int lineNumber;
+};
+
+std::vector<std::string> vocabulary() {
+  std::vector<std::string> names = {
+      "I",    "J",      "K",        "N",      "X",         "Y",          "DO",      "IF",
+      "GOTO", "CALL",   "END",      "READ",   "WRITE",     "REAL",       "INTEGER", "FORMAT",
+      "DATA", "COMMON", "CONTINUE", "RETURN", "DIMENSION", "SUBROUTINE", "1",       "0",
+      "2",    "1.0",    "0.5",      "EQ",     "NE",        "GT"};
+  for (int label = 10; label <= 990; label += 10) names.push_back(std::to_string(label));
+  std::mt19937 random(7);
+  const std::string first = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string rest = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::uniform_int_distribution<int> length(2, 6);
+  while (names.size() < 480) {
+    std::string name(1, first[random() % first.size()]);
+    for (int i = length(random); i > 1; --i) name += rest[random() % rest.size()];
+    names.push_back(name);
+  }
+  return names;
+}
+
+// One unit's occurrences: names drawn with a Zipf-like weight, about six to a statement.
+std::vector<Occurrence> unitStream(const std::vector<std::string>& names, int occurrences) {
+  std::vector<double> weights;
+  for (std::size_t rank = 1; rank <= names.size(); ++rank) weights.push_back(1.0 / rank);
+  std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+  std::mt19937 random(11);
+  std::vector<Occurrence> stream;
+  for (int i = 0; i < occurrences; ++i) stream.push_back({names[pick(random)], 1 + i / 6});
+  return stream;
+}
+
+struct Tables {
+  UnitState unit;
+  ReferencePool pool{unit};
+  SymbolTable table{unit, pool};
+
+  void recordUnit(const std::vector<Occurrence>& stream) {
+    unit.symbolCount = 0;
+    unit.blockCount = 0;
+    unit.notRecordedCount = 0;
+    for (const Occurrence& occurrence : stream)
+      table.record(occurrence.name, occurrence.lineNumber);
+  }
+};
+
+void BM_RecordUnit(benchmark::State& state) {
+  const std::vector<Occurrence> stream = unitStream(vocabulary(), 3000);
+  Tables tables;
+  tables.recordUnit(stream);  // warm: the name strings have their storage
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = bench::allocationCount();
+    tables.recordUnit(stream);
+    allocations += bench::allocationCount() - before;
+    benchmark::DoNotOptimize(tables.unit.blockCount);
+  }
+  const double records = static_cast<double>(state.iterations()) * stream.size();
+  state.SetItemsProcessed(static_cast<std::int64_t>(records));
+  state.counters["names"] = tables.unit.symbolCount;
+  state.counters["blocks"] = tables.unit.blockCount;
+  state.counters["not_recorded"] = tables.unit.notRecordedCount;
+  state.counters["allocs_per_record"] = static_cast<double>(allocations) / records;
+}
+BENCHMARK(BM_RecordUnit);
+
+void BM_FindInFullTable(benchmark::State& state) {
+  const std::vector<Occurrence> stream = unitStream(vocabulary(), 3000);
+  Tables tables;
+  tables.recordUnit(stream);
+  std::int64_t finds = 0;
+  for (auto _ : state) {
+    for (const Occurrence& occurrence : stream) {
+      benchmark::DoNotOptimize(tables.table.find(occurrence.name));
+    }
+    finds += static_cast<std::int64_t>(stream.size());
+  }
+  state.SetItemsProcessed(finds);
+  state.counters["names"] = tables.unit.symbolCount;
+}
+BENCHMARK(BM_FindInFullTable);
+
+}  // namespace
+}  // namespace fxref
+
+BENCHMARK_MAIN();

@@ -1,13 +1,50 @@
 #include "platform/block_source_file.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace fxref {
 namespace {
-constexpr int CR = 13;
-constexpr int LF = 10;
-constexpr int CTRL_Z = 26;
+constexpr unsigned char NUL = 0;
+constexpr unsigned char LF = 10;
+constexpr unsigned char CR = 13;
+constexpr unsigned char CTRL_Z = 26;
+constexpr std::size_t LINE_LIMIT = SourceFile::MAX_LINE_LENGTH;
+
+// The bytes that a line is not simply made of; every other byte is taken as it is.
+bool isSpecial(char byte) {
+  const auto code = static_cast<unsigned char>(byte);
+  return code <= CTRL_Z && (code == NUL || code == LF || code == CR || code == CTRL_Z);
+}
+
+// The length of the run of ordinary bytes at the start of data[0, size). Every special
+// byte is below 27, so whole words without such a byte are skipped eight bytes at a
+// time; only a word that holds one (a tab, say) is looked at byte by byte.
+std::size_t ordinaryRun(const char* data, std::size_t size) {
+  constexpr std::uint64_t ONES = 0x0101010101010101;
+  constexpr std::uint64_t HIGHS = 0x8080808080808080;
+  std::size_t i = 0;
+  while (i < size) {
+    if (size - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + i, 8);
+      // Non-zero exactly when some byte of the word is below CTRL_Z + 1.
+      if (((word - ONES * (CTRL_Z + 1)) & ~word & HIGHS) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    for (const std::size_t stop = std::min(size, i + 8); i < stop; ++i) {
+      if (isSpecial(data[i])) return i;
+    }
+  }
+  return size;
+}
 }  // namespace
 
 void BlockSourceFile::open(const std::string& name) {
+  if (open_) close();
   openFile(name);
   position_ = filled_ = 0;
   ended_ = false;
@@ -29,7 +66,7 @@ int BlockSourceFile::peek() {
         ended_ = true;
         return -1;
       }
-      if (c != 0) return c;
+      if (c != NUL) return c;
       ++position_;
     }
     position_ = 0;
@@ -42,16 +79,27 @@ bool BlockSourceFile::atEnd() { return peek() < 0; }
 
 void BlockSourceFile::readLine(std::string& line) {
   line.clear();
-  while (static_cast<int>(line.size()) < MAX_LINE_LENGTH) {
-    const int c = peek();
-    if (c < 0) return;
-    ++position_;
-    if (c == CR) {
-      if (peek() == LF) ++position_;
-      return;
+  while (line.size() < LINE_LIMIT) {
+    if (peek() < 0) return;
+    // Take the run of ordinary bytes up to the next special one, the end of the
+    // block or the length limit, whichever comes first.
+    const char* run = buffer_.data() + position_;
+    const std::size_t room = std::min(filled_ - position_, LINE_LIMIT - line.size());
+    const std::size_t length = ordinaryRun(run, room);
+    line.append(run, length);
+    position_ += length;
+    if (length == room) continue;
+    switch (static_cast<unsigned char>(buffer_[position_])) {
+      case CR:
+        ++position_;
+        if (peek() == LF) ++position_;  // one LF belongs to the CR that ended the line
+        return;
+      case LF:
+        ++position_;
+        return;
+      default:  // NUL or Ctrl-Z: peek() drops the one and stops at the other
+        break;
     }
-    if (c == LF) return;
-    line.push_back(static_cast<char>(c));
   }
 }
 

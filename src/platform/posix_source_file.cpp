@@ -1,0 +1,149 @@
+#include "platform/posix_source_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "platform/failure_codes.h"
+#include "platform/interrupt.h"
+
+namespace fxref {
+namespace {
+
+enum class Stage { Open, Read };
+
+// The failure code of an error number of the source file.
+int failureCode(Stage stage, int error) {
+  if (stage == Stage::Read) return DISK_MEDIA_ERROR;
+  switch (error) {
+    case ENAMETOOLONG:
+    case EISDIR:
+      return BAD_FILE_NUMBER;
+    case ENOENT:
+    case ENOTDIR:
+      return FILE_NOT_FOUND;
+    case EROFS:
+      return DISK_WRITE_PROTECT;
+    case EACCES:
+    case ENXIO:
+    case EBUSY:
+    case ENOMEDIUM:
+      return DISK_NOT_READY;
+    default:
+      return DISK_MEDIA_ERROR;
+  }
+}
+
+std::size_t baseStart(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// The base name without its extension: empty for ".FOR", the name formed from an
+// empty reply.
+std::string_view stem(std::string_view name) {
+  const std::string_view base = name.substr(baseStart(name));
+  return base.substr(0, base.rfind('.'));
+}
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The path of the one entry in the name's directory whose name matches the base name
+// ignoring ASCII case; empty when there is none or more than one.
+std::string matchIgnoringCase(const std::string& name) {
+  const std::size_t start = baseStart(name);
+  const std::string directory = start == 0 ? "." : name.substr(0, start);
+  const std::string_view base = std::string_view(name).substr(start);
+  DIR* entries = ::opendir(directory.c_str());
+  if (entries == nullptr) return {};
+  std::string found;
+  int matches = 0;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!equalIgnoringAsciiCase(entry->d_name, base)) continue;
+    if (++matches > 1) break;
+    found = entry->d_name;
+  }
+  ::closedir(entries);
+  if (matches != 1) return {};
+  return name.substr(0, start) + found;
+}
+
+// O_NONBLOCK, so that a FIFO named as the program cannot hang the open.
+int openForReading(const std::string& path) {
+  int fd;
+  while ((fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) < 0 &&
+         errno == EINTR) {
+    throwIfInterrupted();
+  }
+  return fd;
+}
+
+// Refuses (closing fd) what cannot be read as a program: a directory, FIFO, socket or
+// disk. A character device is read as it delivers, waiting for it.
+void prepareForReading(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw PlatformFailure{failureCode(Stage::Open, error)};
+  }
+  if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode)) {
+    ::close(fd);
+    throw PlatformFailure{BAD_FILE_NUMBER};
+  }
+  if (S_ISCHR(status.st_mode)) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  } else {
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+}
+
+}  // namespace
+
+PosixSourceFile::~PosixSourceFile() { closeFile(); }
+
+void PosixSourceFile::openFile(const std::string& name) {
+  closeFile();
+  if (stem(name).empty()) throw PlatformFailure{BAD_FILE_NUMBER};
+  int fd = openForReading(name);
+  int error = errno;
+  if (fd < 0 && error == ENOENT) {
+    if (const std::string other = matchIgnoringCase(name); !other.empty()) {
+      fd = openForReading(other);
+      error = errno;
+    }
+  }
+  if (fd < 0) throw PlatformFailure{failureCode(Stage::Open, error)};
+  prepareForReading(fd);
+  fd_ = fd;
+}
+
+std::size_t PosixSourceFile::readBlock(char* data, std::size_t size) {
+  // A device that never ends (nothing but NULs) still gives way to a terminating signal.
+  throwIfInterrupted();
+  for (;;) {
+    const ssize_t count = ::read(fd_, data, size);
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno != EINTR) throw PlatformFailure{failureCode(Stage::Read, errno)};
+    throwIfInterrupted();
+  }
+}
+
+void PosixSourceFile::closeFile() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace fxref

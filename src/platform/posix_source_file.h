@@ -1,0 +1,36 @@
+// The source program read from a file on disk, by the reading rules of
+// BlockSourceFile, in large blocks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/block_source_file.h"
+
+namespace fxref {
+
+class PosixSourceFile : public BlockSourceFile {
+ public:
+  PosixSourceFile() = default;
+  explicit PosixSourceFile(std::size_t blockSize) : BlockSourceFile(blockSize) {}
+  ~PosixSourceFile() override;
+
+ protected:
+  // Opens the name exactly as formed; where no such file exists, the one file of that
+  // directory whose name matches it ignoring ASCII case (prog.for for PROG.FOR).
+  // Throws PlatformFailure: 52 an empty base name (".FOR"), a name too long, a
+  // directory or anything else that is neither a file nor a character device; 53 no
+  // such file (also when two or more names match ignoring case); 70 a read-only
+  // disk; 71 no permission, a device not ready or busy, no medium; 72 any other error.
+  void openFile(const std::string& name) override;
+  // Reads the next block; 0 at the end. Throws PlatformFailure (72) on a read error.
+  std::size_t readBlock(char* data, std::size_t size) override;
+  // Closes the file. A file opened for reading loses nothing when closing fails, so
+  // that is not reported.
+  void closeFile() override;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace fxref

@@ -1,0 +1,147 @@
+#include "platform/posix_source_file.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/failure_codes.h"
+
+namespace fxref {
+namespace {
+
+class PosixSourceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fxref-source-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::string path(const std::string& name) const { return (directory_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+
+  // The failure code of opening the name, or 0 when it opens.
+  static int openFailure(PosixSourceFile& file, const std::string& name) {
+    try {
+      file.open(name);
+    } catch (const PlatformFailure& failure) {
+      return failure.code;
+    }
+    return 0;
+  }
+
+  static std::vector<std::string> lines(PosixSourceFile& file) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (!file.atEnd()) {
+      file.readLine(line);
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  std::filesystem::path directory_;
+};
+
+TEST_F(PosixSourceFileTest, NamesThatCannotBeOpenedGiveTheirCodes) {
+  write(".FOR", "an empty base name is refused even when such a file exists");
+  write("FILE.FOR", "");
+  write("Two.for", "");
+  write("TWO.for", "");
+  std::filesystem::create_directory(path("DIR.FOR"));
+  ASSERT_EQ(::mkfifo(path("PIPE.FOR").c_str(), 0600), 0);
+  struct Row {
+    std::string name;
+    int code;
+  };
+  const Row rows[] = {
+      {path("MISSING.FOR"), FILE_NOT_FOUND},
+      {path("NO/SUCH.FOR"), FILE_NOT_FOUND},
+      {path("FILE.FOR/X.FOR"), FILE_NOT_FOUND},  // a file where a directory should be
+      {path("TWO.FOR"), FILE_NOT_FOUND},         // two names match ignoring case
+      {path("DIR.FOR"), BAD_FILE_NUMBER},
+      {path("PIPE.FOR"), BAD_FILE_NUMBER},  // and the open does not wait for a writer
+      {path(".FOR"), BAD_FILE_NUMBER},
+      {".FOR", BAD_FILE_NUMBER},
+      {path(std::string(300, 'X') + ".FOR"), BAD_FILE_NUMBER},
+  };
+  for (const Row& row : rows) {
+    PosixSourceFile file;
+    EXPECT_EQ(openFailure(file, row.name), row.code) << row.name;
+    EXPECT_FALSE(file.isOpen()) << row.name;
+  }
+}
+
+TEST_F(PosixSourceFileTest, ANameOfOtherCaseIsFoundWhenTheExactNameIsMissing) {
+  write("prog.for", "      LOWER\r\n");
+  write("Both.For", "      MIXED\r\n");
+  write("BOTH.FOR", "      EXACT\r\n");
+  struct Row {
+    std::string name;
+    std::string line;
+  };
+  const Row rows[] = {
+      {path("PROG.FOR"), "      LOWER"}, {path("BOTH.FOR"), "      EXACT"},  // the exact name wins
+  };
+  for (const Row& row : rows) {
+    PosixSourceFile file;
+    ASSERT_EQ(openFailure(file, row.name), 0) << row.name;
+    EXPECT_EQ(lines(file), std::vector<std::string>{row.line}) << row.name;
+  }
+}
+
+TEST_F(PosixSourceFileTest, AFileInTheCurrentDirectoryIsFoundByItsBareName) {
+  write("prog.for", "      X = 1\r\n");
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(directory_);
+  PosixSourceFile file;
+  const int code = openFailure(file, "PROG.FOR");
+  std::filesystem::current_path(previous);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(lines(file), std::vector<std::string>{"      X = 1"});
+}
+
+TEST_F(PosixSourceFileTest, ReadsARealFileByTheRulesAcrossBlocks) {
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 5000; ++i) {
+    std::string line = "      X" + std::to_string(i) + std::string(i % 90, '+');
+    bytes += line + (i % 3 == 0 ? "\n" : "\r\n");
+    expected.push_back(line);
+  }
+  bytes += "\x1a      NEVER READ\r\n";
+  write("BIG.FOR", bytes);
+  for (const std::size_t blockSize : {std::size_t{3}, std::size_t{4096}, std::size_t{256 * 1024}}) {
+    PosixSourceFile file(blockSize);
+    ASSERT_EQ(openFailure(file, path("BIG.FOR")), 0);
+    EXPECT_EQ(lines(file), expected) << "blocks of " << blockSize;
+    file.close();
+    EXPECT_FALSE(file.isOpen());
+  }
+}
+
+TEST_F(PosixSourceFileTest, ACharacterDeviceCanBeRead) {
+  PosixSourceFile file;
+  ASSERT_EQ(openFailure(file, "/dev/null"), 0);
+  EXPECT_TRUE(file.atEnd());
+}
+
+TEST_F(PosixSourceFileTest, OpeningAgainReplacesTheOpenFile) {
+  write("A.FOR", "A\r\n");
+  write("B.FOR", "B\r\n");
+  PosixSourceFile file;
+  file.open(path("A.FOR"));
+  file.open(path("B.FOR"));
+  EXPECT_EQ(lines(file), std::vector<std::string>{"B"});
+}
+
+}  // namespace
+}  // namespace fxref

@@ -1,0 +1,368 @@
+#include "platform/printer_ports.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <utility>
+
+#include "platform/failure_codes.h"
+#include "platform/interrupt.h"
+
+extern char** environ;
+
+namespace fxref {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* DEFAULT_PRINTER_FILE = "LPT1.PRN";
+// A regular file is written when this much is queued: few system calls per megabyte.
+constexpr std::size_t FILE_BLOCK = 64 * 1024;
+// How long to pause when a device says it is ready but still takes nothing (a driver
+// without poll support), so that waiting for it does not spin.
+constexpr std::chrono::milliseconds DEVICE_RETRY_PAUSE{10};
+
+enum class Stage { Open, Write };
+
+// The failure code of an error number of the printer destination; ETIMEDOUT also
+// stands for a write that did not complete within the time-out.
+int failureCode(Stage stage, int error) {
+  // Whatever keeps the destination from opening (no such file or directory, no
+  // permission, a FIFO without a reader, no device) means there is no printer.
+  if (stage == Stage::Open) return DEVICE_UNAVAILABLE;
+  switch (error) {
+    case ETIMEDOUT:
+      return DEVICE_TIMEOUT;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return OUT_OF_PAPER;  // free some room, strike a key, and printing goes on
+    default:
+      return DEVICE_FAULT;
+  }
+}
+
+// The failure code that the status lines of a parallel printer give after a write
+// failed or timed out. The error line is active low.
+int parallelStatusCode(int status) {
+  const bool error = (status & LP_PERRORP) == 0;
+  if (error && (status & LP_POUTPA) != 0) return OUT_OF_PAPER;
+  if (error) return DEVICE_FAULT;
+  return DEVICE_TIMEOUT;
+}
+
+[[noreturn]] void failToOpen(int error) { throw PlatformFailure{failureCode(Stage::Open, error)}; }
+
+int millisecondsUntil(SteadyClock::time_point deadline) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+  if (left <= 0) return 0;
+  return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+std::string byteCount(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
+// Starts /bin/sh -c command with input as its standard input; returns 0 or the error
+// number. The command starts with no signal blocked and SIGPIPE at its default, not
+// ignored as it is here.
+int spawnShell(std::string& command, int input, pid_t& child) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigaddset(&signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  char shell[] = "sh";
+  char option[] = "-c";
+  char* arguments[] = {shell, option, command.data(), nullptr};
+  const int error = ::posix_spawn(&child, "/bin/sh", &actions, &attributes, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return error;
+}
+
+// One port for every kind of destination. A regular file is written with blocking
+// writes in large blocks. Everything else (a device, FIFO, pipe or terminal) is a
+// stream: written at the end of every send through a non-blocking descriptor, so that
+// a printer which stops taking bytes is noticed after the time-out.
+class DestinationPort : public PrinterPort {
+ public:
+  DestinationPort(std::string destination, std::chrono::milliseconds timeout)
+      : destination_(std::move(destination)), timeout_(timeout) {}
+  ~DestinationPort() override { release(); }
+
+  void connect() override;
+  void send(std::string_view bytes) override;
+  void flush() override;
+  std::size_t release() noexcept override;
+  std::string releaseProblem() const override { return problem_; }
+
+ private:
+  void openPath(const std::string& path);
+  void openStandardOutput();
+  void openCommand(std::string command);
+  void adopt(int fd, bool owned);
+
+  std::size_t pending() const { return queue_.size() - head_; }
+  void consume(std::size_t count);
+  void drain();
+  void awaitRoom(SteadyClock::time_point deadline, bool pauseFirst);
+  [[noreturn]] void failToWrite(int error);
+
+  void writeRemaining() noexcept;
+  void closeDestination() noexcept;
+  void waitForCommand() noexcept;
+  void describeRelease(std::size_t unsent);
+
+  std::string destination_;
+  std::chrono::milliseconds timeout_;
+  int fd_ = -1;
+  bool ownsFd_ = false;
+  bool isFile_ = false;
+  bool isCharDevice_ = false;
+  pid_t command_ = -1;
+  int commandStatus_ = 0;
+  std::string queue_;  // accepted bytes; those before head_ have been written
+  std::size_t head_ = 0;
+  bool released_ = false;
+  std::size_t unsent_ = 0;
+  int releaseError_ = 0;
+  int closeError_ = 0;
+  std::string problem_;
+};
+
+void DestinationPort::connect() {
+  if (fd_ >= 0) return;
+  if (released_) throw PlatformFailure{DEVICE_UNAVAILABLE};
+  if (destination_ == "-") {
+    openStandardOutput();
+  } else if (!destination_.empty() && destination_.front() == '|') {
+    openCommand(destination_.substr(1));
+  } else {
+    openPath(destination_.empty() ? DEFAULT_PRINTER_FILE : destination_);
+  }
+}
+
+void DestinationPort::openPath(const std::string& path) {
+  // Only a file is created or truncated; an existing device or FIFO is opened as it
+  // is. O_NONBLOCK makes a FIFO without a reader fail (ENXIO) instead of hanging.
+  int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) flags |= O_CREAT | O_TRUNC;
+  int fd;
+  while ((fd = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) throwIfInterrupted();
+  if (fd < 0) failToOpen(errno);
+  adopt(fd, true);
+}
+
+void DestinationPort::openStandardOutput() {
+  struct stat status {};
+  if (::fstat(STDOUT_FILENO, &status) != 0) failToOpen(errno);
+  if (S_ISREG(status.st_mode)) {
+    adopt(STDOUT_FILENO, false);
+    return;
+  }
+  // A terminal or pipe on standard output is shared with other processes (and with
+  // the console on standard error): an open file of our own can be made non-blocking
+  // without changing theirs. Where it cannot be reopened (a socket), writes block.
+  const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    adopt(fd, true);
+  } else {
+    adopt(STDOUT_FILENO, false);
+  }
+}
+
+void DestinationPort::openCommand(std::string command) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) failToOpen(errno);
+  const int error = spawnShell(command, ends[0], command_);
+  ::close(ends[0]);
+  if (error != 0) {
+    command_ = -1;
+    ::close(ends[1]);
+    failToOpen(error);
+  }
+  ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  adopt(ends[1], true);
+}
+
+void DestinationPort::adopt(int fd, bool owned) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    if (owned) ::close(fd);
+    failToOpen(error);
+  }
+  fd_ = fd;
+  ownsFd_ = owned;
+  isFile_ = S_ISREG(status.st_mode);
+  isCharDevice_ = S_ISCHR(status.st_mode);
+}
+
+void DestinationPort::send(std::string_view bytes) {
+  connect();
+  if (head_ > 0) {  // only after a partial write that failed
+    queue_.erase(0, head_);
+    head_ = 0;
+  }
+  queue_.append(bytes);
+  if (!isFile_ || pending() >= FILE_BLOCK) drain();
+}
+
+void DestinationPort::flush() {
+  if (fd_ >= 0 && pending() > 0) drain();
+}
+
+void DestinationPort::consume(std::size_t count) {
+  head_ += count;
+  if (head_ == queue_.size()) {
+    queue_.clear();
+    head_ = 0;
+  }
+}
+
+// Writes the whole queue, or throws with the queue holding what is not yet written.
+// The time-out counts from the last byte the destination took.
+void DestinationPort::drain() {
+  auto deadline = SteadyClock::now() + timeout_;
+  bool waited = false;
+  while (pending() > 0) {
+    const ssize_t written = ::write(fd_, queue_.data() + head_, pending());
+    if (written > 0) {
+      consume(static_cast<std::size_t>(written));
+      deadline = SteadyClock::now() + timeout_;
+      waited = false;
+    } else if (written < 0 && errno == EINTR) {
+      throwIfInterrupted();
+    } else if (written == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+      awaitRoom(deadline, waited);
+      waited = true;
+    } else {
+      failToWrite(errno);
+    }
+  }
+}
+
+// Waits until the destination can take bytes again; throws at the deadline. After a
+// wait that did not help, pauses before asking again.
+void DestinationPort::awaitRoom(SteadyClock::time_point deadline, bool pauseFirst) {
+  if (pauseFirst) {
+    ::poll(nullptr, 0,
+           std::min(static_cast<int>(DEVICE_RETRY_PAUSE.count()), millisecondsUntil(deadline)));
+  }
+  for (;;) {
+    const int left = millisecondsUntil(deadline);
+    if (left == 0) failToWrite(ETIMEDOUT);
+    pollfd watch{fd_, POLLOUT, 0};
+    const int ready = ::poll(&watch, 1, left);
+    if (ready > 0) return;  // room, or an error that the next write reports
+    if (ready < 0 && errno == EINTR) {
+      throwIfInterrupted();
+    } else if (ready < 0) {
+      failToWrite(errno);
+    }
+  }
+}
+
+void DestinationPort::failToWrite(int error) {
+  int code = failureCode(Stage::Write, error);
+  // A parallel printer answers for its status lines, and they know better.
+  int status = 0;
+  if (isCharDevice_ && ::ioctl(fd_, LPGETSTATUS, &status) == 0) code = parallelStatusCode(status);
+  throw PlatformFailure{code};
+}
+
+std::size_t DestinationPort::release() noexcept {
+  if (released_) return unsent_;
+  released_ = true;
+  if (fd_ >= 0) {
+    writeRemaining();
+    closeDestination();
+  }
+  unsent_ = pending();
+  if (command_ > 0) waitForCommand();
+  describeRelease(unsent_);
+  return unsent_;
+}
+
+// A file gets everything, however long it takes. A device or pipe gets what it takes
+// at once: the printer may be the very reason the run is ending.
+void DestinationPort::writeRemaining() noexcept {
+  while (pending() > 0) {
+    if (!isFile_) {
+      pollfd watch{fd_, POLLOUT, 0};
+      if (::poll(&watch, 1, 0) <= 0) return;
+    }
+    const ssize_t written = ::write(fd_, queue_.data() + head_, pending());
+    if (written > 0) {
+      consume(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) releaseError_ = errno;
+      return;
+    }
+  }
+}
+
+void DestinationPort::closeDestination() noexcept {
+  // A file system may report a failed write only when the file is closed. (EINTR
+  // leaves the descriptor closed all the same.)
+  if (ownsFd_ && ::close(fd_) != 0 && errno != EINTR && isFile_) closeError_ = errno;
+  fd_ = -1;
+}
+
+void DestinationPort::waitForCommand() noexcept {
+  pid_t ended;
+  while ((ended = ::waitpid(command_, &commandStatus_, 0)) < 0 && errno == EINTR) {
+  }
+  if (ended < 0) commandStatus_ = 0;
+  command_ = -1;
+}
+
+void DestinationPort::describeRelease(std::size_t unsent) {
+  std::string problem;
+  if (unsent > 0) {
+    problem = byteCount(unsent) + " of printed output could not be written: " +
+              (releaseError_ != 0 ? std::strerror(releaseError_) : "the printer did not take them");
+  } else if (closeError_ != 0) {
+    problem = std::string("the printed output may be incomplete: ") + std::strerror(closeError_);
+  }
+  std::string ending;
+  if (WIFEXITED(commandStatus_) && WEXITSTATUS(commandStatus_) != 0) {
+    ending =
+        "the printer command exited with status " + std::to_string(WEXITSTATUS(commandStatus_));
+  } else if (WIFSIGNALED(commandStatus_)) {
+    ending = "the printer command was ended by signal " + std::to_string(WTERMSIG(commandStatus_));
+  }
+  if (!problem.empty() && !ending.empty()) problem += "; ";
+  problem_ = problem + ending;
+}
+
+}  // namespace
+
+std::unique_ptr<PrinterPort> makePrinterPort(const std::string& destination,
+                                             std::chrono::milliseconds timeout) {
+  return std::make_unique<DestinationPort>(destination, timeout);
+}
+
+}  // namespace fxref

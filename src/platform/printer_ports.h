@@ -1,0 +1,36 @@
+// The real printer destinations: a file, a device, standard output or a command.
+//
+// The destination is opened by the first connect(), not when the port is made, and a
+// connect that failed is tried again by the next one. Until then nothing on the
+// machine is touched. Failure codes: 68 when the destination cannot be opened; 24
+// when a write does not complete within the time-out (the printer accepts nothing for
+// that long); 27 when the disk is full or the file too large (the paper has run out);
+// 25 for a broken pipe and every other write error. On a parallel printer its status
+// lines decide instead after a failed write: paper end with error 27, error 25,
+// otherwise 24.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "platform/printer_port.h"
+
+namespace fxref {
+
+inline constexpr std::chrono::milliseconds DEFAULT_PRINTER_TIMEOUT{30000};
+
+// The port for a destination:
+//   ""         the file LPT1.PRN in the current directory, created or truncated;
+//   "-"        standard output;
+//   "|COMMAND" a pipe into /bin/sh -c COMMAND, whose standard output and error are
+//              this program's; release() waits for it to end;
+//   any other  a path: a regular file (created or truncated, mode 0666 less the
+//              umask) or a character device or FIFO (opened for writing as it is).
+// A regular file is written in large blocks; a device, FIFO, pipe or terminal at the
+// end of every send. SIGPIPE must be ignored (installInterruptHandlers does it) for a
+// command that ends early to be a write error rather than the end of this program.
+std::unique_ptr<PrinterPort> makePrinterPort(
+    const std::string& destination, std::chrono::milliseconds timeout = DEFAULT_PRINTER_TIMEOUT);
+
+}  // namespace fxref

@@ -1,0 +1,314 @@
+#include "platform/printer_ports.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/failure_codes.h"
+#include "platform/interrupt.h"
+
+namespace fxref {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PrinterPortsTest : public ::testing::Test {
+ protected:
+  // SIGPIPE ignored, as the program runs: a printer command that ends early must be a
+  // write error, not the end of the test program. The terminating signals get their
+  // default back, so that the test program can still be stopped.
+  static void SetUpTestSuite() {
+    installInterruptHandlers();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+  }
+
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fxref-ports-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::string path(const std::string& name) const { return (directory_ / name).string(); }
+
+  static std::string contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  // The failure code of an operation, or 0 when it succeeds.
+  template <typename Operation>
+  static int failureOf(Operation&& operation) {
+    try {
+      operation();
+    } catch (const PlatformFailure& failure) {
+      return failure.code;
+    }
+    return 0;
+  }
+
+  std::filesystem::path directory_;
+};
+
+std::string sample(std::size_t size) {
+  std::string bytes(size, ' ');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('A' + i % 23);
+  return bytes;
+}
+
+TEST_F(PrinterPortsTest, AFileIsCreatedAtConnectAndGetsEveryByteInOrder) {
+  const std::string file = path("out.prn");
+  auto port = makePrinterPort(file, 200ms);
+  EXPECT_FALSE(std::filesystem::exists(file));  // nothing happens before the width is set
+  port->connect();
+  EXPECT_TRUE(std::filesystem::exists(file));
+
+  const std::string large = sample(200 * 1024);
+  port->send("FIRST\r\n");
+  EXPECT_EQ(contents(file), "");  // a file is written in large blocks
+  port->send(large);
+  port->send("LAST\r\n");
+  EXPECT_EQ(port->release(), 0u);
+  EXPECT_EQ(contents(file), "FIRST\r\n" + large + "LAST\r\n");
+  EXPECT_EQ(port->releaseProblem(), "");
+}
+
+TEST_F(PrinterPortsTest, AnExistingFileIsTruncatedAndFlushWritesTheQueue) {
+  const std::string file = path("old.prn");
+  std::ofstream(file) << "an earlier run's much longer listing";
+  auto port = makePrinterPort(file, 200ms);
+  port->connect();
+  port->send("NEW");
+  port->flush();
+  EXPECT_EQ(contents(file), "NEW");
+  port->release();
+}
+
+TEST_F(PrinterPortsTest, TheDefaultIsLpt1PrnInTheCurrentDirectory) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(directory_);
+  auto port = makePrinterPort("", 200ms);
+  port->connect();
+  port->send("HEADER\r\n");
+  port->release();
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(contents(path("LPT1.PRN")), "HEADER\r\n");
+}
+
+TEST_F(PrinterPortsTest, ADestinationThatCannotBeOpenedIsUnavailableUntilItCanBe) {
+  const std::string file = path("later/out.prn");
+  auto port = makePrinterPort(file, 200ms);
+  EXPECT_EQ(failureOf([&] { port->connect(); }), DEVICE_UNAVAILABLE);
+  EXPECT_EQ(failureOf([&] { port->connect(); }), DEVICE_UNAVAILABLE);
+
+  std::filesystem::create_directory(path("later"));
+  port->connect();
+  port->send("AT LAST");
+  port->release();
+  EXPECT_EQ(contents(file), "AT LAST");
+}
+
+TEST_F(PrinterPortsTest, ADirectoryOrAFifoWithoutReaderIsUnavailable) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  for (const std::string& destination : {directory_.string(), path("fifo")}) {
+    auto port = makePrinterPort(destination, 200ms);
+    EXPECT_EQ(failureOf([&] { port->connect(); }), DEVICE_UNAVAILABLE) << destination;
+  }
+}
+
+TEST_F(PrinterPortsTest, AFullDeviceIsOutOfPaperAndKeepsWhatItWasGiven) {
+  auto port = makePrinterPort("/dev/full", 200ms);
+  port->connect();
+  EXPECT_EQ(failureOf([&] { port->send("ABC"); }), OUT_OF_PAPER);
+  EXPECT_EQ(failureOf([&] { port->send("DE"); }), OUT_OF_PAPER);
+  EXPECT_EQ(failureOf([&] { port->flush(); }), OUT_OF_PAPER);
+  EXPECT_EQ(port->release(), 5u);
+  EXPECT_EQ(port->releaseProblem(),
+            "5 bytes of printed output could not be written: No space left on device");
+}
+
+// The reading end of a FIFO, opened before the port so that the port finds a reader.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path) {
+    ::mkfifo(path.c_str(), 0600);
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  }
+  ~FifoReader() {
+    if (reader_.joinable()) reader_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool isOpen() const { return fd_ >= 0; }
+  // What is there to read right now.
+  std::string available() {
+    std::string bytes;
+    char block[4096];
+    ssize_t count;
+    while ((count = ::read(fd_, block, sizeof block)) > 0) bytes.append(block, count);
+    return bytes;
+  }
+  // Reads in the background until the writer closes (or nothing comes for seconds,
+  // so that a writer which never closes fails the test instead of hanging it).
+  void readToEnd() {
+    reader_ = std::thread([this] {
+      char block[4096];
+      pollfd watch{fd_, POLLIN, 0};
+      while (::poll(&watch, 1, 10000) > 0) {
+        const ssize_t count = ::read(fd_, block, sizeof block);
+        if (count == 0) return;
+        if (count > 0) received_.append(block, count);
+      }
+      received_ += "<no end>";
+    });
+  }
+  const std::string& received() {
+    reader_.join();
+    return received_;
+  }
+
+ private:
+  int fd_ = -1;
+  std::thread reader_;
+  std::string received_;
+};
+
+TEST_F(PrinterPortsTest, AFifoGetsEverySendAtOnce) {
+  FifoReader reader(path("fifo"));
+  ASSERT_TRUE(reader.isOpen());
+  auto port = makePrinterPort(path("fifo"), 200ms);
+  port->connect();
+  port->send("LINE 1\r\n");
+  EXPECT_EQ(reader.available(), "LINE 1\r\n");
+  port->send("LINE 2\r\n");
+  EXPECT_EQ(reader.available(), "LINE 2\r\n");
+  EXPECT_EQ(port->release(), 0u);
+}
+
+TEST_F(PrinterPortsTest, AReaderThatStopsReadingTimesOutAndLosesNothing) {
+  FifoReader reader(path("fifo"));
+  ASSERT_TRUE(reader.isOpen());
+  auto port = makePrinterPort(path("fifo"), 200ms);
+  port->connect();
+  const std::string bytes = sample(1024 * 1024);  // far more than a pipe holds
+  EXPECT_EQ(failureOf([&] { port->send(bytes); }), DEVICE_TIMEOUT);
+
+  reader.readToEnd();
+  port->send("AFTER");
+  EXPECT_EQ(port->release(), 0u);
+  EXPECT_EQ(reader.received(), bytes + "AFTER");  // once each, in order
+}
+
+TEST_F(PrinterPortsTest, ACommandGetsTheBytesThroughAPipe) {
+  const std::string file = path("piped.prn");
+  auto port = makePrinterPort("|cat > '" + file + "'", 200ms);
+  port->connect();
+  const std::string large = sample(300 * 1024);
+  port->send("HEADER\r\n");
+  port->send(large);
+  EXPECT_EQ(port->release(), 0u);  // waits for the command, so the file is complete
+  EXPECT_EQ(contents(file), "HEADER\r\n" + large);
+  EXPECT_EQ(port->releaseProblem(), "");
+}
+
+TEST_F(PrinterPortsTest, ACommandThatEndsAtOnceIsADeviceFault) {
+  auto port = makePrinterPort("|true", 200ms);
+  port->connect();
+  int code = 0;
+  for (int attempt = 0; attempt < 500 && code == 0; ++attempt) {
+    code = failureOf([&] { port->send("LINE\r\n"); });
+    if (code == 0) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(code, DEVICE_FAULT);
+  EXPECT_GT(port->release(), 0u);
+  EXPECT_NE(port->releaseProblem().find("could not be written: Broken pipe"), std::string::npos)
+      << port->releaseProblem();
+}
+
+TEST_F(PrinterPortsTest, HowTheCommandEndedIsTheReleaseProblem) {
+  struct Row {
+    const char* command;
+    const char* problem;
+  };
+  const Row rows[] = {
+      {"|cat > /dev/null", ""},
+      {"|cat > /dev/null; exit 3", "the printer command exited with status 3"},
+      {"|cat > /dev/null; kill -TERM $$", "the printer command was ended by signal 15"},
+      // The command does not inherit SIGPIPE ignored.
+      {"|cat > /dev/null; kill -PIPE $$", "the printer command was ended by signal 13"},
+  };
+  for (const Row& row : rows) {
+    auto port = makePrinterPort(row.command, 200ms);
+    port->connect();
+    port->send("LINE\r\n");
+    EXPECT_EQ(port->release(), 0u) << row.command;
+    EXPECT_EQ(port->releaseProblem(), row.problem) << row.command;
+  }
+}
+
+// Standard output sent to a file descriptor for the life of the object.
+class StandardOutputTo {
+ public:
+  explicit StandardOutputTo(int fd) : saved_(::dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    ::dup2(fd, STDOUT_FILENO);
+  }
+  ~StandardOutputTo() { restore(); }
+  void restore() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+  }
+
+ private:
+  int saved_;
+};
+
+TEST_F(PrinterPortsTest, StandardOutputMayBeAFileOrAPipe) {
+  const std::string file = path("stdout.prn");
+  const int fileFd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  std::size_t unsent[2];
+  {
+    StandardOutputTo redirect(fileFd);
+    auto port = makePrinterPort("-", 200ms);
+    port->connect();
+    port->send("TO A FILE");
+    unsent[0] = port->release();
+  }
+  {
+    StandardOutputTo redirect(pipeEnds[1]);
+    auto port = makePrinterPort("-", 200ms);
+    port->connect();
+    port->send("TO A PIPE");
+    unsent[1] = port->release();
+  }
+  ::close(fileFd);
+  ::close(pipeEnds[1]);
+  char block[64];
+  const ssize_t count = ::read(pipeEnds[0], block, sizeof block);
+  ::close(pipeEnds[0]);
+
+  EXPECT_EQ(unsent[0], 0u);
+  EXPECT_EQ(unsent[1], 0u);
+  EXPECT_EQ(contents(file), "TO A FILE");
+  EXPECT_EQ(std::string(block, count > 0 ? count : 0), "TO A PIPE");
+}
+
+}  // namespace
+}  // namespace fxref

@@ -1,0 +1,63 @@
+// The console when standard input or output is not a terminal (scripts, pipes, CI): the
+// dialogue as a plain transcript written to a file descriptor, and replies read as lines
+// from another. The progress display costs nothing: it is dropped where it arrives.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/transcript.h"
+
+namespace fxref {
+
+class TranscriptConsole : public Console {
+ public:
+  // outFd receives the transcript, inFd supplies the replies; neither is closed here.
+  TranscriptConsole(int outFd, int inFd);
+  // Sends what is still buffered; a failure is no longer reported.
+  ~TranscriptConsole() override;
+
+  // The transcript is sent in blocks as it grows; a block that cannot be written throws
+  // PlatformFailure{68}.
+  void clearScreen() override { transcript_.clearScreen(); }
+  // The transcript has no screen positions.
+  void moveCursor(int, int) override {}
+  void write(std::string_view item) override;
+  void echo(std::string_view) override { transcript_.echo(); }
+  void lineEnd() override;
+  // Sends the transcript so far, then reads one line: at most 255 bytes are kept (the
+  // rest of a longer line is dropped) and a trailing CR is removed. The reply appears in
+  // the transcript unless the input is a terminal, which has shown it already. Empty at
+  // the end of the input. Throws PlatformFailure{68} when the transcript cannot be
+  // written or the input cannot be read, RunInterrupted when a signal arrives.
+  std::optional<std::string> readLine() override;
+  // A script answers a key wait with a line, which is consumed; a terminal with one key
+  // (read without waiting for Enter, not shown). False at the end of the input. Fails as
+  // readLine does.
+  bool waitKey() override;
+
+  // Sends the buffered transcript. Throws PlatformFailure{68} when the write fails.
+  void flush();
+
+ private:
+  // Reads more input into input_; false at the end of the input.
+  bool fill();
+  // Waits until inFd has something to read (or has ended), noticing signals.
+  void awaitInput();
+  std::optional<std::string> takeLine();
+  bool takeKey();
+  void flushIfFull();
+
+  int outFd_;
+  int inFd_;
+  bool inputIsTerminal_;
+  bool inputEnded_ = false;
+  std::string output_;
+  Transcript transcript_;
+  std::string input_;
+  std::size_t inputStart_ = 0;
+};
+
+}  // namespace fxref

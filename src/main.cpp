@@ -1,1 +1,182 @@
-int main() { return 0; }
+// fxref: command line -> platform -> run -> exit status.
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/run_driver.h"
+#include "platform/clock.h"
+#include "platform/interrupt.h"
+#include "platform/posix_source_file.h"
+#include "platform/printer_channel.h"
+#include "platform/printer_ports.h"
+#include "platform/terminal_console.h"
+#include "platform/transcript_console.h"
+
+#ifndef FXREF_VERSION
+#define FXREF_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int EXIT_OUTPUT_LOST = 4;
+constexpr int EXIT_USAGE = 64;
+
+constexpr std::string_view USAGE =
+    "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [PROGRAM]\n"
+    "       fxref --help | --version\n";
+
+constexpr std::string_view HELP =
+    "fxref lists a fixed-form FORTRAN program on the printer, a number before the first\n"
+    "line of every statement, and prints for every program unit a cross-reference page:\n"
+    "every word of the unit in byte order with the numbers of the statements using it.\n"
+    "\n"
+    "The program asks PROGRAM TO XREF: and opens the reply with .FOR appended.\n"
+    "\n"
+    "  PROGRAM                  the first reply, as if typed (PROG opens PROG.FOR)\n"
+    "  --printer DEST           where the printed output goes (default: the file LPT1.PRN):\n"
+    "                             PATH      a file (created or truncated) or a device\n"
+    "                             -         standard output; the dialogue goes to standard error\n"
+    "                             |COMMAND  a pipe into COMMAND, e.g. '|lp -o raw'\n"
+    "  --printer-timeout SECS   a printer that accepts nothing for SECS seconds has timed\n"
+    "                           out (default 30)\n"
+    "  --help, --version        this text; the version\n"
+    "\n"
+    "In a terminal the 80x25 console is shown full screen; otherwise the dialogue is a\n"
+    "plain transcript and replies are read line by line from standard input.\n"
+    "SOURCE_DATE_EPOCH, when set, fixes the date and time of the page header (UTC).\n"
+    "\n"
+    "Exit status: 0 the whole program was listed; 1 the operator ended the run (END);\n"
+    "2 the run stopped after an error or at the end of the input; 3 the error trap\n"
+    "itself failed; 4 the run ended but printed output could not be delivered (the\n"
+    "printer command failed); 64 bad command line; 128+N ended by signal N.\n";
+
+struct Options {
+  std::string printer;
+  std::chrono::milliseconds timeout{30000};
+  std::optional<std::string> program;
+};
+
+[[noreturn]] void usageError(const std::string& message) {
+  std::fprintf(stderr, "fxref: %s\n%.*s", message.c_str(), static_cast<int>(USAGE.size()),
+               USAGE.data());
+  std::exit(EXIT_USAGE);
+}
+
+std::chrono::milliseconds parseTimeout(const std::string& text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 86400.0 * 365) {
+    usageError("--printer-timeout takes a number of seconds greater than 0, not '" + text + "'");
+  }
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+}
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    auto value = [&](std::string_view name) -> std::optional<std::string> {
+      if (argument == name) {
+        if (i + 1 >= argc) usageError(std::string(name) + " needs a value");
+        return std::string(argv[++i]);
+      }
+      if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
+          argument[name.size()] == '=') {
+        return argument.substr(name.size() + 1);
+      }
+      return std::nullopt;
+    };
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && argument == "--help") {
+      std::fwrite(USAGE.data(), 1, USAGE.size(), stdout);
+      std::fputc('\n', stdout);
+      std::fwrite(HELP.data(), 1, HELP.size(), stdout);
+      std::exit(0);
+    } else if (!optionsEnded && argument == "--version") {
+      std::printf("fxref %s\n", FXREF_VERSION);
+      std::exit(0);
+    } else if (auto printer = optionsEnded ? std::nullopt : value("--printer")) {
+      if (printer->empty()) usageError("--printer needs a destination");
+      options.printer = *printer;
+    } else if (auto timeout = optionsEnded ? std::nullopt : value("--printer-timeout")) {
+      options.timeout = parseTimeout(*timeout);
+    } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+      usageError("unknown option '" + argument + "'");
+    } else if (options.program) {
+      usageError("only one PROGRAM can be named");
+    } else {
+      options.program = argument;
+    }
+  }
+  return options;
+}
+
+int exitStatus(fxref::RunEnd end) {
+  switch (end) {
+    case fxref::RunEnd::Normal:
+      return 0;
+    case fxref::RunEnd::OperatorStop:
+      return 1;
+    case fxref::RunEnd::ErrorStop:
+    case fxref::RunEnd::InputEnded:
+      return 2;
+    case fxref::RunEnd::TrapFailed:
+      return 3;
+  }
+  return 3;
+}
+
+// The terminal when standard input and output are both terminals; otherwise, and
+// when the terminal cannot be set up, the transcript. With the listing on standard
+// output the dialogue goes to standard error.
+std::unique_ptr<fxref::Console> openConsole(const Options& options) {
+  if (options.printer == "-") return std::make_unique<fxref::TranscriptConsole>(2, 0);
+  if (isatty(0) && isatty(1)) {
+    if (auto terminal = fxref::TerminalConsole::open()) return terminal;
+  }
+  return std::make_unique<fxref::TranscriptConsole>(1, 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = parseOptions(argc, argv);
+  std::setlocale(LC_ALL, "");
+  fxref::installInterruptHandlers();
+
+  std::unique_ptr<fxref::PrinterPort> port = fxref::makePrinterPort(options.printer, options.timeout);
+  fxref::PrinterChannel printer(*port);
+  fxref::PosixSourceFile source;
+  fxref::SystemClock clock;
+  std::unique_ptr<fxref::Console> console = openConsole(options);
+
+  int status;
+  try {
+    auto driver = std::make_unique<fxref::RunDriver>(*console, printer, source, clock, options.program);
+    status = exitStatus(driver->run());
+  } catch (const fxref::RunInterrupted& interrupted) {
+    status = 128 + interrupted.signal;
+  }
+
+  // Every way out: the source closed, what the printer still holds sent, the terminal
+  // given back; only then may anything be said on standard error.
+  source.close();
+  port->release();
+  console.reset();
+  if (const std::string problem = port->releaseProblem(); !problem.empty()) {
+    std::fprintf(stderr, "fxref: %s\n", problem.c_str());
+    // The run went through, but not all of its output reached the printer.
+    if (status == 0) status = EXIT_OUTPUT_LOST;
+  }
+  return status;
+}

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# End-to-end checks of the built program against real destinations and the command
+# line. Usage: cli_test.sh FXREF EXAMPLES_DIR CASE
+set -u
+fxref=$1 examples=$2 case=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+cp "$examples/SAMPLE.FOR" PROG.FOR
+export SOURCE_DATE_EPOCH=1710407130 TZ=UTC
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_status() { [ "$1" -eq "$2" ] || fail "exit status $1, expected $2"; }
+expect_in() {  # FILE TEXT
+  grep -qF -- "$2" "$1" || { fail "$1 lacks: $2"; echo "--- $1:"; cat -A "$1" | head -20; }
+}
+# Runs fxref with a time limit, so that a loop shows as a failure, not a hang.
+run() { timeout 20 "$fxref" "$@"; }
+
+case $case in
+  listing_to_a_file)
+    printf 'PROG\n' | run --printer out.prn >console.txt; expect_status $? 0
+    expect_in out.prn "PROGRAM NAME:PROG.FOR"
+    expect_in out.prn "    1      PROGRAM MEAN"
+    [ ! -e LPT1.PRN ] || fail "LPT1.PRN written although --printer was given"
+    ;;
+  default_printer_file)
+    printf 'PROG\n' | run >console.txt; expect_status $? 0
+    expect_in LPT1.PRN "PROGRAM NAME:PROG.FOR"
+    ;;
+  program_argument)
+    run --printer out.prn PROG </dev/null >console.txt; expect_status $? 0
+    expect_in console.txt "PROGRAM TO XREF:PROG"
+    expect_in out.prn "PROGRAM NAME:PROG.FOR"
+    ;;
+  full_disk_printer)
+    # /dev/full takes nothing: the operator is asked to repair the printer; with no
+    # key to come the run ends.
+    printf 'PROG\n' | run --printer /dev/full >console.txt; expect_status $? 2
+    expect_in console.txt "FIX THE PRINTER AND STRIKE A KEY WHEN READY "
+    expect_in console.txt "STOP in line 65500"
+    ;;
+  missing_printer_directory)
+    printf 'PROG\n\n' | run --printer nowhere/out.prn >console.txt; expect_status $? 3
+    expect_in console.txt "ERROR= 68  ON LINE NUMBER= 1020 "
+    expect_in console.txt "Device Unavailable in line 65500"
+    ;;
+  printer_on_standard_output)
+    printf 'PROG\n' | run --printer - >listing.txt 2>console.txt; expect_status $? 0
+    expect_in listing.txt "PROGRAM NAME:PROG.FOR"
+    expect_in console.txt "PROGRAM TO XREF:PROG"
+    if grep -q "PROGRAM TO XREF" listing.txt; then fail "dialogue on standard output"; fi
+    ;;
+  printer_command)
+    printf 'PROG\n' | run --printer '|cat >piped.prn' >console.txt; expect_status $? 0
+    expect_in piped.prn "PROGRAM NAME:PROG.FOR"
+    printf 'PROG\n' | run --printer out.prn >/dev/null
+    cmp -s piped.prn out.prn || fail "the pipe got other bytes than the file"
+    ;;
+  missing_program_then_end)
+    printf 'NOPE\nEND\n' | run --printer out.prn >console.txt; expect_status $? 1
+    expect_in console.txt "PROGRAM NOPE.FOR DOES NOT EXIST "
+    expect_in console.txt "STOP in line 65500"
+    ;;
+  missing_program_then_good_name)
+    # NOPE, answered end; an empty name (.FOR), answered with Enter; then PROG.
+    printf 'NOPE\nend\n\n\nPROG\n' | run --printer out.prn >console.txt; expect_status $? 0
+    expect_in out.prn "PROGRAM NAME:PROG.FOR"
+    expect_in console.txt "PROGRAM .FOR DOES NOT EXIST "
+    [ "$(grep -c 'DOES NOT EXIST' console.txt)" -eq 2 ] || fail "expected two missing-program questions"
+    ;;
+  end_of_input_at_each_question)
+    run --printer out.prn </dev/null >console.txt; expect_status $? 2
+    printf 'NOPE\n' | run --printer out.prn >console.txt; expect_status $? 2
+    printf 'PROG\n' | run --printer /dev/full >console.txt; expect_status $? 2
+    ;;
+  directory_named_as_program)
+    mkdir DIR.FOR
+    printf 'DIR\nEND\n' | run --printer out.prn >console.txt; expect_status $? 1
+    expect_in console.txt "PROGRAM DIR.FOR DOES NOT EXIST "
+    ;;
+  bad_options)
+    run --frobnicate </dev/null >out.txt 2>err.txt; expect_status $? 64
+    expect_in err.txt "unknown option"
+    run --printer-timeout nope </dev/null >out.txt 2>err.txt; expect_status $? 64
+    run A B </dev/null >out.txt 2>err.txt; expect_status $? 64
+    run --help </dev/null >out.txt; expect_status $? 0
+    expect_in out.txt "usage: fxref"
+    run --version </dev/null >out.txt; expect_status $? 0
+    expect_in out.txt "fxref "
+    ;;
+  *)
+    fail "no such case: $case"
+    ;;
+esac
+exit $((failures > 0))

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what building and testing fxref needs and the machine lacks (Debian).
+# Does nothing when everything is there already.
+set -euo pipefail
+
+needed=()
+have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+for package in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
+               libncurses-dev tmux; do
+  have "$package" || needed+=("$package")
+done
+
+if ((${#needed[@]})); then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "fxref needs these packages: ${needed[*]} (run this script as root, or apt-get install them)" >&2
+    exit 1
+  fi
+  echo "installing: ${needed[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${needed[@]}" >/dev/null
+fi

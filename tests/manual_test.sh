@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Checks the manual page: groff and mandoc read it without a single warning, its
+# header carries the program's version, it documents every option that --help names,
+# and its two-unit example is what the program prints for that source.
+# Usage: manual_test.sh MANUAL VERSION FXREF TWO_UNITS_CASE_DIR
+set -u
+manual=$1 version=$2 fxref=$3 example=$4
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+for tool in groff mandoc; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
+done
+
+if command -v groff >/dev/null; then
+  warnings=$(groff -man -Tutf8 -ww -z "$manual" 2>&1)
+  [ -z "$warnings" ] || { fail "groff warns:"; echo "$warnings"; }
+fi
+if command -v mandoc >/dev/null; then
+  warnings=$(mandoc -Tlint "$manual" 2>&1)
+  [ -z "$warnings" ] || { fail "mandoc warns:"; echo "$warnings"; }
+fi
+
+# .TH NAME SECTION DATE SOURCE ...: the source is "fxref VERSION".
+title=$(grep -m1 '^\.TH ' "$manual")
+[[ $title == *"\"fxref $version\""* ]] || fail "the .TH line names another version: $title"
+
+# Every long option of --help, as the rendered page spells it.
+if command -v groff >/dev/null; then
+  page=$(groff -man -Tascii -P-cbou "$manual" 2>/dev/null)
+  options=$("$fxref" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)
+  [ -n "$options" ] || fail "--help names no option"
+  for option in $options; do
+    grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$page" ||
+      fail "the manual page does not mention $option"
+  done
+fi
+
+# The example: the source and its listing as the page shows them (roff escapes
+# undone), against the case's source and printed output without the page header,
+# CRs, form feeds and trailing blanks.
+example_block() {  # LINE_BEFORE: the first .EX block after that line
+  BEFORE=$1 awk '$0 == ENVIRON["BEFORE"] {found = 1} found && /^\.EE/ {exit}
+                 found && shown {print} found && /^\.EX/ {shown = 1}' "$manual" |
+    sed "s/\\\\-/-/g; s/\\\\(aq/'/g"
+}
+plain() { tr -d '\r\f' | sed 's/ *$//'; }
+if ! diff <(example_block '.BI TIME: hh:mm:ss\fR,\fP') <(sed -n 2p "$example/printed" | plain); then
+  fail "the example's page header differs from $example/printed"
+fi
+if ! diff <(example_block "A file with two units,") <(plain <"$example/PROG.FOR"); then
+  fail "the example's source differs from $example/PROG.FOR"
+fi
+if ! diff <(example_block "is printed as (form feeds left out)") <(tail -n +3 "$example/printed" | plain); then
+  fail "the example's listing differs from $example/printed"
+fi
+exit $((failures > 0))

@@ -20,10 +20,13 @@ void installInterruptHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A printer that can take no more must be a write error (25, or 27 when a file has
+  // reached the size limit), not the end of the program: a pipe whose reader has gone
+  // would raise SIGPIPE, a file at the file-size limit SIGXFSZ.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
+  for (int signal : {SIGPIPE, SIGXFSZ}) sigaction(signal, &ignore, nullptr);
 }
 
 int pendingInterrupt() { return arrived; }

@@ -11,7 +11,8 @@ struct RunInterrupted {
 };
 
 // Installs the handlers (without SA_RESTART, so that a blocking read is interrupted)
-// and ignores SIGPIPE, so that a printer pipe that closes early is a write error.
+// and ignores SIGPIPE and SIGXFSZ, so that a printer pipe that closes early and a
+// printer file that reaches the file-size limit are write errors.
 void installInterruptHandlers();
 // The signal that arrived, or 0.
 int pendingInterrupt();

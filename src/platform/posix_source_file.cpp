@@ -115,7 +115,11 @@ PosixSourceFile::~PosixSourceFile() { closeFile(); }
 
 void PosixSourceFile::openFile(const std::string& name) {
   closeFile();
-  if (stem(name).empty()) throw PlatformFailure{BAD_FILE_NUMBER};
+  // A NUL byte (a reply can hold one) would end the name early: PROG\0.FOR must not
+  // open PROG.
+  if (stem(name).empty() || name.find('\0') != std::string::npos) {
+    throw PlatformFailure{BAD_FILE_NUMBER};
+  }
   int fd = openForReading(name);
   int error = errno;
   if (fd < 0 && error == ENOENT) {

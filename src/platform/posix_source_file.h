@@ -18,10 +18,11 @@ class PosixSourceFile : public BlockSourceFile {
  protected:
   // Opens the name exactly as formed; where no such file exists, the one file of that
   // directory whose name matches it ignoring ASCII case (prog.for for PROG.FOR).
-  // Throws PlatformFailure: 52 an empty base name (".FOR"), a name too long, a
-  // directory or anything else that is neither a file nor a character device; 53 no
-  // such file (also when two or more names match ignoring case); 70 a read-only
-  // disk; 71 no permission, a device not ready or busy, no medium; 72 any other error.
+  // Throws PlatformFailure: 52 an empty base name (".FOR"), a name holding a NUL
+  // byte, a name too long, a directory or anything else that is neither a file nor a
+  // character device; 53 no such file (also when two or more names match ignoring
+  // case); 70 a read-only disk; 71 no permission, a device not ready or busy, no
+  // medium; 72 any other error.
   void openFile(const std::string& name) override;
   // Reads the next block; 0 at the end. Throws PlatformFailure (72) on a read error.
   std::size_t readBlock(char* data, std::size_t size) override;

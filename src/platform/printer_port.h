@@ -16,8 +16,10 @@ class PrinterPort {
   virtual void connect() = 0;
   // Accepts the bytes of one printer operation and sends what is queued when the
   // destination asks for it (a device or pipe at once, a regular file in large
-  // blocks). Throws PlatformFailure on a failed write; whatever was not sent stays
-  // queued and goes out first on the next send or flush, so nothing accepted is lost.
+  // blocks). Throws PlatformFailure on a failed write: what earlier operations handed
+  // over and is not sent yet stays queued and goes out first on the next send or
+  // flush, so nothing accepted is lost; the unsent rest of the failing operation is
+  // dropped, since its step is performed again whole after the fault.
   virtual void send(std::string_view bytes) = 0;
   // Sends everything queued. Throws PlatformFailure as send does.
   virtual void flush() = 0;

@@ -76,8 +76,8 @@ std::string byteCount(std::size_t count) {
 }
 
 // Starts /bin/sh -c command with input as its standard input; returns 0 or the error
-// number. The command starts with no signal blocked and SIGPIPE at its default, not
-// ignored as it is here.
+// number. The command starts with no signal blocked and SIGPIPE and SIGXFSZ at their
+// defaults, not ignored as they are here.
 int spawnShell(std::string& command, int input, pid_t& child) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -88,6 +88,7 @@ int spawnShell(std::string& command, int input, pid_t& child) {
   sigemptyset(&signals);
   posix_spawnattr_setsigmask(&attributes, &signals);
   sigaddset(&signals, SIGPIPE);
+  sigaddset(&signals, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &signals);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   char shell[] = "sh";
@@ -224,8 +225,19 @@ void DestinationPort::send(std::string_view bytes) {
     queue_.erase(0, head_);
     head_ = 0;
   }
+  const std::size_t start = queue_.size();
   queue_.append(bytes);
-  if (!isFile_ || pending() >= FILE_BLOCK) drain();
+  if (!isFile_ || pending() >= FILE_BLOCK) {
+    try {
+      drain();
+    } catch (const PlatformFailure&) {
+      // What this operation could not send never reached the printer, and the step is
+      // performed again whole after the fault; the bytes of earlier operations stay.
+      queue_.resize(std::max(start, head_));
+      consume(0);
+      throw;
+    }
+  }
 }
 
 void DestinationPort::flush() {

@@ -130,15 +130,16 @@ TEST_F(PrinterPortsTest, ADirectoryOrAFifoWithoutReaderIsUnavailable) {
   }
 }
 
-TEST_F(PrinterPortsTest, AFullDeviceIsOutOfPaperAndKeepsWhatItWasGiven) {
+// A failed operation's bytes never reached the printer: they are not kept, since the
+// step is printed again whole after the repair, and repeated failures pile nothing up.
+TEST_F(PrinterPortsTest, AFullDeviceIsOutOfPaperAndKeepsNoFailedOperation) {
   auto port = makePrinterPort("/dev/full", 200ms);
   port->connect();
   EXPECT_EQ(failureOf([&] { port->send("ABC"); }), OUT_OF_PAPER);
   EXPECT_EQ(failureOf([&] { port->send("DE"); }), OUT_OF_PAPER);
-  EXPECT_EQ(failureOf([&] { port->flush(); }), OUT_OF_PAPER);
-  EXPECT_EQ(port->release(), 5u);
-  EXPECT_EQ(port->releaseProblem(),
-            "5 bytes of printed output could not be written: No space left on device");
+  EXPECT_EQ(failureOf([&] { port->flush(); }), 0);
+  EXPECT_EQ(port->release(), 0u);
+  EXPECT_EQ(port->releaseProblem(), "");
 }
 
 // The reading end of a FIFO, opened before the port so that the port finds a reader.
@@ -198,7 +199,7 @@ TEST_F(PrinterPortsTest, AFifoGetsEverySendAtOnce) {
   EXPECT_EQ(port->release(), 0u);
 }
 
-TEST_F(PrinterPortsTest, AReaderThatStopsReadingTimesOutAndLosesNothing) {
+TEST_F(PrinterPortsTest, AReaderThatStopsReadingTimesOutAndKeepsWhatItTook) {
   FifoReader reader(path("fifo"));
   ASSERT_TRUE(reader.isOpen());
   auto port = makePrinterPort(path("fifo"), 200ms);
@@ -209,7 +210,13 @@ TEST_F(PrinterPortsTest, AReaderThatStopsReadingTimesOutAndLosesNothing) {
   reader.readToEnd();
   port->send("AFTER");
   EXPECT_EQ(port->release(), 0u);
-  EXPECT_EQ(reader.received(), bytes + "AFTER");  // once each, in order
+  // What the pipe took before the time-out, in order, then the next operation; the rest
+  // of the timed-out one was dropped.
+  const std::string received = reader.received();
+  ASSERT_GT(received.size(), 5u);
+  ASSERT_LT(received.size(), bytes.size());
+  EXPECT_EQ(received.substr(received.size() - 5), "AFTER");
+  EXPECT_EQ(received.substr(0, received.size() - 5), bytes.substr(0, received.size() - 5));
 }
 
 TEST_F(PrinterPortsTest, ACommandGetsTheBytesThroughAPipe) {
@@ -233,9 +240,10 @@ TEST_F(PrinterPortsTest, ACommandThatEndsAtOnceIsADeviceFault) {
     if (code == 0) std::this_thread::sleep_for(10ms);
   }
   EXPECT_EQ(code, DEVICE_FAULT);
-  EXPECT_GT(port->release(), 0u);
-  EXPECT_NE(port->releaseProblem().find("could not be written: Broken pipe"), std::string::npos)
-      << port->releaseProblem();
+  // The failed operation's bytes never reached the printer and are not kept: after a
+  // repair its step prints them anew, so nothing is left over at the way out.
+  EXPECT_EQ(port->release(), 0u);
+  EXPECT_EQ(port->releaseProblem(), "");
 }
 
 TEST_F(PrinterPortsTest, HowTheCommandEndedIsTheReleaseProblem) {

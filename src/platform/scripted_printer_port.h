@@ -1,8 +1,9 @@
 // A printer for tests: captures every byte and fails on command.
 //
-// Operations are counted from 1 over connect() and send() calls. A failing send
-// keeps its bytes, as paper keeps what was printed before the fault, and then
-// throws; so a repeated step shows on the page a second time.
+// Operations are counted from 1 over connect(), send() and flush() calls, so that the
+// final flush of a run can fail like any other operation. A failing send keeps its
+// bytes, as paper keeps what was printed before the fault, and then throws; so a
+// repeated step shows on the page a second time.
 #pragma once
 
 #include <string>
@@ -33,7 +34,9 @@ class ScriptedPrinterPort : public PrinterPort {
 
   void connect() override;
   void send(std::string_view bytes) override;
-  void flush() override {}
+  // Sends nothing more (every byte is captured as it is sent) but counts, and fails on
+  // command.
+  void flush() override { count(); }
   std::size_t release() noexcept override { return 0; }
 
  private:

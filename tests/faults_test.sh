@@ -1,0 +1,517 @@
+#!/usr/bin/env bash
+# Real faults of the printer and the source file, terminating signals and hostile
+# input, end to end on the built program.
+#
+#   faults_test.sh FXREF EXAMPLES_DIR CASE
+#
+# Exit status 0 when every check of the case holds, 1 when one does not, 77 when the
+# case needs a tool that the machine lacks (perl, tmux).
+set -u
+fxref=$(realpath "$1") examples=$(realpath "$2") case=$3
+work=$(mktemp -d)
+cleanup() {
+  # Processes the case left in the background (FIFO readers, runs that did not end) go first.
+  local pid
+  for pid in $(jobs -p); do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  [ -n "${socket:-}" ] && tmux -L "$socket" kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+cp "$examples/SAMPLE.FOR" PROG.FOR
+export SOURCE_DATE_EPOCH=1710407130 TZ=UTC LC_ALL=C
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_status() { [ "$1" -eq "$2" ] || fail "${3:-run}: exit status $1, expected $2"; }
+expect_in() {  # FILE TEXT
+  grep -qF -- "$2" "$1" || { fail "$1 lacks: $2"; echo "--- $1:"; cat -A "$1" | head -20; }
+}
+expect_empty() { [ ! -s "$1" ] || { fail "$1 is not empty"; cat -A "$1" | head -5; }; }
+count_of() { grep -cF -- "$2" "$1"; }
+need() { command -v "$1" >/dev/null 2>&1 || { echo "$1 is not installed: case skipped"; exit 77; }; }
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+expect_bytes() {  # FILE BYTES: the bytes stand in the file, line ends and all
+  perl -e 'open my $f, "<:raw", $ARGV[0] or exit 2; local $/; my $d = <$f> // "";
+           exit(index($d, $ARGV[1]) >= 0 ? 0 : 1)' "$1" "$2" ||
+    fail "$1 lacks: $(printf %s "$2" | cat -A)"
+}
+# Generating and checking hostile bytes takes perl.
+need perl
+
+# Runs fxref with a time limit, so that a hang shows as a failure, not as a stuck test.
+run() { timeout 20 "$fxref" "$@"; }
+
+# Starts fxref in the background (job control on, so that it keeps SIGINT as any
+# command started from a terminal does); its process id in $pid.
+start() {
+  set -m
+  "$fxref" "$@" &
+  pid=$!
+  set +m
+}
+
+# Polls until the command succeeds; false after the time limit.
+wait_until() {
+  local end=$((SECONDS + 20))
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.01
+  done
+}
+has_text() { grep -qF -- "$2" "$1" 2>/dev/null; }
+grown() { [ "$(size_of "$1")" -gt 0 ]; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Waits for the background run to end; its exit status in $status.
+finish() {
+  if ! wait_until ended "$pid"; then
+    kill -KILL "$pid" 2>/dev/null
+    fail "the run did not end"
+  fi
+  wait "$pid"
+  status=$?
+}
+
+signal_number() { kill -l "$1"; }
+
+# A source of many numbered lines and no END: listed until the end of the file, which
+# a signal comes before.
+long_source() {
+  awk 'BEGIN { for (i = 1; i <= 400000; i++) printf "      X%d = A(I) + B*%d\r\n", i % 40, i }' >"$1"
+}
+
+# A source of 20000 numbered lines and an END, more than any pipe holds.
+big_source() {
+  awk 'BEGIN { for (i = 0; i < 20000; i++) printf "      X%d = A(I) + B*%d\r\n", i, i
+               printf "      END\r\n" }' >"$1"
+}
+
+# The first N bytes that the program prints for a source: the run prints into a
+# command that takes N bytes and quits, so only that much of the run is performed.
+printed_prefix() {  # NAME N OUT
+  printf '%s\n' "$1" | run --printer "|head -c $2 >$3" >/dev/null 2>&1
+  [ "$(size_of "$3")" -eq "$2" ] || fail "the reference run printed $(size_of "$3") bytes, not $2"
+}
+
+# The printed file is what an undisturbed run prints up to that point and, unless the
+# third argument is "cut", ends at the end of a printer operation of the listing: a line
+# end, or a number field.
+expect_printed_prefix() {  # NAME FILE [cut]
+  local size
+  size=$(size_of "$2")
+  [ "$size" -gt 0 ] || { fail "$2 is empty"; return; }
+  printed_prefix "$1" "$size" reference.prn
+  cmp -s reference.prn "$2" || fail "$2 differs from what an undisturbed run prints"
+  [ "${3:-}" = cut ] && return
+  perl -0777 -ne 'exit(/\r\n(?:| {4}\d| {3}\d\d| {2}\d{3}| \d{4}|\d{5}|%\d{6,})\z/ ? 0 : 1)' "$2" ||
+    fail "$2 does not end at a whole printer operation: $(tail -c 40 "$2" | cat -A)"
+}
+
+# The listing that the reading and listing rules give for the bytes of a source file,
+# as if no unit ended before the end of the file, behind the blank line and the header
+# line. Checks that the printed file begins with that listing (all of it when the bytes
+# read hold no END, otherwise up to the first report), that the last report lists names
+# in ascending byte order, and that the printed file ends with a line end.
+check_listing() {  # SOURCE PRINTED
+  perl -e '
+    use strict; use warnings;
+    my ($source, $printed) = @ARGV;
+    sub slurp { open my $f, "<:raw", $_[0] or die "$_[0]: $!"; local $/; my $d = <$f>; $d // "" }
+    my $d = slurp($source);
+    $d =~ s/\x1a.*//s;          # Ctrl-Z ends the file
+    $d =~ tr/\0//d;             # NULs are dropped
+    my $whole = index($d, "END") < 0;  # no unit can end before the end of the file
+    my @lines;
+    pos($d) = 0;
+    while (pos($d) < length $d) {
+      $d =~ /\G([^\r\n]{0,255})/gc;
+      my $line = $1;
+      $d =~ /\G(?:\r\n?|\n)/gc if length($line) < 255;
+      push @lines, $line;
+    }
+    # The printer channel at width 132: control codes count nothing.
+    my ($out, $count) = ("", 0);
+    sub put {
+      my $s = $_[0];
+      for (;;) {
+        my $room = 132 - $count;
+        # The line ends right after the byte that brings the count to the width.
+        if ($s =~ /\A((?:[\x00-\x1f]*[^\x00-\x1f]){$room})/) {
+          $out .= "$1\r\n";
+          $count = 0;
+          $s = substr($s, length $1);
+        } else {
+          $count += () = $s =~ /[^\x00-\x1f]/g;
+          $out .= $s;
+          return;
+        }
+      }
+    }
+    sub text { if ($count > 0 && length($_[0]) > 132 - $count) { $out .= "\r\n"; $count = 0; } put($_[0]); }
+    sub line_end { $out .= "\r\n"; $count = 0; }
+    my $number = 0;
+    for my $line (@lines) {
+      $line .= " " x 6 if length($line) < 6;
+      my ($first, $sixth) = (substr($line, 0, 1), substr($line, 5, 1));
+      if ($first ne "C" && $first ne "c" && ($sixth eq " " || $sixth eq "0")) {
+        $number++;
+        put($number > 99999 ? "%$number" : sprintf("%5d", $number));
+      } else {
+        text("     ");
+      }
+      text($line);
+      line_end();
+    }
+    my $p = slurp($printed);
+    my $status = 0;
+    $p =~ s/\A \r\n\f[^\r\n]*\r\n// or do { print "no blank line and header line\n"; exit 1 };
+    my $head = "\f\r\n CROSS REFERENCE LISTING \r\n \r\n \r\n";
+    my $at = index($p, $head);
+    if ($at < 0) {
+      # Only a unit without a numbered line ends without a report.
+      if ($number > 0 || $p ne $out) { print "no cross-reference page\n"; exit 1; }
+      exit 0;
+    }
+    my $listed = substr($p, 0, $at);
+    if ($whole ? $listed ne $out : substr($out, 0, length $listed) ne $listed) {
+      my $i = 0;
+      $i++ while $i < length($listed) && substr($listed, $i, 1) eq substr($out, $i, 1);
+      printf "the listing differs from the rules at byte %d of %d (expected %d bytes)\n",
+             $i, length($listed), length($out);
+      $status = 1;
+    }
+    # The last page: a blank line, then a name field and its numbers, for every name.
+    my $page = substr($p, rindex($p, $head) + length $head);
+    if ($page !~ /\r\n\z/) { print "the printed output does not end with a line end\n"; $status = 1; }
+    my @rows = split /\r\n/, $page;
+    my ($previous, $names) = ("", 0);
+    for (my $i = 0; $i < @rows; $i++) {
+      next unless $rows[$i] eq " " && $i + 1 < @rows;
+      my $field = substr($rows[$i + 1], 0, 14);
+      next if $field =~ /^ /;    # the notice of references not recorded
+      (my $name = $field) =~ s/ +\z//;
+      if ($name lt $previous) { print "names out of order\n"; $status = 1; last; }
+      $previous = $name;
+      $names++;
+    }
+    if ($names == 0 || $names > 750) { print "$names names on the last page\n"; $status = 1; }
+    exit $status;
+  ' "$@" || fail "$1: the printed output breaks the rules"
+}
+
+case $case in
+
+  # ---- The printer fails ------------------------------------------------------------
+
+  full_device_asks_for_repair_until_input_ends)
+    # /dev/full takes nothing. Each line answering the key wait repeats the step, which
+    # fails again; when the input ends the run stops. The failed step never reached the
+    # printer and nothing accepted before it is left over, so nothing is reported lost.
+    printf 'PROG\nkey\nkey\n' | run --printer /dev/full >console.txt 2>err.txt
+    expect_status $? 2
+    prompt="FIX THE PRINTER AND STRIKE A KEY WHEN READY "
+    printf 'PROGRAM TO XREF:PROG\n%s\n%s\n%s\nSTOP in line 65500\n' "$prompt" "$prompt" "$prompt" \
+      >expected.txt
+    cmp -s expected.txt console.txt || { fail "unexpected transcript"; diff expected.txt console.txt; }
+    expect_empty err.txt
+    ;;
+
+  file_size_limit_keeps_what_was_written)
+    # A printer file that reaches the file-size limit is a full disk: the repair prompt,
+    # not the end of the program by SIGXFSZ. Everything written before stays in place.
+    big_source BIG.FOR
+    limit_kib=100
+    printf 'BIG\n' | (ulimit -f $limit_kib && exec timeout 20 "$fxref" --printer out.prn) \
+      >console.txt 2>err.txt
+    expect_status $? 2
+    expect_in console.txt "PROGRAM TO XREF:BIG"
+    expect_in console.txt "FIX THE PRINTER AND STRIKE A KEY WHEN READY "
+    expect_in console.txt "STOP in line 65500"
+    expect_in err.txt " of printed output could not be written: File too large"
+    [ "$(size_of out.prn)" -eq $((limit_kib * 1024)) ] ||
+      fail "out.prn holds $(size_of out.prn) bytes, not $((limit_kib * 1024))"
+    expect_printed_prefix BIG out.prn cut  # where the limit cut it
+    ;;
+
+  pipe_reader_quits)
+    # A printer command that ends early: a device fault (25), never the end of the
+    # program by SIGPIPE; the command got the first bytes, in order.
+    big_source BIG.FOR
+    for command in 'head -c 100 >/dev/null' 'true'; do
+      printf 'BIG\n' | run --printer "|$command" >console.txt 2>err.txt
+      expect_status $? 2 "|$command"
+      expect_in console.txt "FIX THE PRINTER AND STRIKE A KEY WHEN READY "
+      expect_in console.txt "STOP in line 65500"
+      expect_empty err.txt
+    done
+    printf 'BIG\nkey\n' | run --printer "|head -c 5000 >taken.prn" >console.txt 2>err.txt
+    expect_status $? 2 "a key after the fault"
+    [ "$(count_of console.txt "FIX THE PRINTER")" -eq 2 ] || fail "the repeated step did not fail again"
+    printf 'BIG\n' | run --printer reference.prn >/dev/null 2>&1
+    head -c 5000 reference.prn >expected.prn
+    cmp -s expected.prn taken.prn || fail "the command did not get the first 5000 bytes"
+    ;;
+
+  fifo_reader_stops_reading)
+    # The reader takes a little and then reads no more, keeping the FIFO open: after the
+    # time-out the run gives code 24 at the listing and stops, without waiting for the
+    # printer again on the way out (a wait there would be a hang, caught by the limit).
+    big_source BIG.FOR
+    mkfifo printer
+    exec 4<>printer  # a reader that never reads, for as long as the case runs
+    head -c 1000 <printer >taken.prn &
+    printf 'BIG\n\n' | timeout 10 "$fxref" --printer printer --printer-timeout 0.5 4<&- \
+      >console.txt 2>err.txt
+    expect_status $? 2
+    printf '%s\n' "PROGRAM TO XREF:BIG" "ERROR= 24  ON LINE NUMBER= 2050 " \
+      "HIT 'ENTER' TO CONTINUE " "" "STOP in line 65500" >expected.txt
+    cmp -s expected.txt console.txt || { fail "unexpected transcript"; diff expected.txt console.txt; }
+    expect_empty err.txt
+    exec 4>&-
+    wait
+    printf 'BIG\n' | run --printer reference.prn >/dev/null 2>&1
+    head -c 1000 reference.prn >expected.prn
+    cmp -s expected.prn taken.prn || fail "the reader did not get the first 1000 bytes"
+    ;;
+
+  # ---- The source file cannot be read -----------------------------------------------
+
+  unreadable_program_names)
+    # Each name leads to the missing-program question and, answered END, to the stop;
+    # nothing is printed. A FIFO must not hang the open.
+    mkfifo FIFO.FOR
+    : >FILE
+    printf '      X = 1\r\n      END\r\n' >NUL  # what PROG<NUL> must not open
+    long=$(printf 'N%.0s' $(seq 252))          # 256 bytes with .FOR
+    mkdir DIR.FOR
+    for name in FIFO FILE/PROG "$long" DIR; do
+      printf '%s\nEND\n' "$name" | run --printer out.prn >console.txt 2>err.txt
+      expect_status $? 1 "$name"
+      expect_in console.txt "PROGRAM $name.FOR DOES NOT EXIST "
+      expect_in console.txt "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':END"
+      expect_in console.txt "STOP in line 65500"
+      expect_empty out.prn
+      expect_empty err.txt
+    done
+    printf 'NUL\000\nEND\n' | run --printer out.prn >console.txt 2>err.txt
+    expect_status $? 1 "a name holding a NUL byte"
+    expect_in console.txt "PROGRAM NUL .FOR DOES NOT EXIST "  # the NUL shown as a blank
+    expect_empty out.prn
+    # After a directory, Enter and a good name: the run goes on with that program only.
+    printf 'DIR\n\nPROG\n' | run --printer out.prn >console.txt 2>err.txt
+    expect_status $? 0 "a good name after a directory"
+    expect_in out.prn "PROGRAM NAME:PROG.FOR"
+    [ "$(count_of out.prn "PROGRAM NAME:")" -eq 1 ] || fail "more than one header"
+    if grep -q "DIR" out.prn; then fail "the directory left a trace in the listing"; fi
+    ;;
+
+  # ---- Terminating signals ----------------------------------------------------------
+
+  signal_while_listing_to_a_file)
+    long_source LONG.FOR
+    for signal in INT TERM HUP; do
+      rm -f out.prn
+      start --printer out.prn LONG </dev/null >console.txt 2>err.txt
+      wait_until grown out.prn || fail "SIG$signal: the printer file did not grow"
+      kill -s "$signal" "$pid"
+      finish
+      expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
+      expect_in console.txt "PROGRAM TO XREF:LONG"
+      expect_empty err.txt
+      expect_printed_prefix LONG out.prn
+    done
+    ;;
+
+  signal_at_the_prompt)
+    mkfifo input
+    for signal in INT TERM HUP; do
+      exec 5<>input  # the operator is there, and types nothing
+      start --printer out.prn <input 5<&- >console.txt 2>err.txt
+      wait_until has_text console.txt "PROGRAM TO XREF:" || fail "SIG$signal: no prompt"
+      kill -s "$signal" "$pid"
+      finish
+      exec 5>&-
+      expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
+      [ "$(cat console.txt)" = "PROGRAM TO XREF:" ] || fail "SIG$signal: transcript $(cat -A console.txt)"
+      expect_empty out.prn
+      expect_empty err.txt
+    done
+    ;;
+
+  signal_at_the_key_prompt)
+    mkfifo input
+    for signal in INT TERM HUP; do
+      exec 5<>input
+      start --printer /dev/full <input 5<&- >console.txt 2>err.txt
+      printf 'PROG\n' >&5
+      wait_until has_text console.txt "FIX THE PRINTER" || fail "SIG$signal: no repair prompt"
+      kill -s "$signal" "$pid"
+      finish
+      exec 5>&-
+      expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
+      [ "$(count_of console.txt "FIX THE PRINTER")" -eq 1 ] || fail "SIG$signal: the key wait went on"
+      if grep -q "STOP" console.txt; then fail "SIG$signal: the run went on to the STOP line"; fi
+      expect_empty err.txt
+    done
+    ;;
+
+  terminal_signal_while_listing)
+    # SIGTERM while the terminal console shows the listing: the shell gets the terminal
+    # back in the modes it had, and the printer file holds everything listed.
+    need tmux
+    long_source LONG.FOR
+    export TMUX_TMPDIR="$work"
+    socket="fxref-faults-$$"
+    tm() { tmux -L "$socket" "$@"; }
+    screen() { tm capture-pane -p -t run; }
+    tm -f /dev/null new-session -d -s run -x 100 -y 30 -c "$work" \
+      "env -i PATH=/usr/bin:/bin HOME='$work' HISTFILE=/dev/null LANG=C.UTF-8 TERM=xterm-256color \
+       SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH TZ=UTC PS1='$ ' bash --norc --noprofile -i"
+    tm set-option -t run status off >/dev/null
+    at_prompt() { screen | sed -n 1p | grep -qx '\$'; }
+    wait_until at_prompt || fail "no shell prompt"
+    type_line() { tm send-keys -t run -l "$1"; tm send-keys -t run Enter; }
+    type_line "stty -a >modes.before"
+    wait_until grown modes.before || fail "stty did not run"
+    # The shell's exec keeps the process id, which the test needs for the signal.
+    type_line "sh -c 'echo \$\$ >fxref.pid; exec \"\$0\" \"\$@\"' '$fxref' --printer out.prn LONG; echo FXREF-EXIT=\$?"
+    wait_until grown out.prn || fail "the printer file did not grow"
+    kill -s TERM "$(cat fxref.pid)"
+    shell_back() { screen | grep -qx "FXREF-EXIT=143" && [ "$(tm display-message -p -t run '#{alternate_on}')" = 0 ]; }
+    wait_until shell_back || { fail "the shell did not get the terminal back with status 143"; screen; }
+    screen | grep -qxF "PROGRAM TO XREF:LONG" || fail "the final screen is not left in the terminal"
+    type_line "stty -a >modes.after"
+    wait_until grown modes.after || fail "stty did not run after the signal"
+    cmp -s modes.before modes.after || { fail "the terminal modes changed"; diff modes.before modes.after; }
+    expect_printed_prefix LONG out.prn
+    ;;
+
+  # ---- Hostile input ----------------------------------------------------------------
+
+  binary_files)
+    # Bytes that are no program at all: listed by the reading rules, names in byte
+    # order, within the time limit.
+    perl -e 'srand(20240314); print map { chr(int rand 256) } 1 .. 1048576' >RAW.FOR
+    # The same without Ctrl-Z, so that the whole megabyte is read.
+    perl -pe 'tr/\x1a/\x1b/' RAW.FOR >RANDOM.FOR
+    cp "$(command -v ls)" LS.FOR
+    for name in RAW RANDOM LS; do
+      printf '%s\n' "$name" | run --printer "$name.prn" >console.txt 2>err.txt
+      expect_status $? 0 "$name"
+      expect_empty err.txt
+      check_listing "$name.FOR" "$name.prn"
+    done
+    [ "$(size_of RAW.prn)" -lt "$(size_of RANDOM.prn)" ] || fail "the Ctrl-Z did not end RAW.FOR"
+    ;;
+
+  ten_megabyte_line)
+    # One line of 10 MiB comes in pieces of 255 characters, each classified on its own:
+    # they take turns to be an initial line, a comment and a continuation line.
+    perl -e '
+      my @pieces = (sprintf("%-255s", "      X = Y"), sprintf("%-255s", "C  A COMMENT"),
+                    sprintf("%-255s", "     1Z"));
+      my $cycle = join "", @pieces;
+      my $line = $cycle x int(10485760 / length $cycle);
+      $line .= substr($cycle, 0, 10485760 - length $line);
+      print $line;' >LINE.FOR
+    [ "$(size_of LINE.FOR)" -eq 10485760 ] || fail "LINE.FOR is not 10 MiB"
+    printf 'LINE\n' | run --printer out.prn >console.txt 2>err.txt
+    expect_status $? 0
+    expect_empty err.txt
+    check_listing LINE.FOR out.prn
+    # 41121 pieces: every third an initial line, so the last number is 13707.
+    [ "$(grep -acE $'^[ 0-9]{4}[0-9]\r$' out.prn)" -eq 13707 ] || fail "not 13707 numbered lines"
+    expect_bytes out.prn $'\r\n13707\r\n'
+    ;;
+
+  hundred_thousand_statements)
+    # Statement 100000 is listed as %100000 and the line; in the report the six-digit
+    # numbers widen their fields and a row is broken after its 132nd character.
+    awk 'BEGIN { for (i = 1; i < 99999; i++) printf "\r\n"
+                 printf "      Q = R\r\n"
+                 for (i = 0; i < 20; i++) printf "      Q\r\n"
+                 printf "      END\r\n" }' >MANY.FOR
+    printf 'MANY\n' | run --printer out.prn >console.txt 2>err.txt
+    expect_status $? 0
+    expect_empty err.txt
+    expect_bytes out.prn $'\r\n99998      \r\n99999      Q = R\r\n%100000      Q\r\n'
+    expect_bytes out.prn $'\r\n%100020      END\r\n'
+    # Q: 99999 and 100000 to 100019; 18 numbers to a row, the 19th carried to the next.
+    row=$(printf '%-14s%5d,' Q 99999; for n in $(seq 100000 100016); do printf '%%%d,' "$n"; done; printf ' ')
+    [ ${#row} -eq 157 ] || fail "the row is ${#row} characters long, not 157"
+    {
+      printf '\f\r\n CROSS REFERENCE LISTING \r\n \r\n \r\n'
+      printf ' \r\n%-14s%%100020\r\n' END
+      printf ' \r\n%s\r\n%s\r\n' "${row:0:132}" "${row:132}"
+      printf '%14s%%100017,%%100018,%%100019\r\n' ""
+      printf ' \r\n%-14s%5d\r\n' R 99999
+    } >expected.txt
+    tail -c "$(size_of expected.txt)" out.prn >report.txt
+    cmp -s expected.txt report.txt || { fail "unexpected report"; diff <(cat -A expected.txt) <(cat -A report.txt); }
+    ;;
+
+  every_byte_in_names_and_on_the_console)
+    # Names may hold any byte but the delimiters and the bytes the reading rules take:
+    # the report lists them in unsigned byte order. In the transcript every byte of a
+    # reply is a visible glyph.
+    perl -e '
+      my %taken = map { ord($_) => 1 } (",", "(", ")", "\x27", "*", " ", "-", "+", "/", "&", "=",
+                                        "\r", "\n", "\0", "\x1a");
+      my @bytes = grep { !$taken{$_} } 1 .. 255;
+      my @names = map { (chr($_), "X" . chr($_) . "Y") } reverse @bytes;  # listed in reverse
+      open my $source, ">:raw", "BYTES.FOR" or die;
+      print $source "      $_\r\n" for @names;
+      print $source "      END\r\n";
+      open my $report, ">:raw", "expected.txt" or die;
+      print $report "\f\r\n CROSS REFERENCE LISTING \r\n \r\n \r\n";
+      my %line;
+      @line{@names, "END"} = 1 .. @names + 1;
+      printf $report " \r\n%-14s%5d\r\n", $_, $line{$_} for sort(@names, "END");'
+    printf 'BYTES\n' | run --printer out.prn >console.txt 2>err.txt
+    expect_status $? 0
+    expect_empty err.txt
+    tail -c "$(size_of expected.txt)" out.prn >report.txt
+    cmp -s expected.txt report.txt || { fail "unexpected report"; diff <(cat -A expected.txt) <(cat -A report.txt) | head -20; }
+
+    # A reply of every byte but the line feed, then the same without comma and double
+    # quote, which the reply rule would take: the second is the missing program.
+    perl -e 'my $all = join "", map { chr } grep { $_ != 10 } 0 .. 255;
+             (my $name = $all) =~ tr/,"//d;
+             print "$all\n$name\nEND\n";' >replies
+    run --printer out.prn <replies >console.txt 2>err.txt
+    expect_status $? 1
+    expect_in console.txt "?Redo from start"
+    expect_in console.txt " DOES NOT EXIST "
+    perl -e '
+      use strict; use Encode qw(decode FB_CROAK);
+      local $/; my $raw = <STDIN>;
+      my $text = eval { decode("UTF-8", $raw, FB_CROAK) };
+      defined $text or do { print "the transcript is not UTF-8\n"; exit 1 };
+      if ($text =~ /([\x00-\x09\x0b-\x1f\x7f-\x9f])/) { printf "a control code U+%04X\n", ord $1; exit 1 }
+      # The first reply as read: one glyph for each of its 255 bytes.
+      my ($reply) = $text =~ /\APROGRAM TO XREF:(.*)\n/ or do { print "no first reply\n"; exit 1 };
+      if (length($reply) != 255) { printf "%d glyphs for 255 bytes\n", length $reply; exit 1 }
+    ' <console.txt || fail "the transcript shows bytes that are not glyphs"
+    ;;
+
+  file_ending_in_cr)
+    # A file that ends between the CR and the LF of its last line end: that line comes
+    # once, and no empty line follows it.
+    printf '      X = 1\r\n      END\r' >ENDCR.FOR
+    printf '      X = 1\r\n      Y = 2\r' >LASTCR.FOR
+    for name in ENDCR LASTCR; do
+      printf '%s\n' "$name" | run --printer out.prn >console.txt 2>err.txt
+      expect_status $? 0 "$name"
+      expect_bytes out.prn $'\r\n    2      '
+      if grep -qa '^    3' out.prn; then fail "$name: an extra line was listed"; fi
+      [ "$(count_of out.prn "CROSS REFERENCE LISTING")" -eq 1 ] || fail "$name: not one report"
+    done
+    ;;
+
+  *)
+    fail "no such case: $case"
+    ;;
+esac
+exit $((failures > 0))

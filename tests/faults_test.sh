@@ -324,6 +324,20 @@ case $case in
     done
     ;;
 
+  ignored_hangup_stays_ignored)
+    # Started with SIGHUP ignored (nohup), the run does not end at a hang-up.
+    long_source LONG.FOR
+    set -m
+    (trap '' HUP; exec "$fxref" --printer out.prn LONG </dev/null >console.txt 2>err.txt) &
+    pid=$!
+    set +m
+    wait_until grown out.prn || fail "the printer file did not grow"
+    kill -s HUP "$pid"
+    finish
+    expect_status "$status" 0
+    expect_in out.prn " CROSS REFERENCE LISTING "
+    ;;
+
   signal_at_the_prompt)
     mkfifo input
     for signal in INT TERM HUP; do

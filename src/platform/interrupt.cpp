@@ -8,6 +8,25 @@ namespace {
 
 volatile std::sig_atomic_t arrived = 0;
 
+// A signal that was ignored when the program started (nohup, a background job) stays
+// ignored: whoever started the program asked for that.
+struct StartingDispositions {
+  StartingDispositions() {
+    for (int i = 0; i < 3; ++i) {
+      struct sigaction current {};
+      sigaction(SIGNALS[i], nullptr, &current);
+      ignored[i] = current.sa_handler == SIG_IGN;
+    }
+  }
+  static constexpr int SIGNALS[3] = {SIGINT, SIGTERM, SIGHUP};
+  bool ignored[3] = {};
+};
+
+const StartingDispositions& startingDispositions() {
+  static const StartingDispositions dispositions;
+  return dispositions;
+}
+
 void note(int signal) {
   if (arrived == 0) arrived = signal;
 }
@@ -19,7 +38,10 @@ void installInterruptHandlers() {
   action.sa_handler = note;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  const StartingDispositions& start = startingDispositions();
+  for (int i = 0; i < 3; ++i) {
+    if (!start.ignored[i]) sigaction(StartingDispositions::SIGNALS[i], &action, nullptr);
+  }
   // A printer that can take no more must be a write error (25, or 27 when a file has
   // reached the size limit), not the end of the program: a pipe whose reader has gone
   // would raise SIGPIPE, a file at the file-size limit SIGXFSZ.

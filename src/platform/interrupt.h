@@ -10,9 +10,10 @@ struct RunInterrupted {
   int signal;
 };
 
-// Installs the handlers (without SA_RESTART, so that a blocking read is interrupted)
-// and ignores SIGPIPE and SIGXFSZ, so that a printer pipe that closes early and a
-// printer file that reaches the file-size limit are write errors.
+// Installs the handlers (without SA_RESTART, so that a blocking read is interrupted),
+// except for a signal that was already ignored when the program started (nohup), and
+// ignores SIGPIPE and SIGXFSZ, so that a printer pipe that closes early and a printer
+// file that reaches the file-size limit are write errors.
 void installInterruptHandlers();
 // The signal that arrived, or 0.
 int pendingInterrupt();

@@ -325,14 +325,15 @@ case $case in
     ;;
 
   ignored_hangup_stays_ignored)
-    # Started with SIGHUP ignored (nohup), the run does not end at a hang-up.
-    long_source LONG.FOR
+    # Started with SIGHUP ignored (nohup), the run does not end at a hang-up. The run
+    # goes to its end, so the source is shorter than the other signal cases use.
+    awk 'BEGIN { for (i = 1; i <= 40000; i++) printf "      X%d = A(I) + B*%d\r\n", i % 40, i }' >LONG.FOR
     set -m
     (trap '' HUP; exec "$fxref" --printer out.prn LONG </dev/null >console.txt 2>err.txt) &
     pid=$!
     set +m
     wait_until grown out.prn || fail "the printer file did not grow"
-    kill -s HUP "$pid"
+    kill -s HUP "$pid" || fail "the run ended before the hang-up"
     finish
     expect_status "$status" 0
     expect_in out.prn " CROSS REFERENCE LISTING "

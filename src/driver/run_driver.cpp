@@ -56,7 +56,12 @@ RunEnd RunDriver::run() {
     }
     return stopRun();
   } catch (const TrapFailed&) {
-    source_.close();
+    // The run ends at once. A close that fails now has nowhere left to go: the trap
+    // has already given up.
+    try {
+      source_.close();
+    } catch (const PlatformFailure&) {
+    }
     return RunEnd::TrapFailed;
   }
 }

@@ -1,0 +1,719 @@
+// The whole run over the scripted platform, with a fuzz-chosen source file, a schedule
+// of console, printer and source-file failures, and the operator's replies.
+//
+// Checked:
+// - The paper. A plain model of the run (the reading rules, the line kinds, the unit
+//   loop, a table model with its limits and the report's layout, fed with the tokens
+//   that the scanner cuts) gives the printer steps of the fault-free run; the line
+//   model turns them into bytes. The fault-free run prints exactly that. The faulted
+//   run prints the same steps in the same order (all of them when it ends normally),
+//   each as one or more attempts: every attempt but the last ends with the failing
+//   operation, and is a beginning of the step; the last is the whole step, unless the
+//   run stopped there. So nothing is lost or printed twice but the repeated part of a
+//   repeated step, and every recorded occurrence is printed exactly once, in order.
+// - The dialogue. The trap is never entered twice without a key or a reply read in
+//   between, never without a failure since its last entry, and always by the rule
+//   that fits that failure (its code and site); a failure it cannot take over ends
+//   the run with the failure's text and the right site; and the way the run ended
+//   fits what the operator answered and what failed (RunEnd).
+// - Nothing stored beyond 750 names or 1150 blocks.
+//
+// Input: byte 0, the number of failures (low three bits); byte 1, a generated prelude
+// of many names and occurrences when its high four bits are set (to reach the table's
+// limits); byte 2, the block size of the source file; three bytes per failure; a count
+// of replies and one byte per reply; the rest is the source file.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "driver/run_driver.h"
+#include "driver/sites.h"
+#include "fuzz_check.h"
+#include "paper_model.h"
+#include "platform/failure_codes.h"
+#include "platform/scripted_console.h"
+#include "platform/scripted_printer_port.h"
+#include "platform/scripted_source_file.h"
+#include "reading_model.h"
+#include "table_model.h"
+
+namespace {
+
+using namespace fxref;
+using fuzz::LineModel;
+using fuzz::ModelOp;
+using fuzz::ModelStep;
+using fuzz::TableModel;
+
+constexpr std::string_view FIX_PROMPT = "FIX THE PRINTER AND STRIKE A KEY WHEN READY ";
+constexpr std::string_view ERROR_TEXT = "ERROR=";
+constexpr std::string_view MISSING_TEXT = "PROGRAM ";
+constexpr std::string_view TITLE = " CROSS REFERENCE LISTING ";
+constexpr std::string_view NOTICE = " REFERENCES NOT RECORDED, TABLE FULL:";
+constexpr ClockReading CLOCK = {3, 14, 2024, 9, 5, 30};
+
+const int PRINTER_SITES[] = {
+    SITE_PRINTER_WIDTH,   SITE_PAGE_HEADER,         SITE_NUMBERED_LINE,   SITE_UNNUMBERED_LINE,
+    SITE_REPORT_HEAD,     SITE_REPORT_BLANK_LINE,   SITE_REPORT_NAME,     SITE_FULL_ROW_INDENT,
+    SITE_FULL_ROW_NUMBER, SITE_FULL_ROW_END,        SITE_LAST_ROW_INDENT, SITE_LAST_ROW_NUMBER,
+    SITE_FINAL_NUMBER,    SITE_NOT_RECORDED_NOTICE, SITE_END_RUN,         FINAL_STEP_SITE};
+const int DEVICE_CODES[] = {DEVICE_TIMEOUT, DEVICE_FAULT, OUT_OF_PAPER, DEVICE_UNAVAILABLE};
+const int FILE_CODES[] = {FILE_NOT_FOUND, DISK_WRITE_PROTECT, DISK_NOT_READY, DISK_MEDIA_ERROR,
+                          BAD_FILE_NUMBER};
+// Replies without commas or quotes, so that every line typed is accepted as it stands.
+const std::string_view REPLIES[] = {"", "PROG", "NOPE", "END", "  PROG  ", "end"};
+
+// ---------------------------------------------------------------------------------
+// The scenario the input describes.
+
+struct Fault {
+  enum Device { PrinterOperation, PrinterSite, Console, Source };
+  Device device;
+  int which;  // the site, or the console or source operation
+  int nth;
+  int code;
+};
+
+struct Scenario {
+  std::vector<Fault> faults;
+  std::vector<std::string> replies;
+  std::size_t blockSize = 7;
+  std::string file;
+};
+
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
+  std::string rest() const {
+    return std::string(reinterpret_cast<const char*>(data_) + at_, size_ - at_);
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+// Lines of blank-label statements that name the distinct names V0, V1, ... and then
+// repeat V0 to V9 over lines, enough to fill the table and the pool. (Ten names share
+// the repetitions: a chain is walked from its head for every occurrence.)
+std::string prelude(int names, int repeatLines) {
+  std::string text;
+  std::string line = "      ";
+  for (int i = 0; i < names; ++i) {
+    const std::string name = "V" + std::to_string(i);
+    if (line.size() + name.size() + 1 > 72) {
+      text += line + "\r\n";
+      line = "      ";
+    }
+    line += name + ",";
+  }
+  if (line.size() > 6) text += line + "\r\n";
+  for (int i = 0; i < repeatLines; ++i) {
+    line = "      ";
+    for (int name = 0; line.size() + 3 <= 72; name = (name + 1) % 10) {
+      line += "V" + std::to_string(name) + ",";
+    }
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+Scenario decode(const std::uint8_t* data, std::size_t size) {
+  Bytes input(data, size);
+  Scenario scenario;
+  const int faults = input.next() % 8;
+  const std::uint8_t generated = input.next();
+  const std::uint8_t block = input.next();
+  scenario.blockSize = block & 0x80 ? (block & 0x7f) * 64 + 1 : (block & 0x1f) + 1;
+  for (int i = 0; i < faults; ++i) {
+    const std::uint8_t kind = input.next();
+    const int nth = input.next() + 1;
+    const std::uint8_t which = input.next();
+    Fault fault{static_cast<Fault::Device>(kind % 4), 0, nth, DEVICE_CODES[(kind / 4) % 4]};
+    switch (fault.device) {
+      case Fault::PrinterOperation:
+        break;
+      case Fault::PrinterSite:
+        fault.which = PRINTER_SITES[which % std::size(PRINTER_SITES)];
+        // Most steps happen once per line or name; aim at the first few of them.
+        fault.nth = (nth - 1) % 16 + 1;
+        break;
+      case Fault::Console:
+        fault.which = which % 6;
+        break;
+      case Fault::Source:
+        fault.which = which % 4;
+        fault.code = FILE_CODES[(kind / 4) % std::size(FILE_CODES)];
+        break;
+    }
+    scenario.faults.push_back(fault);
+  }
+  const int replies = input.next() % 16;
+  for (int i = 0; i < replies; ++i) {
+    scenario.replies.emplace_back(REPLIES[input.next() % std::size(REPLIES)]);
+  }
+  // Rare, since it is large: 740 or 760 names (just below or above the table's limit),
+  // and when asked 100 lines of repetitions (enough to use up the pool).
+  if ((generated & 0xf0) == 0xf0) {
+    scenario.file = prelude(generated & 1 ? 760 : 740, generated & 2 ? 100 : 0);
+  }
+  scenario.file += input.rest();
+  return scenario;
+}
+
+// ---------------------------------------------------------------------------------
+// The model of the fault-free run's printer steps.
+
+// The echo of a token is the only step the scanner performs; here nothing fails.
+struct NoFailureExpected : FailureHandler {
+  Resolution handle(const Failure&) override {
+    FUZZ_CHECK(false && "a step of the model failed");
+    return Resolution::StopRun;
+  }
+};
+
+class PaperOracle {
+ public:
+  std::vector<ModelStep> steps;
+
+  explicit PaperOracle(const std::string& file) {
+    header();
+    const std::vector<std::string> lines = fuzz::modelLines(file);
+    std::size_t next = 0;
+    for (;;) {
+      // A unit: numbered from 1 again, with an empty table.
+      int lineNumber = 0;
+      table_.clear();
+      unit_.needLine = true;
+      bool endOfFile = false;
+      for (bool unitComplete = false; !unitComplete;) {
+        if (next == lines.size()) {
+          endOfFile = true;
+          break;
+        }
+        std::string line = lines[next++];
+        if (line.size() < 6) line.append(6, ' ');
+        unit_.tokenCount = 0;
+        unit_.unitEnded = false;
+        const bool comment = line[0] == 'C' || line[0] == 'c';
+        const bool continuation = !comment && line[5] != ' ' && line[5] != '0';
+        if (!comment && !continuation) {
+          unit_.skipStatement = false;
+          ++lineNumber;
+          step(SITE_NUMBERED_LINE, {{ModelOp::Number, fuzz::numberField(lineNumber)}});
+          step(SITE_NUMBERED_LINE, {{ModelOp::Text, line, true}});
+        } else {
+          step(SITE_UNNUMBERED_LINE, {{ModelOp::Text, "     "}, {ModelOp::Text, line, true}});
+          if (comment || unit_.skipStatement) continue;
+        }
+        line[5] = ' ';
+        statement_.text = line;
+        for (;;) {
+          statement_.prepare();
+          const ScanOutcome outcome = scanner_.next();
+          if (outcome == ScanOutcome::UnitComplete) unitComplete = true;
+          if (outcome != ScanOutcome::Identifier) break;
+          table_.record(scanner_.token, lineNumber);
+          if (unit_.skipStatement) {
+            unit_.needLine = true;
+            break;
+          }
+        }
+      }
+      if (lineNumber > 0) report();
+      if (endOfFile) return;
+    }
+  }
+
+ private:
+  void step(int site, std::vector<ModelOp> ops) { steps.push_back({site, std::move(ops)}); }
+
+  void header() {
+    const std::string blanks(20, ' ');
+    step(SITE_PAGE_HEADER, {{ModelOp::Text, " ", true}});
+    step(SITE_PAGE_HEADER, {{ModelOp::Text, "\f"},
+                            {ModelOp::Text, "  "},
+                            {ModelOp::Text, "DATE:03-14-2024"},
+                            {ModelOp::Text, blanks},
+                            {ModelOp::Text, "PROGRAM NAME:PROG.FOR"},
+                            {ModelOp::Text, blanks},
+                            {ModelOp::Text, "TIME:09:05:30", true}});
+  }
+
+  void report() {
+    step(SITE_REPORT_HEAD, {{ModelOp::Text, "\f", true}});
+    step(SITE_REPORT_HEAD, {{ModelOp::Text, std::string(TITLE), true}});
+    step(SITE_REPORT_BLANK_LINE, {{ModelOp::Text, " ", true}});
+    step(SITE_REPORT_BLANK_LINE, {{ModelOp::Text, " ", true}});
+    for (const auto& [name, slots] : table_.chains) {
+      step(SITE_REPORT_NAME, {{ModelOp::Text, " ", true}});
+      std::string field = name.substr(0, 14);
+      field.resize(14, ' ');
+      step(SITE_REPORT_NAME, {{ModelOp::Text, field}});
+      rows(TableModel::numbers(slots));
+    }
+    if (table_.notRecorded > 0) {
+      step(SITE_NOT_RECORDED_NOTICE, {{ModelOp::Text, " ", true}});
+      step(SITE_NOT_RECORDED_NOTICE,
+           {{ModelOp::Text, std::string(NOTICE)},
+            {ModelOp::Number, fuzz::numberField(table_.notRecorded), true}});
+    }
+  }
+
+  // Eighteen numbers to a row, each with its comma but the name's last; the first row
+  // in the name's line, the others indented; a chain without numbers shows 0.
+  void rows(const std::vector<int>& numbers) {
+    const std::string indent(14, ' ');
+    std::size_t at = 0;
+    bool first = true;
+    while (numbers.size() - at > 18) {
+      if (!first) step(SITE_FULL_ROW_INDENT, {{ModelOp::Blanks, indent}});
+      first = false;
+      for (int i = 0; i < 18; ++i, ++at) {
+        step(SITE_FULL_ROW_NUMBER, {{ModelOp::Number, fuzz::numberField(numbers[at])}});
+        step(SITE_FULL_ROW_NUMBER, {{ModelOp::Text, ","}});
+      }
+      step(SITE_FULL_ROW_END, {{ModelOp::Text, " ", true}});
+    }
+    if (!first) step(SITE_LAST_ROW_INDENT, {{ModelOp::Blanks, indent}});
+    for (; at + 1 < numbers.size(); ++at) {
+      step(SITE_LAST_ROW_NUMBER, {{ModelOp::Number, fuzz::numberField(numbers[at])}});
+      step(SITE_LAST_ROW_NUMBER, {{ModelOp::Text, ","}});
+    }
+    const int last = numbers.empty() ? 0 : numbers.back();
+    step(SITE_FINAL_NUMBER, {{ModelOp::Number, fuzz::numberField(last), true}});
+  }
+
+  UnitState unit_;
+  StatementText statement_{unit_};
+  OperatorStripper stripper_{statement_, unit_};
+  ScriptedConsole quiet_;
+  NoFailureExpected handler_;
+  StepPerformer performer_{handler_};
+  TokenScanner scanner_{statement_, unit_, stripper_, quiet_, performer_};
+  TableModel table_;
+};
+
+// ---------------------------------------------------------------------------------
+// The run over the scripted platform, with a log of everything that happened.
+
+struct Event {
+  enum Kind { Step, Printer, Clear, Move, Write, LineEnd, Read, Key, SourceOp };
+  explicit Event(Kind kind, std::string text = {}) : kind(kind), text(std::move(text)) {}
+
+  Kind kind;
+  bool failed = false;
+  std::string text;       // Printer: the bytes; Write: the item; Read: the line
+  int site = 0;           // Step
+  bool answered = false;  // Read: a line was read; Key: a key was struck
+  int code = 0;           // the failure code of a failed operation
+
+  bool onConsole() const { return kind != Step && kind != Printer && kind != SourceOp; }
+};
+
+using EventLog = std::vector<Event>;
+
+// Runs an operation of a device and logs it, failed or not.
+template <typename Operation>
+auto logged(EventLog& log, Event event, Operation&& operation) {
+  try {
+    if constexpr (std::is_void_v<decltype(operation())>) {
+      operation();
+      log.push_back(std::move(event));
+    } else {
+      auto result = operation();
+      log.push_back(std::move(event));
+      return result;
+    }
+  } catch (const PlatformFailure& failure) {
+    event.failed = true;
+    event.code = failure.code;
+    log.push_back(std::move(event));
+    throw;
+  }
+}
+
+class LoggedConsole : public Console {
+ public:
+  LoggedConsole(ScriptedConsole& inner, EventLog& log) : inner_(inner), log_(log) {}
+  void clearScreen() override {
+    logged(log_, Event(Event::Clear), [&] { inner_.clearScreen(); });
+  }
+  void moveCursor(int row, int column) override {
+    logged(log_, Event(Event::Move), [&] { inner_.moveCursor(row, column); });
+  }
+  void write(std::string_view item) override {
+    logged(log_, Event(Event::Write, std::string(item)), [&] { inner_.write(item); });
+  }
+  void echo(std::string_view item) override {
+    logged(log_, Event(Event::Write, std::string(item)), [&] { inner_.echo(item); });
+  }
+  void lineEnd() override {
+    logged(log_, Event(Event::LineEnd), [&] { inner_.lineEnd(); });
+  }
+  std::optional<std::string> readLine() override {
+    std::optional<std::string> line;
+    try {
+      line = inner_.readLine();
+    } catch (const PlatformFailure& failure) {
+      failed(Event::Read, failure.code);
+      throw;
+    }
+    Event read(Event::Read, line.value_or(""));
+    read.answered = line.has_value();
+    log_.push_back(std::move(read));
+    return line;
+  }
+  bool waitKey() override {
+    bool struck;
+    try {
+      struck = inner_.waitKey();
+    } catch (const PlatformFailure& failure) {
+      failed(Event::Key, failure.code);
+      throw;
+    }
+    Event key(Event::Key);
+    key.answered = struck;
+    log_.push_back(std::move(key));
+    return struck;
+  }
+
+ private:
+  void failed(Event::Kind kind, int code) {
+    Event event(kind);
+    event.failed = true;
+    event.code = code;
+    log_.push_back(std::move(event));
+  }
+
+  ScriptedConsole& inner_;
+  EventLog& log_;
+};
+
+class LoggedPort : public PrinterPort {
+ public:
+  LoggedPort(ScriptedPrinterPort& inner, EventLog& log) : inner_(inner), log_(log) {}
+  void connect() override {
+    logged(log_, Event(Event::Printer), [&] { inner_.connect(); });
+  }
+  void send(std::string_view bytes) override {
+    logged(log_, Event(Event::Printer, std::string(bytes)), [&] { inner_.send(bytes); });
+  }
+  void flush() override {
+    logged(log_, Event(Event::Printer), [&] { inner_.flush(); });
+  }
+  std::size_t release() noexcept override { return inner_.release(); }
+
+ private:
+  ScriptedPrinterPort& inner_;
+  EventLog& log_;
+};
+
+class LoggedSource : public SourceFile {
+ public:
+  LoggedSource(ScriptedSourceFile& inner, EventLog& log) : inner_(inner), log_(log) {}
+  void open(const std::string& name) override {
+    logged(log_, Event(Event::SourceOp), [&] { inner_.open(name); });
+  }
+  bool atEnd() override {
+    return logged(log_, Event(Event::SourceOp), [&] { return inner_.atEnd(); });
+  }
+  void readLine(std::string& line) override {
+    logged(log_, Event(Event::SourceOp), [&] { inner_.readLine(line); });
+  }
+  void close() override {
+    logged(log_, Event(Event::SourceOp), [&] { inner_.close(); });
+  }
+  bool isOpen() const override { return inner_.isOpen(); }
+
+ private:
+  ScriptedSourceFile& inner_;
+  EventLog& log_;
+};
+
+struct Rig : StepObserver {
+  explicit Rig(const Scenario& scenario) : source(scenario.blockSize) {
+    source.addFile("PROG.FOR", scenario.file);
+    for (const std::string& reply : scenario.replies) console.type(reply);
+    for (const Fault& fault : scenario.faults) {
+      switch (fault.device) {
+        case Fault::PrinterOperation:
+          port.failOnce(fault.nth, fault.code);
+          break;
+        case Fault::PrinterSite:
+          port.failAtSite(fault.which, fault.nth, fault.code);
+          break;
+        case Fault::Console:
+          console.failOn(static_cast<ScriptedConsole::Operation>(fault.which), fault.nth,
+                         fault.code);
+          break;
+        case Fault::Source:
+          source.failOn(static_cast<ScriptedSourceFile::Operation>(fault.which), fault.nth,
+                        fault.code);
+          break;
+      }
+    }
+  }
+
+  void stepBegins(int site) override {
+    port.enterSite(site);
+    Event step(Event::Step);
+    step.site = site;
+    log.push_back(std::move(step));
+  }
+
+  RunEnd run() {
+    RunDriver driver(loggedConsole, printer, loggedSource, clock);
+    driver.observeSteps(this);
+    const RunEnd end = driver.run();
+    FUZZ_CHECK(driver.unit().symbolCount >= 0 && driver.unit().symbolCount <= MAX_SYMBOLS);
+    FUZZ_CHECK(driver.unit().blockCount >= 0 && driver.unit().blockCount <= MAX_BLOCKS);
+    return end;
+  }
+
+  EventLog log;
+  ScriptedConsole console;
+  LoggedConsole loggedConsole{console, log};
+  ScriptedPrinterPort port;
+  LoggedPort loggedPort{port, log};
+  PrinterChannel printer{loggedPort};
+  ScriptedSourceFile source;
+  LoggedSource loggedSource{source, log};
+  FixedClock clock{CLOCK};
+};
+
+// ---------------------------------------------------------------------------------
+// The checks.
+
+// The paper of a run is the model's steps, in order, each printed as one or more
+// attempts: the operations of an attempt are a beginning of the step's operations,
+// every attempt but the last ends with the failed operation, and the last is the
+// whole step unless the run stopped in it.
+void checkPaper(const EventLog& log, const std::vector<ModelStep>& model, const std::string& paper,
+                RunEnd end) {
+  struct Attempted {
+    int site;
+    std::vector<std::vector<const Event*>> attempts;
+  };
+  std::vector<Attempted> performed;
+  int site = 0;
+  bool begun = false;
+  for (const Event& event : log) {
+    if (event.kind == Event::Step) {
+      site = event.site;
+      begun = false;
+      continue;
+    }
+    // Setting the width and the final flush put nothing on paper.
+    if (event.kind != Event::Printer || (event.text.empty() && !begun)) continue;
+    if (!begun) performed.push_back({site, {{}}});
+    begun = true;
+    Attempted& step = performed.back();
+    step.attempts.back().push_back(&event);
+    if (event.failed) step.attempts.emplace_back();
+  }
+
+  FUZZ_CHECK(performed.size() <= model.size());
+  if (end == RunEnd::Normal) FUZZ_CHECK(performed.size() == model.size());
+  LineModel expected;
+  for (std::size_t i = 0; i < performed.size(); ++i) {
+    const Attempted& step = performed[i];
+    const ModelStep& clean = model[i];
+    FUZZ_CHECK(step.site == clean.site);
+    const bool last = i + 1 == performed.size();
+    for (std::size_t a = 0; a < step.attempts.size(); ++a) {
+      const auto& ops = step.attempts[a];
+      FUZZ_CHECK(ops.size() <= clean.ops.size());
+      // An attempt ends at its failed operation; the one that did not fail is whole.
+      if (a + 1 == step.attempts.size() && (!last || end == RunEnd::Normal)) {
+        FUZZ_CHECK(ops.size() == clean.ops.size());
+      }
+      for (std::size_t o = 0; o < ops.size(); ++o) expected.perform(clean.ops[o]);
+    }
+  }
+  FUZZ_CHECK(paper == expected.paper());
+}
+
+bool isFailureText(std::string_view text) {
+  for (const int code :
+       {OUT_OF_STRING_SPACE, DEVICE_TIMEOUT, DEVICE_FAULT, OUT_OF_PAPER, BAD_FILE_NUMBER,
+        FILE_NOT_FOUND, DEVICE_UNAVAILABLE, DISK_WRITE_PROTECT, DISK_NOT_READY, DISK_MEDIA_ERROR}) {
+    if (failureText(code) == text) return true;
+  }
+  return false;
+}
+
+std::string trimmed(std::string reply) {
+  const std::size_t start = reply.find_first_not_of(" \t");
+  reply.erase(0, start == std::string::npos ? reply.size() : start);
+  while (!reply.empty() && reply.back() == ' ') reply.pop_back();
+  return reply;
+}
+
+// A number as the trap shows it: a blank, the digits, a blank.
+std::string shown(int number) { return " " + std::to_string(number) + " "; }
+
+bool isDialogueSite(int site) {
+  return site == SITE_ERROR_LINE || site == SITE_MISSING_PROGRAM || site == SITE_PRINTER_DIALOGUE;
+}
+
+// The dialogue, read back from the log: the trap's entries, what the operator
+// answered, and how the run had to end.
+void checkDialogue(const EventLog& log, RunEnd end) {
+  // The last thing shown on the console (the source file may be closed after it).
+  std::size_t lastShown = log.size();
+  while (lastShown > 0 && !log[lastShown - 1].onConsole()) --lastShown;
+  const auto item = [&](std::size_t i) -> const Event* {
+    return i < log.size() && log[i].kind == Event::Write && !log[i].failed ? &log[i] : nullptr;
+  };
+
+  StopReason reason = StopReason::None;
+  int dialogue = 0;       // the site of the trap's dialogue whose answer is due
+  bool handling = false;  // as the trap's flag must stand
+  bool answeredSinceEntry = true;
+  bool failedSinceEntry = false;
+  const Event* failure = nullptr;  // the last failure
+  int failureSite = 0;             // the step it failed in
+  bool failureWhileHandling = false;
+  int failureInDialogue = 0;
+  bool stopShown = false;
+  bool messageShown = false;
+  int stopLines = 0;
+  int site = 0;
+
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    const Event& event = log[i];
+    if (event.kind == Event::Step) {
+      site = event.site;
+      continue;
+    }
+    if (event.failed) {
+      failure = &event;
+      failureSite = site;
+      failureWhileHandling = handling;
+      failureInDialogue = dialogue;
+      failedSinceEntry = true;
+      continue;
+    }
+    if (event.kind == Event::Write) {
+      int entered = 0;
+      if (event.text == FIX_PROMPT) entered = SITE_PRINTER_DIALOGUE;
+      if (event.text == ERROR_TEXT) entered = SITE_ERROR_LINE;
+      if (event.text == MISSING_TEXT) entered = SITE_MISSING_PROGRAM;
+      if (entered != 0) {
+        // Entered for a failure since the last entry, after that entry was answered,
+        // by the rule that fits the failure.
+        FUZZ_CHECK(answeredSinceEntry && failedSinceEntry && !handling);
+        const bool open = failureSite == SOURCE_OPEN_SITE;
+        const bool repairable = failure->code == DEVICE_FAULT || failure->code == OUT_OF_PAPER;
+        FUZZ_CHECK(open == (entered == SITE_MISSING_PROGRAM));
+        FUZZ_CHECK(open || repairable == (entered == SITE_PRINTER_DIALOGUE));
+        if (entered == SITE_ERROR_LINE) {
+          const Event* code = item(i + 1);
+          const Event* words = item(i + 2);
+          const Event* where = item(i + 3);
+          FUZZ_CHECK(!code || code->text == shown(failure->code));
+          FUZZ_CHECK(!words || words->text == " ON LINE NUMBER=");
+          FUZZ_CHECK(!where || where->text == shown(failureSite));
+        }
+        answeredSinceEntry = failedSinceEntry = false;
+        handling = true;
+        dialogue = entered;
+      }
+      const Event* second = item(i + 1);
+      const Event* third = item(i + 2);
+      const bool closed =
+          i + 3 < log.size() && log[i + 3].kind == Event::LineEnd && !log[i + 3].failed;
+      if (event.text == "STOP" && second && second->text == " in line " && third &&
+          third->text == "65500" && closed) {
+        ++stopLines;
+        stopShown = i + 4 == lastShown;
+      }
+      if (isFailureText(event.text) && second && second->text == " in line " && third &&
+          i + 3 >= lastShown - 1) {
+        // The trap could not take the failure over: its text and its site, and the end.
+        messageShown = true;
+        FUZZ_CHECK(failure != nullptr && event.text == failureText(failure->code));
+        const int expected = failureInDialogue != 0 ? failureInDialogue
+                             : failureWhileHandling ? failureSite
+                                                    : 0;
+        if (expected != 0) {
+          FUZZ_CHECK(third->text == std::to_string(expected));
+        } else {
+          // The dialogue's first operation failed, before it showed anything.
+          FUZZ_CHECK(isDialogueSite(std::stoi(third->text)));
+        }
+      }
+      continue;
+    }
+    if (event.kind == Event::Read || event.kind == Event::Key) {
+      answeredSinceEntry = true;
+      switch (dialogue) {
+        case 0:  // the prompt for the program's name
+          if (!event.answered) reason = StopReason::EndOfInput;
+          break;
+        case SITE_MISSING_PROGRAM:
+          handling = false;
+          if (!event.answered) reason = StopReason::EndOfInput;
+          if (event.answered && trimmed(event.text) == "END") reason = StopReason::OperatorEnd;
+          break;
+        case SITE_PRINTER_DIALOGUE:
+          if (event.answered) handling = false;
+          if (!event.answered) reason = StopReason::EndOfInput;
+          break;
+        case SITE_ERROR_LINE:
+          reason = event.answered ? StopReason::ErrorLine : StopReason::EndOfInput;
+          break;
+      }
+      dialogue = 0;
+    }
+  }
+
+  switch (end) {
+    case RunEnd::Normal:
+      FUZZ_CHECK(reason == StopReason::None && stopLines == 0 && !handling && !messageShown);
+      break;
+    case RunEnd::OperatorStop:
+      FUZZ_CHECK(stopShown && reason == StopReason::OperatorEnd);
+      break;
+    case RunEnd::ErrorStop:
+      FUZZ_CHECK(stopShown && reason == StopReason::ErrorLine);
+      break;
+    case RunEnd::InputEnded:
+      FUZZ_CHECK(stopShown && reason == StopReason::EndOfInput);
+      break;
+    case RunEnd::TrapFailed:
+      // The run ended at once with the message, unless the console itself failed.
+      FUZZ_CHECK(!stopShown);
+      FUZZ_CHECK(messageShown || (lastShown > 0 && log[lastShown - 1].failed));
+      break;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Scenario scenario = decode(data, size);
+  const PaperOracle oracle(scenario.file);
+
+  Scenario clean = scenario;
+  clean.faults.clear();
+  clean.replies = {"PROG"};
+  Rig fresh(clean);
+  const RunEnd cleanEnd = fresh.run();
+  FUZZ_CHECK(cleanEnd == RunEnd::Normal);
+  checkPaper(fresh.log, oracle.steps, fresh.port.printed(), cleanEnd);
+
+  Rig faulted(scenario);
+  const RunEnd end = faulted.run();
+  checkPaper(faulted.log, oracle.steps, faulted.port.printed(), end);
+  checkDialogue(faulted.log, end);
+  return 0;
+}

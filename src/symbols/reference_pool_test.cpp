@@ -44,7 +44,9 @@ class ReferenceRecordingTest : public ::testing::Test {
   }
 
   std::vector<std::string> names() const {
-    return {table.names.begin(), table.names.begin() + unit.symbolCount};
+    std::vector<std::string> held;
+    for (int k = 1; k <= unit.symbolCount; ++k) held.emplace_back(table.name(k));
+    return held;
   }
 
   void startUnit() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,13 +39,13 @@ class SymbolTable {
   void record(std::string_view name, int lineNumber);
 
   // Positions 1 to symbolCount.
-  std::string_view name(int position) const { return names[position - 1]; }
-  int head(int position) const { return heads[position - 1]; }
+  std::string_view name(int position) const { return texts_[entries_[position - 1].text]; }
+  int head(int position) const { return entries_[position - 1].head; }
 
-  // Indexes 0 to MAX_SYMBOLS - 1 hold positions 1 to MAX_SYMBOLS. Entries beyond
-  // symbolCount are stale and never read; their text storage is reused by insertions.
-  std::array<std::string, MAX_SYMBOLS> names;
-  std::array<int, MAX_SYMBOLS> heads{};
+  // Puts a name at a position as record would have left it, with no chain; for tests
+  // that start from a given table (the caller keeps the order and sets symbolCount).
+  void place(int position, std::string_view name);
+
   // The position of the last find's result, where the next search starts. Carried from
   // unit to unit: the first two lookups of a unit do not read it.
   int lastPosition = 1;
@@ -52,13 +53,28 @@ class SymbolTable {
   std::vector<std::pair<int, int>>* probeTrace = nullptr;
 
  private:
-  FindResult search(std::string_view name) const;
-  FindResult stepSearch(std::string_view name, int count) const;
-  void insert(std::string_view name, int position, int lineNumber);
+  // One position of the table. The text lives in texts_ and never moves: an insertion
+  // moves only these small entries. The key holds the name's first eight bytes, so
+  // most probes are decided by one integer comparison.
+  struct Entry {
+    std::uint64_t key;
+    int text;  // index into texts_
+    int head;  // first block of the chain
+    int tail;  // last block of the chain, where the next number goes
+  };
+
+  FindResult search(std::string_view name, std::uint64_t key) const;
+  FindResult stepSearch(std::string_view name, std::uint64_t key, int count) const;
+  int compareAt(int position, std::string_view name, std::uint64_t key) const;
+  void insert(std::string_view name, std::uint64_t key, int position, int lineNumber);
   void append(int position, int lineNumber);
 
   UnitState& unit_;
   ReferencePool& pool_;
+  std::array<Entry, MAX_SYMBOLS> entries_{};
+  // The name texts, in the order the unit met them; their storage is reused from unit
+  // to unit, so nothing is allocated once they have grown.
+  std::array<std::string, MAX_SYMBOLS> texts_;
 };
 
 }  // namespace fxref

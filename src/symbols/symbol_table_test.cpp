@@ -41,7 +41,7 @@ class SymbolTableTest : public ::testing::Test {
 
   // Fills the table directly, as record would have left it.
   void load(const std::vector<std::string>& sorted) {
-    for (std::size_t i = 0; i < sorted.size(); ++i) table.names[i] = sorted[i];
+    for (std::size_t i = 0; i < sorted.size(); ++i) table.place(static_cast<int>(i) + 1, sorted[i]);
     unit.symbolCount = static_cast<int>(sorted.size());
   }
 

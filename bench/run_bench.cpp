@@ -1,0 +1,183 @@
+// The whole run over in-memory platform pieces: RunDriver reading a few megabytes of
+// generated FORTRAN from a ScriptedSourceFile (in large blocks), printing into a port
+// that discards the bytes, with a console that drops everything (as the transcript
+// drops the progress display) or one that keeps the 80 x 25 screen as the terminal
+// does. Reports source bytes, lines and tokens per second and the allocations per line
+// and per token in steady state (after a first run), which must be 0.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "counting_allocator.h"
+#include "driver/run_driver.h"
+#include "driver/run_record.h"
+#include "driver/step_performer.h"
+#include "generate.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/printer_channel.h"
+#include "platform/printer_port.h"
+#include "platform/screen_model.h"
+#include "platform/scripted_source_file.h"
+#include "scan/operator_stripper.h"
+#include "scan/token_scanner.h"
+#include "source/line_reader.h"
+#include "source/statement_text.h"
+
+namespace fxref {
+namespace {
+
+constexpr std::string_view PROGRAM = "BENCH";
+constexpr std::size_t SOURCE_BYTES = 4'000'000;
+constexpr std::size_t BLOCK_SIZE = 256 * 1024;
+
+class DiscardingPort : public PrinterPort {
+ public:
+  void connect() override {}
+  void send(std::string_view bytes) override {
+    benchmark::DoNotOptimize(bytes.data());
+    bytes_ += bytes.size();
+  }
+  void flush() override {}
+  std::size_t release() noexcept override { return 0; }
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  std::uint64_t bytes_ = 0;
+};
+
+// Drops everything; answers every prompt with the program's name.
+class DroppingConsole : public Console {
+ public:
+  void clearScreen() override {}
+  void moveCursor(int, int) override {}
+  void write(std::string_view item) override { benchmark::DoNotOptimize(item.data()); }
+  void echo(std::string_view item) override { benchmark::DoNotOptimize(item.data()); }
+  void lineEnd() override {}
+  std::optional<std::string> readLine() override { return std::string(PROGRAM); }
+  bool waitKey() override { return true; }
+};
+
+// Keeps the screen as the terminal console does (its model, without the painting,
+// which the terminal does at most about 30 times a second).
+class ScreenConsole : public DroppingConsole {
+ public:
+  void clearScreen() override { model_.clear(); }
+  void moveCursor(int row, int column) override { model_.moveCursor(row, column); }
+  void write(std::string_view item) override { model_.write(item); }
+  void echo(std::string_view item) override { model_.write(item); }
+  void lineEnd() override { model_.lineEnd(); }
+
+ private:
+  ScreenModel model_;
+};
+
+class UnreachableHandler : public FailureHandler {
+ public:
+  Resolution handle(const Failure&) override { std::abort(); }
+};
+
+const std::string& source() {
+  static const std::string text = bench::generateFortran(SOURCE_BYTES);
+  return text;
+}
+
+struct Counts {
+  std::int64_t lines = 0;
+  std::int64_t tokens = 0;
+};
+
+// The lines read and the tokens delivered in a run over the source, counted by the
+// unit loop of the run driver rebuilt from the same parts.
+Counts countLinesAndTokens() {
+  ScriptedSourceFile file(BLOCK_SIZE);
+  file.addFile("BENCH.FOR", source());
+  file.open("BENCH.FOR");
+  DroppingConsole console;
+  DiscardingPort port;
+  PrinterChannel printer(port);
+  printer.setWidth(LISTING_WIDTH);
+  UnreachableHandler handler;
+  StepPerformer steps(handler);
+  UnitState unit;
+  StatementText statement(unit);
+  OperatorStripper stripper(statement, unit);
+  TokenScanner scanner(statement, unit, stripper, console, steps);
+  LineReader reader(file, console, printer, steps, unit, statement);
+  Counts counts;
+  for (bool endOfFile = false; !endOfFile;) {
+    unit.lineNumber = 0;
+    unit.needLine = true;
+    for (bool unitDone = false; !unitDone;) {
+      if (reader.nextLine() == NextLineResult::EndOfFile) {
+        endOfFile = true;
+        break;
+      }
+      for (;;) {
+        statement.prepare();
+        const ScanOutcome outcome = scanner.next();
+        if (outcome == ScanOutcome::UnitComplete) unitDone = true;
+        if (outcome != ScanOutcome::Identifier) break;
+        ++counts.tokens;
+        if (unit.skipStatement) {
+          unit.needLine = true;
+          break;
+        }
+      }
+    }
+  }
+  counts.lines = file.calls(ScriptedSourceFile::Operation::ReadLine);
+  return counts;
+}
+
+const Counts& counts() {
+  static const Counts value = countLinesAndTokens();
+  return value;
+}
+
+template <typename ConsoleKind>
+void wholeRun(benchmark::State& state) {
+  ScriptedSourceFile file(BLOCK_SIZE);
+  file.addFile(std::string(PROGRAM) + ".FOR", source());
+  DiscardingPort port;
+  PrinterChannel printer(port);
+  ConsoleKind console;
+  FixedClock clock(ClockReading{3, 14, 2024, 9, 5, 30});
+  RunDriver driver(console, printer, file, clock);
+  if (driver.run() != RunEnd::Normal) state.SkipWithError("the run did not end normally");
+  const std::uint64_t printedBefore = port.bytes();
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = bench::allocationCount();
+    benchmark::DoNotOptimize(driver.run());
+    allocations += bench::allocationCount() - before;
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  const double lines = runs * static_cast<double>(counts().lines);
+  const double tokens = runs * static_cast<double>(counts().tokens);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source().size()));
+  state.counters["lines"] = benchmark::Counter(lines, benchmark::Counter::kIsRate);
+  state.counters["tokens"] = benchmark::Counter(tokens, benchmark::Counter::kIsRate);
+  state.counters["printed_bytes"] =
+      benchmark::Counter(static_cast<double>(port.bytes() - printedBefore), benchmark::Counter::kIsRate);
+  state.counters["allocs_per_run"] = static_cast<double>(allocations) / runs;
+  state.counters["allocs_per_line"] = static_cast<double>(allocations) / lines;
+  state.counters["allocs_per_token"] = static_cast<double>(allocations) / tokens;
+}
+
+// As the transcript console runs it: the progress display dropped.
+void BM_WholeRun(benchmark::State& state) { wholeRun<DroppingConsole>(state); }
+BENCHMARK(BM_WholeRun)->Unit(benchmark::kMillisecond);
+
+// As the terminal console runs it: the progress display kept on the screen model.
+void BM_WholeRunScreen(benchmark::State& state) { wholeRun<ScreenConsole>(state); }
+BENCHMARK(BM_WholeRunScreen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace fxref
+
+BENCHMARK_MAIN();

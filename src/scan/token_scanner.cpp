@@ -9,8 +9,7 @@ namespace fxref {
 
 namespace {
 
-// DELIMITER_INDEX[byte] is the index of the byte in DELIMITERS, or -1: one pass over
-// the text finds the first occurrence of every delimiter at once.
+// DELIMITER_INDEX[byte] is the index of the byte in DELIMITERS, or -1.
 constexpr std::array<int, 256> makeDelimiterIndex() {
   std::array<int, 256> index{};
   index.fill(-1);
@@ -35,16 +34,13 @@ ScanOutcome TokenScanner::next() {
     accept();
     return ScanOutcome::Identifier;
   }
-  for (;;) {
-    searchDelimiters();
-    if (nearest > MAX_DELIMITER_POSITION) {
+  // A delimiter at the front cuts an empty token: it is dropped unseen and uncounted.
+  do {
+    if (!cutAtNearestDelimiter()) {
       unit_.needLine = true;
       return unit_.unitEnded ? ScanOutcome::UnitComplete : ScanOutcome::LineExhausted;
     }
-    for (int& position : delimiterPositions) position -= nearest;
-    // A delimiter at the front cuts an empty token: it is dropped unseen and uncounted.
-    if (cutToken()) break;
-  }
+  } while (nearest < 2);
   steps_.perform(SITE_TOKEN_ECHO, [this] {
     console_.echo(ECHO_INDENT);
     console_.echo(token);
@@ -53,27 +49,39 @@ ScanOutcome TokenScanner::next() {
   return ScanOutcome::Identifier;
 }
 
-void TokenScanner::searchDelimiters() {
-  nearest = NO_DELIMITER_YET;
-  delimiterPositions.fill(0);
-  for (int i = 0; i < DELIMITER_COUNT; ++i) delimiterPositions[i] = DELIMITER_ABSENT;
-  const std::string& text = statement_.text;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const int delimiter = DELIMITER_INDEX[static_cast<unsigned char>(text[at])];
-    if (delimiter < 0 || delimiterPositions[delimiter] != DELIMITER_ABSENT) continue;
-    const int position = static_cast<int>(at) + 1;
-    delimiterPositions[delimiter] = position;
-    if (position < nearest) nearest = position;
+bool TokenScanner::cutAtNearestDelimiter() {
+  std::string& text = statement_.text;
+  std::size_t at = 0;
+  while (at < text.size() && DELIMITER_INDEX[static_cast<unsigned char>(text[at])] < 0) ++at;
+  if (at == text.size() || static_cast<int>(at) + 1 > MAX_DELIMITER_POSITION) {
+    nearest = at == text.size() ? NO_DELIMITER_YET : static_cast<int>(at) + 1;
+    searched_.assign(text);
+    shifted_ = false;
+    return false;
   }
+  nearest = static_cast<int>(at) + 1;
+  shifted_ = true;
+  // The searched text keeps the whole line for the positions table; the statement gets
+  // what follows the delimiter.
+  searched_.swap(text);
+  if (at > 0) token.assign(searched_, 0, at);
+  text.assign(searched_, at + 1, std::string::npos);
+  return true;
 }
 
-bool TokenScanner::cutToken() {
-  std::string& text = statement_.text;
-  const std::size_t length = static_cast<std::size_t>(nearest) - 1;
-  if (length > 0) token.assign(text, 0, length);
-  // The delimiter itself goes with the token.
-  text.erase(0, length + 1);
-  return length > 0;
+std::array<int, TokenScanner::POSITION_TABLE_SIZE> TokenScanner::delimiterPositions() const {
+  std::array<int, POSITION_TABLE_SIZE> positions{};
+  for (int i = 0; i < DELIMITER_COUNT; ++i) positions[i] = DELIMITER_ABSENT;
+  for (std::size_t at = 0; at < searched_.size(); ++at) {
+    const int delimiter = DELIMITER_INDEX[static_cast<unsigned char>(searched_[at])];
+    if (delimiter >= 0 && positions[delimiter] == DELIMITER_ABSENT) {
+      positions[delimiter] = static_cast<int>(at) + 1;
+    }
+  }
+  if (shifted_) {
+    for (int& position : positions) position -= nearest;
+  }
+  return positions;
 }
 
 void TokenScanner::accept() {
@@ -82,9 +90,9 @@ void TokenScanner::accept() {
   if (unit_.tokenCount == 1 && token == "END") unit_.unitEnded = true;
   // A FORMAT keyword followed by its parenthesis (or by nothing) ends the scan of the
   // statement; one followed first by an equals sign is a variable named FORMAT.
-  if ((token == "FORMAT" || token == "format") &&
-      delimiterPositions[EQUALS_SIGN] >= delimiterPositions[OPENING_PARENTHESIS]) {
-    unit_.skipStatement = true;
+  if (token == "FORMAT" || token == "format") {
+    const auto positions = delimiterPositions();
+    if (positions[EQUALS_SIGN] >= positions[OPENING_PARENTHESIS]) unit_.skipStatement = true;
   }
 }
 

@@ -35,28 +35,32 @@ class TokenScanner {
   // when the trap abandons the step.
   ScanOutcome next();
 
-  // The token most recently delivered.
+  // The token most recently delivered; its storage is reused.
   std::string token;
-  // Position of the first occurrence of each delimiter in the text the last token
-  // was cut from, shifted by nearest (entries 1 to 20 at indexes 0 to 19).
-  std::array<int, POSITION_TABLE_SIZE> delimiterPositions{};
+  // Position of the first occurrence of each delimiter in the text the last token was
+  // cut from (999 when absent, 0 past the eleventh), shifted by nearest when a token was
+  // cut (entries 1 to 20 at indexes 0 to 19). Worked out when asked: the cut itself
+  // needs only the nearest delimiter, and only the FORMAT test reads the table.
+  std::array<int, POSITION_TABLE_SIZE> delimiterPositions() const;
   int nearest = NO_DELIMITER_YET;
 
  private:
   // Counts the token and makes the END and FORMAT tests.
   void accept();
-  // Starts nearest at 599 and fills delimiterPositions with the position of the first
-  // occurrence of each delimiter in the text (999 when absent, 0 past the eleventh).
-  void searchDelimiters();
-  // Cuts the text before nearest into token, drops the delimiter at nearest, and
-  // tells whether the token is non-empty (an empty one leaves token as it was).
-  bool cutToken();
+  // Finds the nearest delimiter and cuts the text before it into token (an empty cut
+  // leaves token as it was) and the delimiter off; false, with the text as it was, when
+  // the text holds no delimiter within the first 99 positions.
+  bool cutAtNearestDelimiter();
 
   StatementText& statement_;
   UnitState& unit_;
   OperatorStripper& stripper_;
   Console& console_;
   StepPerformer& steps_;
+  // The text the last search looked at, kept for delimiterPositions; its storage trades
+  // places with the statement's text at every cut.
+  std::string searched_;
+  bool shifted_ = false;
 };
 
 }  // namespace fxref

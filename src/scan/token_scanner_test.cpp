@@ -173,7 +173,7 @@ TEST_F(TokenScannerTest, PositionsAreRelativeToTheDelimiterThatEndedTheToken) {
   EXPECT_EQ(scanner.nearest, 2);
   const std::array<int, TokenScanner::POSITION_TABLE_SIZE> cut = {
       997, 4, 6, 997, 997, 0, 997, 8, 997, 997, 1, -2, -2, -2, -2, -2, -2, -2, -2, -2};
-  EXPECT_EQ(scanner.delimiterPositions, cut);
+  EXPECT_EQ(scanner.delimiterPositions(), cut);
   EXPECT_EQ(statement.text, "= A(I) + 1 ");
 
   statement.text.clear();
@@ -181,7 +181,7 @@ TEST_F(TokenScannerTest, PositionsAreRelativeToTheDelimiterThatEndedTheToken) {
   EXPECT_EQ(scanner.nearest, TokenScanner::NO_DELIMITER_YET);
   const std::array<int, TokenScanner::POSITION_TABLE_SIZE> nothing = {
       999, 999, 999, 999, 999, 999, 999, 999, 999, 999, 999, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(scanner.delimiterPositions, nothing);
+  EXPECT_EQ(scanner.delimiterPositions(), nothing);
 }
 
 TEST_F(TokenScannerTest, EchoesEachCutTokenAfterTheLineOnRow15) {

@@ -78,6 +78,52 @@ FindResult SymbolTable::stepSearch(std::string_view sought, std::uint64_t key,
     if (position == count) return {false, count + 1};
     if (position == 1) return {false, 1};
     if (const int half = halfDown(step); half != 0) step = half;
+    if (step == 1 || step == -1) return walk(sought, key, position, step, count);
+  }
+}
+
+// With a step of one the search can only walk on in its direction, one position a
+// probe, until the first position that overshoots or holds the name, or an end of the
+// table. Over the positions still ahead the names are in order, so that position is
+// found by halving the interval; the probes the walk makes are exactly the positions
+// from the next one up to it, and they go to the trace as the walk would make them.
+FindResult SymbolTable::walk(std::string_view sought, std::uint64_t key, int from, int step,
+                             int count) const {
+  if (step == 1) {
+    // The first position after from whose name sorts at or after the sought one.
+    int low = from + 1, high = count + 1;
+    while (low < high) {
+      const int middle = low + (high - low) / 2;
+      if (compareAt(middle, sought, key) >= 0) {
+        high = middle;
+      } else {
+        low = middle + 1;
+      }
+    }
+    traceWalk(from + 1, std::min(low, count), 1);
+    if (low > count) return {false, count + 1};
+    return {compareAt(low, sought, key) == 0, low};
+  }
+  // The last position before from whose name sorts at or before the sought one.
+  int low = 0, high = from - 1;
+  while (low < high) {
+    const int middle = high - (high - low) / 2;
+    if (compareAt(middle, sought, key) <= 0) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  traceWalk(from - 1, std::max(low, 1), -1);
+  if (low == 0) return {false, 1};
+  if (compareAt(low, sought, key) == 0) return {true, low};
+  return {false, low + 1};
+}
+
+void SymbolTable::traceWalk(int first, int last, int step) const {
+  if (probeTrace == nullptr) return;
+  for (int position = first; position != last + step; position += step) {
+    probeTrace->emplace_back(position, step);
   }
 }
 

@@ -65,6 +65,8 @@ class SymbolTable {
 
   FindResult search(std::string_view name, std::uint64_t key) const;
   FindResult stepSearch(std::string_view name, std::uint64_t key, int count) const;
+  FindResult walk(std::string_view name, std::uint64_t key, int from, int step, int count) const;
+  void traceWalk(int first, int last, int step) const;
   int compareAt(int position, std::string_view name, std::uint64_t key) const;
   void insert(std::string_view name, std::uint64_t key, int position, int lineNumber);
   void append(int position, int lineNumber);

@@ -17,6 +17,7 @@
 
 #include "counting_allocator.h"
 #include "driver/run_record.h"
+#include "bench_support.h"
 #include "generate.h"
 #include "platform/printer_channel.h"
 #include "platform/printer_port.h"
@@ -25,20 +26,7 @@
 namespace fxref {
 namespace {
 
-class DiscardingPort : public PrinterPort {
- public:
-  void connect() override {}
-  void send(std::string_view bytes) override {
-    benchmark::DoNotOptimize(bytes.data());
-    bytes_ += bytes.size();
-  }
-  void flush() override {}
-  std::size_t release() noexcept override { return 0; }
-  std::uint64_t bytes() const { return bytes_; }
-
- private:
-  std::uint64_t bytes_ = 0;
-};
+using bench::DiscardingPort;
 
 struct ListingLine {
   std::string text;

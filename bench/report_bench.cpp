@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bench_support.h"
 #include "counting_allocator.h"
 #include "driver/run_record.h"
 #include "driver/step_performer.h"
@@ -17,22 +18,7 @@
 namespace fxref {
 namespace {
 
-class DiscardingPort : public PrinterPort {
- public:
-  void connect() override {}
-  void send(std::string_view bytes) override { bytes_ += bytes.size(); }
-  void flush() override {}
-  std::size_t release() noexcept override { return 0; }
-  std::uint64_t bytes() const { return bytes_; }
-
- private:
-  std::uint64_t bytes_ = 0;
-};
-
-class NeverCalled : public FailureHandler {
- public:
-  Resolution handle(const Failure&) override { return Resolution::StopRun; }
-};
+using bench::DiscardingPort;
 
 // 400 names, a few with long chains and most with short ones, using every block.
 void fillUnit(UnitState& unit, SymbolTable& table) {
@@ -54,7 +40,7 @@ void BM_PrintFullPage(benchmark::State& state) {
   DiscardingPort port;
   PrinterChannel printer(port);
   printer.setWidth(LISTING_WIDTH);
-  NeverCalled handler;
+  bench::UnreachableHandler handler;
   StepPerformer steps(handler);
   CrossReferenceReport report(unit, table, pool, printer, steps);
   report.print();  // warm

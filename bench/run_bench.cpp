@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench_support.h"
 #include "counting_allocator.h"
 #include "driver/run_driver.h"
 #include "driver/run_record.h"
@@ -31,35 +32,17 @@
 namespace fxref {
 namespace {
 
+using bench::DiscardingPort;
+using bench::UnreachableHandler;
+
 constexpr std::string_view PROGRAM = "BENCH";
 constexpr std::size_t SOURCE_BYTES = 4'000'000;
 constexpr std::size_t BLOCK_SIZE = 256 * 1024;
 
-class DiscardingPort : public PrinterPort {
- public:
-  void connect() override {}
-  void send(std::string_view bytes) override {
-    benchmark::DoNotOptimize(bytes.data());
-    bytes_ += bytes.size();
-  }
-  void flush() override {}
-  std::size_t release() noexcept override { return 0; }
-  std::uint64_t bytes() const { return bytes_; }
-
- private:
-  std::uint64_t bytes_ = 0;
-};
-
 // Drops everything; answers every prompt with the program's name.
-class DroppingConsole : public Console {
+class DroppingConsole : public bench::DroppingConsole {
  public:
-  void clearScreen() override {}
-  void moveCursor(int, int) override {}
-  void write(std::string_view item) override { benchmark::DoNotOptimize(item.data()); }
-  void echo(std::string_view item) override { benchmark::DoNotOptimize(item.data()); }
-  void lineEnd() override {}
-  std::optional<std::string> readLine() override { return std::string(PROGRAM); }
-  bool waitKey() override { return true; }
+  DroppingConsole() : bench::DroppingConsole(std::string(PROGRAM)) {}
 };
 
 // Keeps the screen as the terminal console does (its model, without the painting,
@@ -74,11 +57,6 @@ class ScreenConsole : public DroppingConsole {
 
  private:
   ScreenModel model_;
-};
-
-class UnreachableHandler : public FailureHandler {
- public:
-  Resolution handle(const Failure&) override { std::abort(); }
 };
 
 const std::string& source() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "counting_allocator.h"
 #include "driver/run_record.h"
 #include "driver/step_performer.h"
@@ -21,21 +22,7 @@
 namespace fxref {
 namespace {
 
-class NullConsole : public Console {
- public:
-  void clearScreen() override {}
-  void moveCursor(int, int) override {}
-  void write(std::string_view item) override { benchmark::DoNotOptimize(item.data()); }
-  void lineEnd() override {}
-  std::optional<std::string> readLine() override { return std::nullopt; }
-  bool waitKey() override { return false; }
-};
-
-// Nothing fails on the null console, so the trap is never asked.
-class UnreachableHandler : public FailureHandler {
- public:
-  Resolution handle(const Failure&) override { std::abort(); }
-};
+using bench::UnreachableHandler;
 
 std::string pick(std::mt19937& random, const std::vector<std::string>& choices) {
   return choices[random() % choices.size()];
@@ -98,7 +85,7 @@ struct Scan {
   UnitState unit;
   StatementText statement{unit};
   OperatorStripper stripper{statement, unit};
-  NullConsole console;
+  bench::DroppingConsole console;
   UnreachableHandler handler;
   StepPerformer steps{handler};
   TokenScanner scanner{statement, unit, stripper, console, steps};

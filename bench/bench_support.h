@@ -1,0 +1,57 @@
+// Platform stand-ins shared by the benchmarks: a printer that counts and drops what it
+// is sent, a console that drops everything, and a trap that must never be asked.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/step_performer.h"
+#include "platform/console.h"
+#include "platform/printer_port.h"
+
+namespace fxref::bench {
+
+class DiscardingPort : public PrinterPort {
+ public:
+  void connect() override {}
+  void send(std::string_view bytes) override {
+    benchmark::DoNotOptimize(bytes.data());
+    bytes_ += bytes.size();
+  }
+  void flush() override {}
+  std::size_t release() noexcept override { return 0; }
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  std::uint64_t bytes_ = 0;
+};
+
+// Answers every prompt with reply (none: the input has ended) and every key wait.
+class DroppingConsole : public Console {
+ public:
+  explicit DroppingConsole(std::optional<std::string> reply = std::nullopt)
+      : reply_(std::move(reply)) {}
+  void clearScreen() override {}
+  void moveCursor(int, int) override {}
+  void write(std::string_view item) override { benchmark::DoNotOptimize(item.data()); }
+  void echo(std::string_view item) override { benchmark::DoNotOptimize(item.data()); }
+  void lineEnd() override {}
+  std::optional<std::string> readLine() override { return reply_; }
+  bool waitKey() override { return reply_.has_value(); }
+
+ private:
+  std::optional<std::string> reply_;
+};
+
+// Nothing fails on these stand-ins, so the trap is never asked.
+class UnreachableHandler : public FailureHandler {
+ public:
+  Resolution handle(const Failure&) override { std::abort(); }
+};
+
+}  // namespace fxref::bench

@@ -1,5 +1,6 @@
 #include "platform/printer_channel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -24,7 +25,15 @@ bool allCounted(std::string_view bytes) {
   return true;
 }
 
+constexpr std::string_view LINE_END = "\r\n";
+constexpr std::string_view BLANKS =
+    "                                                                ";
+
 }  // namespace
+
+bool PrinterChannel::fitsCounted(std::string_view item) const {
+  return item.size() < static_cast<std::size_t>(width_ - count_) && allCounted(item);
+}
 
 PrinterChannel::PrinterChannel(PrinterPort& port) : port_(port) { out_.reserve(512); }
 
@@ -34,6 +43,13 @@ void PrinterChannel::setWidth(int width) {
 }
 
 void PrinterChannel::printText(std::string_view item) {
+  // An item that leaves room on the line and holds only counted bytes goes to the
+  // port as it is.
+  if (fitsCounted(item)) {
+    count_ += static_cast<int>(item.size());
+    port_.send(item);
+    return;
+  }
   if (count_ > 0 && static_cast<int>(item.size()) > width_ - count_) putLineEnd();
   put(item);
   send();
@@ -47,22 +63,50 @@ void PrinterChannel::printLine(std::string_view item) {
 }
 
 void PrinterChannel::lineEnd() {
-  putLineEnd();
-  send();
+  count_ = 0;
+  port_.send(LINE_END);
 }
 
 void PrinterChannel::printBlanks(int count) {
-  for (int i = count % width_; i > 0; --i) put(" ");
+  const std::string_view blanks = BLANKS;
+  int left = count % width_;
+  if (left > 0 && left <= static_cast<int>(blanks.size()) && left < width_ - count_) {
+    count_ += left;
+    port_.send(blanks.substr(0, left));
+    return;
+  }
+  // Blanks are counted one by one: taken in runs, the width still ends the line where
+  // it is reached.
+  for (; left > 0; left -= static_cast<int>(blanks.size())) {
+    put(blanks.substr(0, std::min<std::size_t>(left, blanks.size())));
+  }
   send();
 }
 
 void PrinterChannel::printNumber(int number) {
-  putNumber(number);
+  NumberField field;
+  const std::string_view text = formatNumber(number, field);
+  if (text.size() < static_cast<std::size_t>(width_ - count_)) {
+    count_ += static_cast<int>(text.size());
+    port_.send(text);
+    return;
+  }
+  put(text);
   send();
 }
 
 void PrinterChannel::printNumberLine(int number) {
-  putNumber(number);
+  NumberField field;
+  const std::string_view text = formatNumber(number, field);
+  if (text.size() < static_cast<std::size_t>(width_ - count_)) {
+    // The field has room for the line end behind the digits.
+    field.bytes[field.end] = '\r';
+    field.bytes[field.end + 1] = '\n';
+    count_ = 0;
+    port_.send(std::string_view(text.data(), text.size() + LINE_END.size()));
+    return;
+  }
+  put(text);
   putLineEnd();
   send();
 }
@@ -93,20 +137,38 @@ void PrinterChannel::put(std::string_view bytes) {
 }
 
 void PrinterChannel::putLineEnd() {
-  out_.append("\r\n");
+  out_.append(LINE_END);
   count_ = 0;
 }
 
-void PrinterChannel::putNumber(int number) {
+std::string_view PrinterChannel::formatNumber(int number, NumberField& field) {
+  // Up to five digits right-aligned in the five positions, leading blanks; six digits
+  // or more as "%" and all the digits.
+  constexpr int FIELD_WIDTH = 5;
+  char* const bytes = field.bytes.data();
+  if (number >= 0 && number <= 99999) {
+    std::memset(bytes, ' ', FIELD_WIDTH);
+    int at = FIELD_WIDTH;
+    unsigned value = static_cast<unsigned>(number);
+    do {
+      bytes[--at] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    field.end = FIELD_WIDTH;
+    return {bytes, static_cast<std::size_t>(FIELD_WIDTH)};
+  }
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  const std::string_view text(digits, end - digits);
-  if (text.size() > 5) {
-    put("%");
+  const std::size_t length = static_cast<std::size_t>(end - digits);
+  std::size_t at = 0;
+  if (length > FIELD_WIDTH) {
+    bytes[at++] = '%';
   } else {
-    for (auto pad = 5 - text.size(); pad > 0; --pad) put(" ");
+    for (; at < FIELD_WIDTH - length; ++at) bytes[at] = ' ';
   }
-  put(text);
+  std::memcpy(bytes + at, digits, length);
+  field.end = at + length;
+  return {bytes, field.end};
 }
 
 void PrinterChannel::send() {

@@ -8,6 +8,8 @@
 // send to the port, so a failing operation throws PlatformFailure from the port.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -46,7 +48,14 @@ class PrinterChannel {
  private:
   void put(std::string_view bytes);  // counts, breaks at the width, appends to out_
   void putLineEnd();
-  void putNumber(int number);
+  // The number field's bytes, with room for a line end behind them.
+  struct NumberField {
+    std::array<char, 16> bytes;
+    std::size_t end = 0;
+  };
+  static std::string_view formatNumber(int number, NumberField& field);
+  // The item leaves room on the line and holds only counted bytes.
+  bool fitsCounted(std::string_view item) const;
   void send();
 
   PrinterPort& port_;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/failure_codes.h"
 #include "platform/scripted_printer_port.h"
@@ -192,6 +195,105 @@ TEST(PrinterChannel, AFailedOperationIsNotOfferedAgainByTheChannel) {
   // The port holds the failed operation's bytes; the count went on with them.
   EXPECT_EQ(port.printed(), "ABCDEF");
   EXPECT_EQ(channel.column(), 6);
+}
+
+// The line model byte by byte, as plainly as it can be said: what the channel must
+// print for the same operations.
+class LineModel {
+ public:
+  explicit LineModel(int width) : width_(width) {}
+
+  void put(char byte) {
+    bytes += byte;
+    const auto code = static_cast<unsigned char>(byte);
+    if (byte == '\r') {
+      count_ = 0;
+    } else if (code >= 32 && ++count_ >= width_) {
+      lineEnd();
+    }
+  }
+  void put(std::string_view text) {
+    for (const char byte : text) put(byte);
+  }
+  void lineEnd() {
+    bytes += "\r\n";
+    count_ = 0;
+  }
+  void text(std::string_view item) {
+    if (count_ > 0 && static_cast<int>(item.size()) > width_ - count_) lineEnd();
+    put(item);
+  }
+  void blanks(int count) {
+    for (int i = count % width_; i > 0; --i) put(' ');
+  }
+  void number(int value) {
+    char digits[16];
+    const std::string text(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    if (text.size() > 5) {
+      put('%');
+    } else {
+      for (std::size_t pad = text.size(); pad < 5; ++pad) put(' ');
+    }
+    put(text);
+  }
+
+  std::string bytes;
+
+ private:
+  int width_;
+  int count_ = 0;
+};
+
+TEST(PrinterChannel, RandomOperationsFollowTheLineModelByteByByte) {
+  std::mt19937 random(4711);
+  const std::vector<int> numbers = {0, 7, 42, 999, 12345, 99999, 100000, 654321, 2147483647, -3};
+  for (const int width : {1, 2, 5, 6, 7, 10, 80, 132}) {
+    ScriptedPrinterPort port;
+    PrinterChannel channel(port);
+    channel.setWidth(width);
+    LineModel model(width);
+    for (int n = 0; n < 3000; ++n) {
+      const int kind = static_cast<int>(random() % 7);
+      if (kind <= 1) {
+        std::string item;
+        const int length = static_cast<int>(random() % 20);
+        for (int i = 0; i < length; ++i) {
+          item += random() % 12 == 0 ? static_cast<char>(random() % 32)
+                                     : static_cast<char>('A' + random() % 26);
+        }
+        if (kind == 0) {
+          channel.printText(item);
+          model.text(item);
+        } else {
+          channel.printLine(item);
+          model.text(item);
+          model.lineEnd();
+        }
+      } else if (kind == 2) {
+        channel.lineEnd();
+        model.lineEnd();
+      } else if (kind == 3) {
+        const int count = static_cast<int>(random() % 300);
+        channel.printBlanks(count);
+        model.blanks(count);
+      } else {
+        const int number = numbers[random() % numbers.size()];
+        if (kind == 6) {
+          channel.printNumberLine(number);
+          model.number(number);
+          model.lineEnd();
+        } else {
+          channel.printNumber(number);
+          model.number(number);
+        }
+      }
+      if (port.printed() != model.bytes) {
+        FAIL() << "width " << width << ", operation " << n << ":\n"
+               << visible(port.printed()) << "\nexpected:\n"
+               << visible(model.bytes);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/screen_model.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace fxref {
 
@@ -19,7 +21,7 @@ void ScreenModel::moveCursor(int row, int column) {
 void ScreenModel::write(std::string_view item) {
   const int room = Console::COLUMNS - column_ + 1;
   if (column_ > 1 && static_cast<int>(item.size()) > room) newLine();
-  for (char byte : item) put(byte);
+  putAll(item);
   ++changes_;
 }
 
@@ -29,15 +31,22 @@ void ScreenModel::lineEnd() {
 }
 
 void ScreenModel::showReply(std::string_view reply) {
-  for (char byte : reply) put(byte);
+  putAll(reply);
   newLine();
   ++changes_;
 }
 
-void ScreenModel::put(char byte) {
-  if (column_ > Console::COLUMNS) newLine();
-  cells_[row_ - 1][column_ - 1] = byte;
-  ++column_;
+void ScreenModel::putAll(std::string_view bytes) {
+  // As many bytes as the row still takes go in at once; a byte past column 80 starts
+  // the next line.
+  while (!bytes.empty()) {
+    if (column_ > Console::COLUMNS) newLine();
+    const std::size_t room = static_cast<std::size_t>(Console::COLUMNS - column_ + 1);
+    const std::size_t count = std::min(room, bytes.size());
+    std::memcpy(cells_[row_ - 1].data() + (column_ - 1), bytes.data(), count);
+    column_ += static_cast<int>(count);
+    bytes.remove_prefix(count);
+  }
 }
 
 void ScreenModel::newLine() {

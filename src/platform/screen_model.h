@@ -33,7 +33,8 @@ class ScreenModel {
   unsigned long changes() const { return changes_; }
 
  private:
-  void put(char byte);
+  // Writes the bytes from the cursor on, wrapping past column 80.
+  void putAll(std::string_view bytes);
   void newLine();
 
   std::array<std::array<char, Console::COLUMNS>, Console::ROWS> cells_;

@@ -36,7 +36,13 @@ int operatorIndex(std::string_view word) {
 }  // namespace
 
 std::string_view OperatorStripper::strip() {
-  unit_.needLine = false;
+  if (unit_.needLine) {
+    unit_.needLine = false;
+    lineDone_ = false;
+  } else if (lineDone_) {
+    unit_.hasDot = false;
+    return {};
+  }
   std::string& text = statement_.text;
   std::size_t first = text.find('.');
   // Without a period there is nothing to pair, whatever an earlier call left in hasDot.
@@ -50,10 +56,12 @@ std::string_view OperatorStripper::strip() {
       if (index < 0) continue;
       // The blank keeps the words on either side apart.
       text.replace(first, second - first + 1, 1, ' ');
+      statement_.markChanged();
       return OPERATOR_TOKENS[index];
     }
   }
   unit_.hasDot = false;
+  lineDone_ = true;
   return {};
 }
 

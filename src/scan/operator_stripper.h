@@ -18,11 +18,16 @@ class OperatorStripper {
   // whose word is one of OPERATOR_WORDS (exact case), leaving one blank in its place.
   // Returns the operator with its periods (".EQ."), or an empty view when nothing
   // was removed (the text is then unchanged). Sets needLine to false.
+  // Once a call has removed nothing, the calls for the rest of the same line (until
+  // one finds needLine set) remove nothing either: the scanner only cuts the front off
+  // the text, and that leaves every later pair of periods as it was.
   std::string_view strip();
 
  private:
   StatementText& statement_;
   UnitState& unit_;
+  // A call on the current line removed nothing.
+  bool lineDone_ = false;
 };
 
 }  // namespace fxref

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace fxref {
@@ -14,12 +15,30 @@ static_assert(BLANK_LABEL_FIELD.size() == StatementText::LABEL_FIELD_WIDTH);
 }  // namespace
 
 void StatementText::prepare() {
-  if (unit_.needLine) cutToStatementColumns();
+  if (unit_.needLine) {
+    cutToStatementColumns();
+  } else if (isTailOfPrepared()) {
+    // Cutting the front off a prepared text leaves no quote pair and no two adjacent
+    // blanks, so there is nothing to do.
+    return;
+  }
   // Double-quoted strings go first, so that one takes the apostrophes inside it along
   // and the apostrophes are paired on what is left.
   removeStrings('"');
   removeStrings('\'');
   joinBlanks();
+  if (text.size() <= prepared_.size()) {
+    std::memcpy(prepared_.data(), text.data(), text.size());
+    preparedSize_ = text.size();
+  } else {
+    preparedSize_ = NOT_PREPARED;
+  }
+}
+
+bool StatementText::isTailOfPrepared() const {
+  if (preparedSize_ == NOT_PREPARED || text.size() > preparedSize_) return false;
+  return std::memcmp(text.data(), prepared_.data() + (preparedSize_ - text.size()), text.size()) ==
+         0;
 }
 
 void StatementText::cutToStatementColumns() {

@@ -2,6 +2,8 @@
 // identifiers and consumed from the front by the operator stripper and the scanner.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "driver/run_record.h"
@@ -21,8 +23,14 @@ class StatementText {
   // label field. Every time: remove double-quoted strings, then apostrophe strings,
   // and reduce each run of blanks to one. Afterwards the text is empty or ends with
   // a blank, holds no two adjacent blanks and at most one quote of each kind.
-  // Works in place; cannot fail.
+  // Works in place; cannot fail. Text that is still a tail of what the last call
+  // left (the scanner only cuts tokens off the front) meets all of that already and
+  // is taken as it is.
   void prepare();
+
+  // Tells prepare that the text was changed other than by cutting off its front (an
+  // operator was replaced by a blank), so that the next call does the whole work.
+  void markChanged() { preparedSize_ = NOT_PREPARED; }
 
   std::string text;
 
@@ -32,8 +40,17 @@ class StatementText {
   // everything between them; an odd last quote stays.
   void removeStrings(char quote);
   void joinBlanks();
+  // True when text is a tail of the text the last complete prepare left.
+  bool isTailOfPrepared() const;
+
+  static constexpr std::size_t NOT_PREPARED = static_cast<std::size_t>(-1);
 
   const UnitState& unit_;
+  // The text as the last complete prepare left it: a tail of it needs no work, since
+  // a tail of a prepared text is itself prepared. Fixed storage, so that keeping it
+  // never allocates.
+  std::array<char, STATEMENT_COLUMNS + 1> prepared_;
+  std::size_t preparedSize_ = NOT_PREPARED;
 };
 
 }  // namespace fxref

@@ -151,6 +151,25 @@ TEST_F(StatementTextTest, RandomLinesMeetThePostconditions) {
   }
 }
 
+TEST_F(StatementTextTest, ATailOfThePreparedTextStaysAndAnyOtherTextIsPrepared) {
+  ASSERT_EQ(prepareFresh("      X = 'A' // Y"), "X = // Y ");
+  // The scanner cuts tokens off the front.
+  statement.text.erase(0, 2);
+  unit.needLine = false;
+  statement.prepare();
+  EXPECT_EQ(statement.text, "= // Y ");
+  // Text put there otherwise is prepared, even when it is no longer than before.
+  EXPECT_EQ(prepareRest("A  'B' "), "A ");
+  EXPECT_EQ(prepareRest("C  D "), "C D ");
+  // An operator replaced by a blank (two blanks now stand together).
+  ASSERT_EQ(prepareFresh("      L = A .EQ. B"), "L = A .EQ. B ");
+  statement.text.replace(6, 4, 1, ' ');
+  statement.markChanged();
+  unit.needLine = false;
+  statement.prepare();
+  EXPECT_EQ(statement.text, "L = A B ");
+}
+
 TEST_F(StatementTextTest, RandomRestsMatchTheStepwiseRules) {
   std::mt19937 random(72);
   for (int n = 0; n < 4000; ++n) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/scratch_directory.h"
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
 #include "platform/posix_source_file.h"
@@ -28,28 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class HostileInputTest : public ::testing::Test {
+class HostileInputTest : public test_support::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "fxref-hostile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
 
-  std::string path(const std::string& name) const { return (directory_ / name).string(); }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
 
-  std::filesystem::path directory_;
 };
 
 // Every line of the file, read in blocks of the given size.

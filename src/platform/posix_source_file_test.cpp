@@ -1,3 +1,4 @@
+#include "testing/scratch_directory.h"
 #include "platform/posix_source_file.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +15,9 @@
 namespace fxref {
 namespace {
 
-class PosixSourceFileTest : public ::testing::Test {
+class PosixSourceFileTest : public test_support::ScratchDirectoryTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fxref-source-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
 
-  std::string path(const std::string& name) const { return (directory_ / name).string(); }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
 
   // The failure code of opening the name, or 0 when it opens.
   static int openFailure(PosixSourceFile& file, const std::string& name) {
@@ -48,7 +39,6 @@ class PosixSourceFileTest : public ::testing::Test {
     return lines;
   }
 
-  std::filesystem::path directory_;
 };
 
 TEST_F(PosixSourceFileTest, NamesThatCannotBeOpenedGiveTheirCodes) {

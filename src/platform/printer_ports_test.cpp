@@ -1,3 +1,4 @@
+#include "testing/scratch_directory.h"
 #include "platform/printer_ports.h"
 
 #include <fcntl.h>
@@ -24,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class PrinterPortsTest : public ::testing::Test {
+class PrinterPortsTest : public test_support::ScratchDirectoryTest {
  protected:
   // SIGPIPE ignored, as the program runs: a printer command that ends early must be a
   // write error, not the end of the test program. The terminating signals get their
@@ -34,21 +35,8 @@ class PrinterPortsTest : public ::testing::Test {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
   }
 
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fxref-ports-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
 
-  std::string path(const std::string& name) const { return (directory_ / name).string(); }
 
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
 
   // The failure code of an operation, or 0 when it succeeds.
   template <typename Operation>
@@ -61,7 +49,6 @@ class PrinterPortsTest : public ::testing::Test {
     return 0;
   }
 
-  std::filesystem::path directory_;
 };
 
 std::string sample(std::size_t size) {

@@ -1,3 +1,4 @@
+#include "testing/recording_handler.h"
 #include "report/cross_reference_report.h"
 
 #include <gtest/gtest.h>
@@ -15,16 +16,7 @@ namespace {
 
 const std::vector<std::string> HEAD = {"\f", " CROSS REFERENCE LISTING ", " ", " "};
 
-// Notes every failure it is handed and answers as told.
-class RecordingHandler : public FailureHandler {
- public:
-  Resolution handle(const Failure& failure) override {
-    seen.push_back(failure);
-    return answer;
-  }
-  std::vector<Failure> seen;
-  Resolution answer = Resolution::RetryStep;
-};
+using test_support::RecordingHandler;
 
 // The scripted printer, noting where the bytes of each send begin.
 class OperationLog : public ScriptedPrinterPort {
@@ -80,7 +72,7 @@ struct PageWorld {
   SymbolTable table{unit, pool};
   OperationLog port;
   PrinterChannel printer{port};
-  RecordingHandler handler;
+  RecordingHandler handler{Resolution::RetryStep};
   StepPerformer steps{handler};
   CrossReferenceReport report{unit, table, pool, printer, steps};
 };

@@ -10,20 +10,12 @@
 #include "driver/sites.h"
 #include "platform/failure_codes.h"
 #include "platform/scripted_console.h"
+#include "testing/recording_handler.h"
 
 namespace fxref {
 namespace {
 
-// Records what the error trap would be told, and answers with a fixed resolution.
-class RecordingHandler : public FailureHandler {
- public:
-  Resolution handle(const Failure& failure) override {
-    seen.push_back(failure);
-    return answer;
-  }
-  std::vector<Failure> seen;
-  Resolution answer = Resolution::StopRun;
-};
+using test_support::RecordingHandler;
 
 constexpr std::string_view DELIMITER_CHARACTERS = ",()'* -+/&=";
 
@@ -82,7 +74,7 @@ class TokenScannerTest : public ::testing::Test {
   StatementText statement{unit};
   OperatorStripper stripper{statement, unit};
   ScriptedConsole console;
-  RecordingHandler handler;
+  RecordingHandler handler{Resolution::StopRun};
   StepPerformer steps{handler};
   TokenScanner scanner{statement, unit, stripper, console, steps};
 };

@@ -1,0 +1,22 @@
+// A stand-in for the error trap in tests: notes every failure it is handed and
+// answers with the resolution it is told to give.
+#pragma once
+
+#include <vector>
+
+#include "driver/step_performer.h"
+
+namespace fxref::test_support {
+
+class RecordingHandler : public FailureHandler {
+ public:
+  explicit RecordingHandler(Resolution answer) : answer(answer) {}
+  Resolution handle(const Failure& failure) override {
+    seen.push_back(failure);
+    return answer;
+  }
+  std::vector<Failure> seen;
+  Resolution answer;
+};
+
+}  // namespace fxref::test_support

@@ -56,34 +56,34 @@ class Random {
 };
 
 const std::vector<std::string> REAL_WORDS = {
-    "X",     "Y",     "Z",     "T",     "DT",    "SUM",   "TEMP",  "XMAX",  "XMIN",  "ALPHA",
-    "BETA",  "GAMMA", "DELTA", "EPS",   "TOL",   "ERR",   "RESID", "COEF",  "FACT",  "SCALE",
-    "AREA",  "VOL",   "PRES",  "RHO",   "VEL",   "ACC",   "FORCE", "MASS",  "ENERGY", "AVG",
-    "VAR",   "WORK",  "DET",   "RCOND", "ANORM", "WMAX",  "XNEW",  "XOLD",  "FX",    "DFX",
-    "H",     "HALF",  "ONE",   "ZERO",  "TWO",   "PI",    "RAD",   "THETA", "PHI",   "PSI",
-    "OMEGA", "FREQ",  "AMP",   "PHASE", "DIST",  "HEIGHT", "WIDTH", "DEPTH", "SLOPE", "RATE",
-    "FLUX",  "HEAT",  "COND",  "VISC",  "DENS",  "QSUM",  "RNORM", "S",     "C",     "R"};
+    "X",     "Y",     "Z",     "T",     "DT",    "SUM",    "TEMP",  "XMAX",  "XMIN",   "ALPHA",
+    "BETA",  "GAMMA", "DELTA", "EPS",   "TOL",   "ERR",    "RESID", "COEF",  "FACT",   "SCALE",
+    "AREA",  "VOL",   "PRES",  "RHO",   "VEL",   "ACC",    "FORCE", "MASS",  "ENERGY", "AVG",
+    "VAR",   "WORK",  "DET",   "RCOND", "ANORM", "WMAX",   "XNEW",  "XOLD",  "FX",     "DFX",
+    "H",     "HALF",  "ONE",   "ZERO",  "TWO",   "PI",     "RAD",   "THETA", "PHI",    "PSI",
+    "OMEGA", "FREQ",  "AMP",   "PHASE", "DIST",  "HEIGHT", "WIDTH", "DEPTH", "SLOPE",  "RATE",
+    "FLUX",  "HEAT",  "COND",  "VISC",  "DENS",  "QSUM",   "RNORM", "S",     "C",      "R"};
 const std::vector<std::string> INTEGER_WORDS = {
     "I",    "J",     "K",     "L",     "M",     "N",     "II",    "JJ",   "KK",   "NPTS",
     "NMAX", "IERR",  "INFO",  "IFLAG", "KOUNT", "ITER",  "MAXIT", "NROW", "NCOL", "LDA",
     "IPVT", "NSTEP", "ISTEP", "IDX",   "JDX",   "LUNIT", "NOUT",  "NIN",  "MODE", "LEN",
     "NEQ",  "IBEG",  "IEND",  "JBEG",  "JEND",  "NDIM",  "MDIM",  "LOC",  "NTOT", "NBAD"};
-const std::vector<std::string> LOGICAL_WORDS = {"DONE", "FOUND", "OK", "FIRST", "LAST",
-                                                "CONV", "DEBUG", "QUIET", "EOF", "FLAG"};
+const std::vector<std::string> LOGICAL_WORDS = {"DONE", "FOUND", "OK",    "FIRST", "LAST",
+                                                "CONV", "DEBUG", "QUIET", "EOF",   "FLAG"};
 const std::vector<std::string> CHARACTER_WORDS = {"TITLE", "LABEL", "NAME", "MSG",
-                                                  "UNITS", "LINE", "WORD", "HEAD"};
+                                                  "UNITS", "LINE",  "WORD", "HEAD"};
 const std::vector<std::string> PROSE = {
-    "COMPUTE",  "THE",      "MATRIX",    "FACTOR",  "OF",      "AND",     "SOLVE",   "FOR",
-    "EACH",     "POINT",    "STEP",      "USING",   "GIVEN",   "VALUES",  "RETURNS", "ERROR",
-    "IF",       "NOT",      "FOUND",     "TABLE",   "INPUT",   "OUTPUT",  "ARRAY",   "WITH",
-    "BOUNDARY", "CONDITION", "ITERATION", "UNTIL",  "CONVERGED", "SEE",   "NOTE",    "REVISED",
-    "BY",       "TO",       "FROM",      "LOOP",    "OVER",    "ALL",     "ROWS",    "COLUMNS",
-    "SCALED",   "RESIDUAL", "NORM",      "IS",      "LESS",    "THAN",    "TOLERANCE", "A"};
-const std::vector<std::string> INTRINSICS = {"SQRT", "ABS", "EXP", "SIN", "COS", "ALOG",
+    "COMPUTE",  "THE",       "MATRIX",    "FACTOR", "OF",        "AND",    "SOLVE",     "FOR",
+    "EACH",     "POINT",     "STEP",      "USING",  "GIVEN",     "VALUES", "RETURNS",   "ERROR",
+    "IF",       "NOT",       "FOUND",     "TABLE",  "INPUT",     "OUTPUT", "ARRAY",     "WITH",
+    "BOUNDARY", "CONDITION", "ITERATION", "UNTIL",  "CONVERGED", "SEE",    "NOTE",      "REVISED",
+    "BY",       "TO",        "FROM",      "LOOP",   "OVER",      "ALL",    "ROWS",      "COLUMNS",
+    "SCALED",   "RESIDUAL",  "NORM",      "IS",     "LESS",      "THAN",   "TOLERANCE", "A"};
+const std::vector<std::string> INTRINSICS = {"SQRT", "ABS", "EXP", "SIN",  "COS", "ALOG",
                                              "MAX",  "MIN", "MOD", "REAL", "INT", "ATAN2"};
 const std::vector<std::string> RELATIONS = {".EQ.", ".NE.", ".LT.", ".LE.", ".GT.", ".GE."};
-const std::vector<std::string> EDITS = {"1X", "2X", "I5", "I10", "F10.3", "F8.2", "E12.4",
-                                        "E15.7", "A", "A20", "/", "3X", "G14.6", "L2"};
+const std::vector<std::string> EDITS = {"1X",    "2X", "I5",  "I10", "F10.3", "F8.2",  "E12.4",
+                                        "E15.7", "A",  "A20", "/",   "3X",    "G14.6", "L2"};
 const std::string LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const std::string LETTERS_DIGITS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 const std::string INTEGER_FIRST = "IJKLMN";
@@ -91,7 +91,8 @@ const std::string REAL_FIRST = "ABCDEFGHOPQRSTUVWXYZ";
 const std::string CONTINUATION_MARKS = "&+$*.";
 
 std::string makeName(Random& random, const std::string& first, int length) {
-  std::string name(1, first[static_cast<std::size_t>(random.below(static_cast<int>(first.size())))]);
+  std::string name(1,
+                   first[static_cast<std::size_t>(random.below(static_cast<int>(first.size())))]);
   while (static_cast<int>(name.size()) < length) {
     name += LETTERS_DIGITS[static_cast<std::size_t>(random.below(random.percent(75) ? 26 : 36))];
   }
@@ -132,12 +133,12 @@ struct Style {
   bool lowerCase = false;
   bool sequenceNumbers = false;
   bool crlf = false;
-  bool spaced = true;        // X = A + B rather than X=A+B
-  bool rightLabels = true;   // labels end in column 5 rather than start in column 2
-  bool digitMarks = false;   // continuation marks 1, 2, 3 ... rather than one sign
+  bool spaced = true;       // X = A + B rather than X=A+B
+  bool rightLabels = true;  // labels end in column 5 rather than start in column 2
+  bool digitMarks = false;  // continuation marks 1, 2, 3 ... rather than one sign
   char mark = '&';
-  int indent = 3;            // blanks per nesting level
-  std::string tag;           // the letters of the sequence numbers
+  int indent = 3;   // blanks per nesting level
+  std::string tag;  // the letters of the sequence numbers
 };
 
 class UnitWriter {
@@ -190,15 +191,19 @@ class UnitWriter {
     }
     for (int i = random_.between(0, 2); i > 0; --i) add(characters_, random_.pick(CHARACTER_WORDS));
     for (int i = random_.between(1, 4); i > 0 || arrays_.empty(); --i) {
-      add(arrays_, globals_.realNames[static_cast<std::size_t>(random_.skewed(static_cast<int>(globals_.realNames.size())))]);
+      add(arrays_, globals_.realNames[static_cast<std::size_t>(
+                       random_.skewed(static_cast<int>(globals_.realNames.size())))]);
     }
     while (static_cast<int>(seen.size()) < wanted) {
       const int kind = random_.below(10);
-      const std::vector<std::string>& vocabulary = kind < 3 ? globals_.integerNames : globals_.realNames;
-      const std::string& name = vocabulary[static_cast<std::size_t>(random_.skewed(static_cast<int>(vocabulary.size())))];
+      const std::vector<std::string>& vocabulary =
+          kind < 3 ? globals_.integerNames : globals_.realNames;
+      const std::string& name =
+          vocabulary[static_cast<std::size_t>(random_.skewed(static_cast<int>(vocabulary.size())))];
       add(kind < 3 ? integers_ : kind < 5 ? arrays_ : reals_, name);
     }
-    for (std::size_t i = 0; i < arrays_.size(); ++i) dimensions_.push_back(random_.percent(70) ? 1 : 2);
+    for (std::size_t i = 0; i < arrays_.size(); ++i)
+      dimensions_.push_back(random_.percent(70) ? 1 : 2);
     uniformNames_ = fillTables;
   }
 
@@ -216,28 +221,41 @@ class UnitWriter {
 
   std::string constant() {
     switch (random_.below(6)) {
-      case 0: return std::to_string(random_.between(1, 9));
-      case 1: return std::to_string(random_.between(10, 1000));
-      case 2: return std::to_string(random_.between(0, 99)) + "." + std::to_string(random_.between(0, 99));
-      case 3: return std::to_string(random_.between(1, 9)) + ".0E" + (random_.percent(50) ? "-" : "+") +
-                     std::to_string(random_.between(1, 12));
-      case 4: return std::to_string(random_.between(0, 9)) + "." + std::to_string(random_.between(0, 9)) + "D0";
-      default: return random_.percent(50) ? "1.0" : "0.5";
+      case 0:
+        return std::to_string(random_.between(1, 9));
+      case 1:
+        return std::to_string(random_.between(10, 1000));
+      case 2:
+        return std::to_string(random_.between(0, 99)) + "." +
+               std::to_string(random_.between(0, 99));
+      case 3:
+        return std::to_string(random_.between(1, 9)) + ".0E" + (random_.percent(50) ? "-" : "+") +
+               std::to_string(random_.between(1, 12));
+      case 4:
+        return std::to_string(random_.between(0, 9)) + "." + std::to_string(random_.between(0, 9)) +
+               "D0";
+      default:
+        return random_.percent(50) ? "1.0" : "0.5";
     }
   }
 
   std::string index() {
     const std::string& i = nameFrom(integers_);
     switch (random_.below(6)) {
-      case 0: return i + op("+") + "1";
-      case 1: return i + op("-") + std::to_string(random_.between(1, 3));
-      case 2: return std::to_string(random_.between(1, 20));
-      default: return i;
+      case 0:
+        return i + op("+") + "1";
+      case 1:
+        return i + op("-") + std::to_string(random_.between(1, 3));
+      case 2:
+        return std::to_string(random_.between(1, 20));
+      default:
+        return i;
     }
   }
 
   std::string element() {
-    const std::size_t a = static_cast<std::size_t>(random_.skewed(static_cast<int>(arrays_.size())));
+    const std::size_t a =
+        static_cast<std::size_t>(random_.skewed(static_cast<int>(arrays_.size())));
     std::string text = arrays_[a] + "(" + index();
     if (dimensions_[a] == 2) text += comma() + index();
     return text + ")";
@@ -245,10 +263,19 @@ class UnitWriter {
 
   std::string term(int depth) {
     switch (random_.below(12)) {
-      case 0: case 1: case 2: case 3: return nameFrom(reals_);
-      case 4: return nameFrom(integers_);
-      case 5: case 6: return element();
-      case 7: case 8: return constant();
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+        return nameFrom(reals_);
+      case 4:
+        return nameFrom(integers_);
+      case 5:
+      case 6:
+        return element();
+      case 7:
+      case 8:
+        return constant();
       case 9:
         if (depth < 2) {
           const std::string& f = random_.pick(INTRINSICS);
@@ -256,7 +283,8 @@ class UnitWriter {
             // A variable first: a checker that folds MOD of a constant (a PARAMETER
             // too) by a variable divides by zero.
             const std::string& n = nameFrom(integers_);
-            return f + "(" + (n == "NMAX" ? std::string("I") : n) + comma() + expression(depth + 1, 2) + ")";
+            return f + "(" + (n == "NMAX" ? std::string("I") : n) + comma() +
+                   expression(depth + 1, 2) + ")";
           }
           if (f == "MAX" || f == "MIN" || f == "ATAN2") {
             return f + "(" + expression(depth + 1, 2) + comma() + expression(depth + 1, 2) + ")";
@@ -266,7 +294,8 @@ class UnitWriter {
         return constant();
       case 10:
         if (depth < 2 && random_.percent(40)) {
-          return random_.pick(globals_.functions) + "(" + nameFrom(reals_) + comma() + nameFrom(integers_) + ")";
+          return random_.pick(globals_.functions) + "(" + nameFrom(reals_) + comma() +
+                 nameFrom(integers_) + ")";
         }
         return nameFrom(reals_);
       default:
@@ -301,11 +330,16 @@ class UnitWriter {
   std::string condition() {
     const std::string sep = style_.spaced ? " " : "";
     switch (random_.below(6)) {
-      case 0: return relation() + sep + ".AND." + sep + relation();
-      case 1: return relation() + sep + ".OR." + sep + "(" + relation() + ")";
-      case 2: return ".NOT." + sep + nameFrom(logicals_);
-      case 3: return nameFrom(logicals_) + sep + ".AND." + sep + relation();
-      default: return relation();
+      case 0:
+        return relation() + sep + ".AND." + sep + relation();
+      case 1:
+        return relation() + sep + ".OR." + sep + "(" + relation() + ")";
+      case 2:
+        return ".NOT." + sep + nameFrom(logicals_);
+      case 3:
+        return nameFrom(logicals_) + sep + ".AND." + sep + relation();
+      default:
+        return relation();
     }
   }
 
@@ -358,10 +392,12 @@ class UnitWriter {
       }
       if (cut == 0) cut = STATEMENT_ROOM;
       lines_.push_back(field + rest.substr(0, static_cast<std::size_t>(cut)));
-      rest = std::string(static_cast<std::size_t>(style_.indent + 3), ' ') + rest.substr(static_cast<std::size_t>(cut));
+      rest = std::string(static_cast<std::size_t>(style_.indent + 3), ' ') +
+             rest.substr(static_cast<std::size_t>(cut));
       ++continuation;
       field = "     ";
-      field += style_.digitMarks ? static_cast<char>('0' + 1 + (continuation - 1) % 9) : style_.mark;
+      field +=
+          style_.digitMarks ? static_cast<char>('0' + 1 + (continuation - 1) % 9) : style_.mark;
     }
     lines_.push_back(field + rest);
   }
@@ -383,8 +419,10 @@ class UnitWriter {
       if (random_.percent(10)) text += "(SEE 'NOTES', \"MANUAL\")";
       comment(text);
     }
-    if (ruled) comment(std::string(static_cast<std::size_t>(random_.between(30, 71)), '-'));
-    else if (random_.percent(30)) comment("");
+    if (ruled)
+      comment(std::string(static_cast<std::size_t>(random_.between(30, 71)), '-'));
+    else if (random_.percent(30))
+      comment("");
   }
 
   // A list statement (INTEGER A, B, ...) over many names, split before the
@@ -396,7 +434,8 @@ class UnitWriter {
     for (std::size_t i = from; i < to; ++i) {
       std::string item = names[i];
       if (withDimensions) {
-        item += "(" + (random_.percent(50) ? std::string("NMAX") : std::to_string(random_.between(2, 500)));
+        item += "(" + (random_.percent(50) ? std::string("NMAX")
+                                           : std::to_string(random_.between(2, 500)));
         if (dimensions_[i] == 2) item += comma() + std::to_string(random_.between(2, 50));
         item += ")";
       }
@@ -435,9 +474,11 @@ class UnitWriter {
       statement("SUBROUTINE " + name_ + (arguments.empty() ? "" : "(" + arguments + ")"));
       globals_.subroutines.push_back(name_);
     } else {
-      static const std::vector<std::string> TYPES = {"", "REAL ", "INTEGER ", "DOUBLE PRECISION ", "LOGICAL "};
+      static const std::vector<std::string> TYPES = {"", "REAL ", "INTEGER ", "DOUBLE PRECISION ",
+                                                     "LOGICAL "};
       const std::string type = random_.pick(TYPES);
-      statement(type + "FUNCTION " + name_ + "(" + (arguments.empty() ? nameFrom(reals_) : arguments) + ")");
+      statement(type + "FUNCTION " + name_ + "(" +
+                (arguments.empty() ? nameFrom(reals_) : arguments) + ")");
       globals_.functions.push_back(name_);
       function_ = true;
     }
@@ -453,21 +494,23 @@ class UnitWriter {
     listStatements(random_.percent(20) ? "DOUBLE PRECISION" : "REAL", reals_, 0, reals_.size());
     if (!logicals_.empty()) listStatements("LOGICAL", logicals_, 0, logicals_.size());
     if (!characters_.empty()) {
-      listStatements("CHARACTER*" + std::to_string(random_.between(8, 80)), characters_, 0, characters_.size());
+      listStatements("CHARACTER*" + std::to_string(random_.between(8, 80)), characters_, 0,
+                     characters_.size());
     }
     listStatements("DIMENSION", arrays_, 0, arrays_.size(), true);
     if (random_.percent(60)) {
       for (int n = random_.between(1, 3); n > 0; --n) {
         std::string list;
         for (int k = random_.between(2, 12); k > 0; --k) {
-          list += (list.empty() ? "" : comma()) + nameFrom(random_.percent(50) ? reals_ : integers_);
+          list +=
+              (list.empty() ? "" : comma()) + nameFrom(random_.percent(50) ? reals_ : integers_);
         }
         statement("COMMON /" + random_.pick(globals_.commons) + "/ " + list);
       }
     }
     if (random_.percent(30)) {
-      statement("DATA " + nameFrom(reals_) + " /" + constant() + "/" + comma() + nameFrom(integers_) +
-                " /" + std::to_string(random_.between(0, 9)) + "/");
+      statement("DATA " + nameFrom(reals_) + " /" + constant() + "/" + comma() +
+                nameFrom(integers_) + " /" + std::to_string(random_.between(0, 9)) + "/");
     }
     if (random_.percent(15)) statement("EXTERNAL " + random_.pick(globals_.functions));
     if (random_.percent(15)) statement("SAVE");
@@ -486,8 +529,9 @@ class UnitWriter {
 
   void writeStatement() {
     const int label = formatLabel_ += 10;
-    std::string text = (random_.percent(80) ? "WRITE (" : "WRITE(") + std::string(random_.percent(50) ? "6" : "NOUT") +
-                       comma() + std::to_string(label) + ") ";
+    std::string text = (random_.percent(80) ? "WRITE (" : "WRITE(") +
+                       std::string(random_.percent(50) ? "6" : "NOUT") + comma() +
+                       std::to_string(label) + ") ";
     for (int n = random_.between(1, 6); n > 0; --n) {
       if (text.back() != ' ') text += comma();
       text += random_.percent(70) ? nameFrom(reals_) : element();
@@ -507,21 +551,25 @@ class UnitWriter {
       const std::string target = random_.percent(65) ? nameFrom(reals_) : element();
       statement(target + op("=") + expression(0, 5));
     } else if (kind < 52) {
-      statement(nameFrom(integers_) + op("=") + nameFrom(integers_) + op(random_.percent(60) ? "+" : "-") +
-                std::to_string(random_.between(1, 4)));
+      statement(nameFrom(integers_) + op("=") + nameFrom(integers_) +
+                op(random_.percent(60) ? "+" : "-") + std::to_string(random_.between(1, 4)));
     } else if (kind < 62) {
       std::string text = "CALL " + random_.pick(globals_.subroutines) + "(";
       for (int n = random_.between(1, 7); n > 0; --n) {
         if (text.back() != '(') text += comma();
         const int what = random_.below(10);
-        text += what < 5 ? nameFrom(reals_) : what < 8 ? nameFrom(integers_) : what < 9 ? element() : quoted('\'');
+        text += what < 5   ? nameFrom(reals_)
+                : what < 8 ? nameFrom(integers_)
+                : what < 9 ? element()
+                           : quoted('\'');
       }
       statement(text + ")");
     } else if (kind < 72) {
       const std::string sep = style_.spaced ? " " : "";
       switch (random_.below(5)) {
         case 0:
-          statement("IF (" + condition() + ")" + sep + nameFrom(reals_) + op("=") + expression(1, 3));
+          statement("IF (" + condition() + ")" + sep + nameFrom(reals_) + op("=") +
+                    expression(1, 3));
           break;
         case 1:
           statement("IF (" + condition() + ") RETURN");
@@ -538,8 +586,8 @@ class UnitWriter {
       if (random_.percent(70)) {
         statement((random_.percent(50) ? "GOTO " : "GO TO ") + std::to_string(jumpLabel()));
       } else {
-        statement("GO TO (" + std::to_string(jumpLabel()) + comma() + std::to_string(jumpLabel()) + comma() +
-                  std::to_string(jumpLabel()) + ")" + comma() + nameFrom(integers_));
+        statement("GO TO (" + std::to_string(jumpLabel()) + comma() + std::to_string(jumpLabel()) +
+                  comma() + std::to_string(jumpLabel()) + ")" + comma() + nameFrom(integers_));
       }
     } else if (kind < 82) {
       writeStatement();
@@ -549,7 +597,8 @@ class UnitWriter {
                 nameFrom(integers_) + comma() + nameFrom(reals_));
     } else if (kind < 89) {
       // Strings in both kinds of quotes.
-      std::string text = "PRINT *" + comma() + quoted(random_.percent(70) ? '\'' : '"') + comma() + nameFrom(reals_);
+      std::string text = "PRINT *" + comma() + quoted(random_.percent(70) ? '\'' : '"') + comma() +
+                         nameFrom(reals_);
       if (random_.percent(40)) text += comma() + quoted('\'');
       statement(text);
     } else if (kind < 91 && !characters_.empty()) {
@@ -580,7 +629,8 @@ class UnitWriter {
         // A jump target: a labelled CONTINUE or a labelled assignment.
         const int label = pendingJumps_.back();
         pendingJumps_.pop_back();
-        statement(random_.percent(60) ? "CONTINUE" : nameFrom(reals_) + op("=") + expression(0, 3), label);
+        statement(random_.percent(60) ? "CONTINUE" : nameFrom(reals_) + op("=") + expression(0, 3),
+                  label);
       } else if (kind < 4) {
         commentBlock();
       } else if (kind < 5) {
@@ -590,9 +640,11 @@ class UnitWriter {
         const int label = newLabel();
         placedLabels_.push_back(label);
         const std::string& i = nameFrom(integers_);
-        statement("DO " + std::to_string(label) + (random_.percent(10) ? ", " : " ") + i + op("=") + "1" +
-                  comma() + (random_.percent(50) ? nameFrom(integers_) : std::to_string(random_.between(2, 100))) +
-                  (random_.percent(15) ? comma() + std::to_string(random_.between(2, 4)) : ""));
+        statement(
+            "DO " + std::to_string(label) + (random_.percent(10) ? ", " : " ") + i + op("=") + "1" +
+            comma() +
+            (random_.percent(50) ? nameFrom(integers_) : std::to_string(random_.between(2, 100))) +
+            (random_.percent(15) ? comma() + std::to_string(random_.between(2, 4)) : ""));
         ++depth_;
         block(std::min(left - 2, random_.between(2, 25)));
         --depth_;
@@ -729,9 +781,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
-  fxref::bench::generateFortran(static_cast<std::size_t>(megabytes * 1e6), [&](std::string_view unit) {
-    ok = ok && std::fwrite(unit.data(), 1, unit.size(), out) == unit.size();
-  });
+  fxref::bench::generateFortran(
+      static_cast<std::size_t>(megabytes * 1e6), [&](std::string_view unit) {
+        ok = ok && std::fwrite(unit.data(), 1, unit.size(), out) == unit.size();
+      });
   if (std::fclose(out) != 0 || !ok) {
     std::perror(argv[2]);
     return 1;

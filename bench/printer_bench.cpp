@@ -4,7 +4,6 @@
 // port of a regular file. Reports lines and bytes per second and the allocations per
 // line once warm, which must be 0.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -15,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.h"
 #include "counting_allocator.h"
 #include "driver/run_record.h"
-#include "bench_support.h"
 #include "generate.h"
 #include "platform/printer_channel.h"
 #include "platform/printer_port.h"
@@ -100,8 +99,8 @@ BENCHMARK(BM_ListingToDiscardingPort)->Unit(benchmark::kMillisecond);
 // The same listing into the port of a regular file in the temporary directory: the
 // channel, the port's queue and its block writes together.
 void BM_ListingToFile(benchmark::State& state) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("fxref_printer_bench." + std::to_string(::getpid()));
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("fxref_printer_bench." + std::to_string(::getpid()));
   std::uint64_t bytes = 0;
   for (auto _ : state) {
     std::unique_ptr<PrinterPort> port = makePrinterPort(path.string());

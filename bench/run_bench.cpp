@@ -140,8 +140,8 @@ void wholeRun(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source().size()));
   state.counters["lines"] = benchmark::Counter(lines, benchmark::Counter::kIsRate);
   state.counters["tokens"] = benchmark::Counter(tokens, benchmark::Counter::kIsRate);
-  state.counters["printed_bytes"] =
-      benchmark::Counter(static_cast<double>(port.bytes() - printedBefore), benchmark::Counter::kIsRate);
+  state.counters["printed_bytes"] = benchmark::Counter(
+      static_cast<double>(port.bytes() - printedBefore), benchmark::Counter::kIsRate);
   state.counters["allocs_per_run"] = static_cast<double>(allocations) / runs;
   state.counters["allocs_per_line"] = static_cast<double>(allocations) / lines;
   state.counters["allocs_per_token"] = static_cast<double>(allocations) / tokens;

@@ -82,7 +82,8 @@ void readLines(benchmark::State& state, const std::string& text) {
     allocations += bench::allocationCount() - before;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-  state.counters["lines"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+  state.counters["lines"] =
+      benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
   state.counters["allocs_per_line"] = static_cast<double>(allocations) / static_cast<double>(lines);
 }
 

@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
 
-  std::unique_ptr<fxref::PrinterPort> port = fxref::makePrinterPort(options.printer, options.timeout);
+  std::unique_ptr<fxref::PrinterPort> port =
+      fxref::makePrinterPort(options.printer, options.timeout);
   fxref::PrinterChannel printer(*port);
   fxref::PosixSourceFile source;
   fxref::SystemClock clock;
@@ -165,7 +166,8 @@ int main(int argc, char** argv) {
 
   int status;
   try {
-    auto driver = std::make_unique<fxref::RunDriver>(*console, printer, source, clock, options.program);
+    auto driver =
+        std::make_unique<fxref::RunDriver>(*console, printer, source, clock, options.program);
     status = exitStatus(driver->run());
   } catch (const fxref::RunInterrupted& interrupted) {
     status = 128 + interrupted.signal;

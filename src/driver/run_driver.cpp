@@ -90,10 +90,10 @@ void RunDriver::printPageHeader() {
   steps_.perform(SITE_PAGE_HEADER, [&] { printer_.printLine(" "); });
   steps_.perform(SITE_PAGE_HEADER, [&] {
     const ClockReading now = clock_.now();
-    const std::string date = "DATE:" + twoDigits(now.month) + "-" + twoDigits(now.day) + "-" +
-                             std::to_string(now.year);
-    const std::string time = "TIME:" + twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" +
-                             twoDigits(now.second);
+    const std::string date =
+        "DATE:" + twoDigits(now.month) + "-" + twoDigits(now.day) + "-" + std::to_string(now.year);
+    const std::string time =
+        "TIME:" + twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" + twoDigits(now.second);
     printer_.printText("\f");
     printer_.printText("  ");
     printer_.printText(date);

@@ -73,8 +73,10 @@ TEST_F(RunTest, ListsEveryLineWithANumberBeforeEachStatement) {
 
 TEST_F(RunTest, LongLinesBreakAtThePrinterWidth) {
   // Blank label fields, so that every line begins a statement.
-  const std::string l127 = "      " + std::string(121, 'A'), l128 = "      " + std::string(122, 'B'),
-                    l133 = "      " + std::string(127, 'D'), l255 = "      " + std::string(249, 'E');
+  const std::string l127 = "      " + std::string(121, 'A'),
+                    l128 = "      " + std::string(122, 'B'),
+                    l133 = "      " + std::string(127, 'D'),
+                    l255 = "      " + std::string(249, 'E');
   source.addFile("PROG.FOR", l127 + "\r\n" + l128 + "\r\n" + l133 + "\r\n" + l255 + "\r\n");
   console.type("PROG");
   run();
@@ -82,9 +84,9 @@ TEST_F(RunTest, LongLinesBreakAtThePrinterWidth) {
                            // 5 + 127 fills the line: it ends at once, then the line's own end.
                            "    1" + l127 + "\r\n\r\n" +
                            // 128 do not fit behind the number: a new line first.
-                           "    2\r\n" + l128 + "\r\n" +
-                           "    3\r\n" + l133.substr(0, 132) + "\r\n" + l133.substr(132) + "\r\n" +
-                           "    4\r\n" + l255.substr(0, 132) + "\r\n" + l255.substr(132) + "\r\n" +
+                           "    2\r\n" + l128 + "\r\n" + "    3\r\n" + l133.substr(0, 132) +
+                           "\r\n" + l133.substr(132) + "\r\n" + "    4\r\n" + l255.substr(0, 132) +
+                           "\r\n" + l255.substr(132) + "\r\n" +
                            // A line of 255 is cut there, so its CR LF ends an empty line.
                            "    5      \r\n");
 }
@@ -114,8 +116,7 @@ TEST_F(RunTest, MissingProgramAskedAgainUntilAGoodName) {
   source.addFile("PROG.FOR", "      END\r\n");
   for (const char* reply : {"NOPE", "end", "  MISSING", "", "PROG"}) console.type(reply);
   EXPECT_EQ(run(), RunEnd::Normal);
-  EXPECT_EQ(source.opened(),
-            (std::vector<std::string>{"NOPE.FOR", "MISSING.FOR", "PROG.FOR"}));
+  EXPECT_EQ(source.opened(), (std::vector<std::string>{"NOPE.FOR", "MISSING.FOR", "PROG.FOR"}));
   EXPECT_EQ(console.transcript(),
             "PROGRAM TO XREF:NOPE\n"
             "PROGRAM NOPE.FOR DOES NOT EXIST \n"
@@ -153,8 +154,7 @@ TEST_F(RunTest, RepairedPrinterFaultRepeatsTheStep) {
       {SITE_NUMBERED_LINE, 2, DEVICE_FAULT, "    1      X = 1\r\n",
        "    1      X = 1\r\n      X = 1\r\n"},
       {SITE_NUMBERED_LINE, 3, OUT_OF_PAPER, "    2      Y", "    2    2      Y"},
-      {SITE_UNNUMBERED_LINE, 2, DEVICE_FAULT, "     C NOTE\r\n",
-       "     C NOTE\r\n     C NOTE\r\n"},
+      {SITE_UNNUMBERED_LINE, 2, DEVICE_FAULT, "     C NOTE\r\n", "     C NOTE\r\n     C NOTE\r\n"},
   };
   std::string clean;
   {

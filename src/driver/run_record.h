@@ -30,7 +30,7 @@ inline constexpr std::string_view SOURCE_EXTENSION = ".FOR";
 // index 1 here) and position 11 (the equals sign, index 10) are read by the FORMAT
 // test, so the order is part of the behaviour.
 inline constexpr std::array<char, DELIMITER_COUNT> DELIMITERS = {',', '(', ')', '\'', '*', ' ',
-                                                                 '-', '+', '/', '&', '='};
+                                                                 '-', '+', '/', '&',  '='};
 
 // The dotted operators and logical constants, tried in this order, each between
 // two periods.

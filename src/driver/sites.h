@@ -4,6 +4,7 @@
 
 namespace fxref {
 
+// clang-format off
 inline constexpr int SITE_PRINTER_WIDTH = 1020;      // set the printer width to 132
 inline constexpr int SITE_ASK_FOR_SOURCE = 1800;     // clear the screen, prompt, read the reply
 inline constexpr int SOURCE_OPEN_SITE = 1810;        // open the source file
@@ -29,5 +30,6 @@ inline constexpr int SITE_ERROR_LINE = 64090;        // the trap's error line an
 inline constexpr int SITE_MISSING_PROGRAM = 64100;   // the trap's missing-program dialogue
 inline constexpr int SITE_PRINTER_DIALOGUE = 64200;  // the trap's printer message and key wait
 inline constexpr int FINAL_STEP_SITE = 65500;        // stopRun
+// clang-format on
 
 }  // namespace fxref

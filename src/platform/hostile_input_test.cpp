@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "testing/scratch_directory.h"
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
 #include "platform/posix_source_file.h"
 #include "platform/printer_ports.h"
 #include "platform/transcript_console.h"
+#include "testing/scratch_directory.h"
 
 namespace fxref {
 namespace {
@@ -31,8 +31,6 @@ using namespace std::chrono_literals;
 
 class HostileInputTest : public test_support::ScratchDirectoryTest {
  protected:
-
-
 };
 
 // Every line of the file, read in blocks of the given size.

@@ -1,4 +1,3 @@
-#include "testing/scratch_directory.h"
 #include "platform/posix_source_file.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +10,13 @@
 #include <vector>
 
 #include "platform/failure_codes.h"
+#include "testing/scratch_directory.h"
 
 namespace fxref {
 namespace {
 
 class PosixSourceFileTest : public test_support::ScratchDirectoryTest {
  protected:
-
-
   // The failure code of opening the name, or 0 when it opens.
   static int openFailure(PosixSourceFile& file, const std::string& name) {
     try {
@@ -38,7 +36,6 @@ class PosixSourceFileTest : public test_support::ScratchDirectoryTest {
     }
     return lines;
   }
-
 };
 
 TEST_F(PosixSourceFileTest, NamesThatCannotBeOpenedGiveTheirCodes) {

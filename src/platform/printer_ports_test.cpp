@@ -1,4 +1,3 @@
-#include "testing/scratch_directory.h"
 #include "platform/printer_ports.h"
 
 #include <fcntl.h>
@@ -19,6 +18,7 @@
 
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
+#include "testing/scratch_directory.h"
 
 namespace fxref {
 namespace {
@@ -35,9 +35,6 @@ class PrinterPortsTest : public test_support::ScratchDirectoryTest {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
   }
 
-
-
-
   // The failure code of an operation, or 0 when it succeeds.
   template <typename Operation>
   static int failureOf(Operation&& operation) {
@@ -48,7 +45,6 @@ class PrinterPortsTest : public test_support::ScratchDirectoryTest {
     }
     return 0;
   }
-
 };
 
 std::string sample(std::size_t size) {

@@ -1,4 +1,3 @@
-#include "testing/recording_handler.h"
 #include "report/cross_reference_report.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 
 #include "driver/sites.h"
 #include "platform/scripted_printer_port.h"
+#include "testing/recording_handler.h"
 
 namespace fxref {
 namespace {

@@ -59,8 +59,7 @@ FindResult SymbolTable::search(std::string_view sought, std::uint64_t key) const
 // Steps from lastPosition: a step that overshoots is halved and reversed, one that does
 // not is halved (keeping a step of 1 or -1), so the walk soon goes one position at a time
 // until it overshoots or meets an end of the table.
-FindResult SymbolTable::stepSearch(std::string_view sought, std::uint64_t key,
-                                   int count) const {
+FindResult SymbolTable::stepSearch(std::string_view sought, std::uint64_t key, int count) const {
   int position = lastPosition;
   int step = std::max((count + 1) / 2, 2);
   bool up = true;
@@ -138,8 +137,7 @@ void SymbolTable::record(std::string_view name, int lineNumber) {
   }
 }
 
-void SymbolTable::insert(std::string_view name, std::uint64_t key, int position,
-                         int lineNumber) {
+void SymbolTable::insert(std::string_view name, std::uint64_t key, int position, int lineNumber) {
   // Every name needs a block of its own, so a new name needs room in both arrays.
   if (unit_.symbolCount >= MAX_SYMBOLS || unit_.blockCount >= MAX_BLOCKS) {
     ++unit_.notRecordedCount;

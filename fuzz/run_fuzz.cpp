@@ -616,9 +616,11 @@ void checkDialogue(const EventLog& log, RunEnd end) {
         FUZZ_CHECK(open == (entered == SITE_MISSING_PROGRAM));
         FUZZ_CHECK(open || repairable == (entered == SITE_PRINTER_DIALOGUE));
         if (entered == SITE_ERROR_LINE) {
+          // The line's items follow one another; a failing write cuts it short, and
+          // what comes after that belongs to the trap's message, not to the line.
           const Event* code = item(i + 1);
-          const Event* words = item(i + 2);
-          const Event* where = item(i + 3);
+          const Event* words = code != nullptr ? item(i + 2) : nullptr;
+          const Event* where = words != nullptr ? item(i + 3) : nullptr;
           FUZZ_CHECK(!code || code->text == shown(failure->code));
           FUZZ_CHECK(!words || words->text == " ON LINE NUMBER=");
           FUZZ_CHECK(!where || where->text == shown(failureSite));

@@ -305,7 +305,7 @@ class PaperOracle {
 // The run over the scripted platform, with a log of everything that happened.
 
 struct Event {
-  enum Kind { Step, Printer, Clear, Move, Write, LineEnd, Read, Key, SourceOp };
+  enum Kind { Step, Printer, Clear, Move, Write, Echo, LineEnd, Read, Key, SourceOp };
   explicit Event(Kind kind, std::string text = {}) : kind(kind), text(std::move(text)) {}
 
   Kind kind;
@@ -352,8 +352,10 @@ class LoggedConsole : public Console {
   void write(std::string_view item) override {
     logged(log_, Event(Event::Write, std::string(item)), [&] { inner_.write(item); });
   }
+  // The progress display is told apart from the dialogue: a source line can read
+  // exactly like one of the trap's texts.
   void echo(std::string_view item) override {
-    logged(log_, Event(Event::Write, std::string(item)), [&] { inner_.echo(item); });
+    logged(log_, Event(Event::Echo, std::string(item)), [&] { inner_.echo(item); });
   }
   void lineEnd() override {
     logged(log_, Event(Event::LineEnd), [&] { inner_.lineEnd(); });

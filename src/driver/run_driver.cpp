@@ -73,10 +73,13 @@ void RunDriver::startUp() {
 
 void RunDriver::askForSource() {
   std::optional<std::string> reply;
+  // The reply from the command line stands for the first answer, also when the step
+  // is performed again; once the question has been answered it is used up.
   steps_.perform(SITE_ASK_FOR_SOURCE, [&] {
     console_.clearScreen();
-    reply = readReply(console_, PROMPT, std::exchange(firstReply_, std::nullopt));
+    reply = readReply(console_, PROMPT, firstReply_);
   });
+  firstReply_.reset();
   if (!reply) {
     recovery_.stopReason = StopReason::EndOfInput;
     throw StopRunUnwind{};

@@ -134,6 +134,16 @@ TEST_F(RunTest, ProgramFromTheCommandLineIsTheFirstReply) {
   EXPECT_EQ(console.transcript(), "PROGRAM TO XREF:PROG\n");
 }
 
+TEST_F(RunTest, ProgramFromTheCommandLineStandsAgainWhenTheQuestionIsRepeated) {
+  source.addFile("PROG.FOR", "      END\r\n");
+  // The second write, the reply shown after the prompt, fails; after the key the whole
+  // question is asked again, and the command line's reply answers it again.
+  console.failOn(ScriptedConsole::Operation::Write, 2, DEVICE_FAULT);
+  console.pressKey();
+  EXPECT_EQ(run("PROG"), RunEnd::Normal);
+  EXPECT_EQ(source.opened(), std::vector<std::string>{"PROG.FOR"});
+}
+
 // A printer fault repaired by the operator: the failed step is performed again whole,
 // so its bytes stand twice on the paper and nothing else changes.
 TEST_F(RunTest, RepairedPrinterFaultRepeatsTheStep) {

@@ -55,27 +55,32 @@ bool TokenScanner::cutAtNearestDelimiter() {
   while (at < text.size() && DELIMITER_INDEX[static_cast<unsigned char>(text[at])] < 0) ++at;
   if (at == text.size() || static_cast<int>(at) + 1 > MAX_DELIMITER_POSITION) {
     nearest = at == text.size() ? NO_DELIMITER_YET : static_cast<int>(at) + 1;
-    searched_.assign(text);
     shifted_ = false;
     return false;
   }
   nearest = static_cast<int>(at) + 1;
   shifted_ = true;
-  // The searched text keeps the whole line for the positions table; the statement gets
-  // what follows the delimiter.
-  searched_.swap(text);
-  if (at > 0) token.assign(searched_, 0, at);
-  text.assign(searched_, at + 1, std::string::npos);
+  cutDelimiter_ = text[at];
+  if (at > 0) token.assign(text, 0, at);
+  text.erase(0, at + 1);
   return true;
 }
 
 std::array<int, TokenScanner::POSITION_TABLE_SIZE> TokenScanner::delimiterPositions() const {
   std::array<int, POSITION_TABLE_SIZE> positions{};
   for (int i = 0; i < DELIMITER_COUNT; ++i) positions[i] = DELIMITER_ABSENT;
-  for (std::size_t at = 0; at < searched_.size(); ++at) {
-    const int delimiter = DELIMITER_INDEX[static_cast<unsigned char>(searched_[at])];
+  const std::string& text = statement_.text;
+  // The searched text: after a cut, the token (which holds no delimiter), the delimiter
+  // at nearest and what is left; otherwise the text as it stands.
+  int offset = 0;
+  if (shifted_) {
+    positions[DELIMITER_INDEX[static_cast<unsigned char>(cutDelimiter_)]] = nearest;
+    offset = nearest;
+  }
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const int delimiter = DELIMITER_INDEX[static_cast<unsigned char>(text[at])];
     if (delimiter >= 0 && positions[delimiter] == DELIMITER_ABSENT) {
-      positions[delimiter] = static_cast<int>(at) + 1;
+      positions[delimiter] = offset + static_cast<int>(at) + 1;
     }
   }
   if (shifted_) {

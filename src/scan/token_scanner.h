@@ -39,8 +39,9 @@ class TokenScanner {
   std::string token;
   // Position of the first occurrence of each delimiter in the text the last token was
   // cut from (999 when absent, 0 past the eleventh), shifted by nearest when a token was
-  // cut (entries 1 to 20 at indexes 0 to 19). Worked out when asked: the cut itself
-  // needs only the nearest delimiter, and only the FORMAT test reads the table.
+  // cut (entries 1 to 20 at indexes 0 to 19). Worked out when asked, from the statement
+  // text as the cut left it: the cut itself needs only the nearest delimiter, and only
+  // the FORMAT test reads the table, right after the cut.
   std::array<int, POSITION_TABLE_SIZE> delimiterPositions() const;
   int nearest = NO_DELIMITER_YET;
 
@@ -57,9 +58,8 @@ class TokenScanner {
   OperatorStripper& stripper_;
   Console& console_;
   StepPerformer& steps_;
-  // The text the last search looked at, kept for delimiterPositions; its storage trades
-  // places with the statement's text at every cut.
-  std::string searched_;
+  // The delimiter the last token was cut at.
+  char cutDelimiter_ = ' ';
   bool shifted_ = false;
 };
 

@@ -23,27 +23,20 @@
 #include "platform/printer_ports.h"
 #include "platform/transcript_console.h"
 #include "testing/scratch_directory.h"
+#include "testing/source_lines.h"
 
 namespace fxref {
 namespace {
 
 using namespace std::chrono_literals;
 
-class HostileInputTest : public test_support::ScratchDirectoryTest {
- protected:
-};
+class HostileInputTest : public test_support::ScratchDirectoryTest {};
 
 // Every line of the file, read in blocks of the given size.
 std::vector<std::string> readAll(const std::string& name, std::size_t blockSize) {
   PosixSourceFile file(blockSize);
   file.open(name);
-  std::vector<std::string> lines;
-  std::string line;
-  while (!file.atEnd()) {
-    file.readLine(line);
-    lines.push_back(line);
-  }
-  return lines;
+  return test_support::readAllLines(file);
 }
 
 std::string randomBytes(std::size_t size, unsigned seed) {

@@ -11,6 +11,7 @@
 
 #include "platform/failure_codes.h"
 #include "testing/scratch_directory.h"
+#include "testing/source_lines.h"
 
 namespace fxref {
 namespace {
@@ -28,13 +29,7 @@ class PosixSourceFileTest : public test_support::ScratchDirectoryTest {
   }
 
   static std::vector<std::string> lines(PosixSourceFile& file) {
-    std::vector<std::string> lines;
-    std::string line;
-    while (!file.atEnd()) {
-      file.readLine(line);
-      lines.push_back(line);
-    }
-    return lines;
+    return test_support::readAllLines(file);
   }
 };
 

@@ -115,7 +115,7 @@ void PrinterChannel::flush() { port_.flush(); }
 
 void PrinterChannel::put(std::string_view bytes) {
   // Most items are plain text that leaves room on the line: taken whole.
-  if (bytes.size() < static_cast<std::size_t>(width_ - count_) && allCounted(bytes)) {
+  if (fitsCounted(bytes)) {
     out_.append(bytes);
     count_ += static_cast<int>(bytes.size());
     return;
@@ -172,8 +172,8 @@ std::string_view PrinterChannel::formatNumber(int number, NumberField& field) {
 }
 
 void PrinterChannel::send() {
-  // The port takes the bytes into its queue even when sending them fails, so the
-  // operation's bytes are never offered twice by the channel itself.
+  // Sent or not, the operation is over: a step performed again after a fault builds
+  // its bytes anew, so the channel never offers them twice.
   const std::string_view bytes = out_;
   try {
     port_.send(bytes);

@@ -55,8 +55,9 @@ std::string_view OperatorStripper::strip() {
       const int index = operatorIndex(std::string_view(text).substr(first + 1, second - first - 1));
       if (index < 0) continue;
       // The blank keeps the words on either side apart.
+      // The text is no longer a tail of what prepare left (the blank stands where a
+      // period stood), so the next prepare joins the blanks around it.
       text.replace(first, second - first + 1, 1, ' ');
-      statement_.markChanged();
       return OPERATOR_TOKENS[index];
     }
   }

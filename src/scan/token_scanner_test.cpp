@@ -10,6 +10,7 @@
 #include "driver/sites.h"
 #include "platform/failure_codes.h"
 #include "platform/scripted_console.h"
+#include "testing/random_text.h"
 #include "testing/recording_handler.h"
 
 namespace fxref {
@@ -258,16 +259,7 @@ std::string randomLine(std::mt19937& random) {
       "A", "X",  "B",   "1",   "5",    " ",  " ",    "  ",  "'",      "\"",
       ".", ".",  ",",   "(",   ")",    "*",  "-",    "+",   "/",      "&",
       "=", "EQ", "AND", "NOT", "TRUE", "OR", ".EQ.", "END", "FORMAT", "format"};
-  std::string line;
-  const int count = std::uniform_int_distribution<int>(0, 45)(random);
-  for (int i = 0; i < count; ++i) {
-    if (random() % 16 == 0) {
-      line += static_cast<char>(random() % 256);
-    } else {
-      line += pieces[random() % pieces.size()];
-    }
-  }
-  return line;
+  return test_support::randomText(random, pieces, 45);
 }
 
 // Whether a strip of the current text would remove an operator, asked of a copy.

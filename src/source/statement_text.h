@@ -28,10 +28,6 @@ class StatementText {
   // is taken as it is.
   void prepare();
 
-  // Tells prepare that the text was changed other than by cutting off its front (an
-  // operator was replaced by a blank), so that the next call does the whole work.
-  void markChanged() { preparedSize_ = NOT_PREPARED; }
-
   std::string text;
 
  private:

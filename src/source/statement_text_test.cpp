@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/random_text.h"
+
 namespace fxref {
 namespace {
 
@@ -122,16 +124,7 @@ std::string randomLine(std::mt19937& random) {
   static const std::vector<std::string> pieces = {"A",      "X", "Q",  "1",  "5",  " ",  " ", "  ",
                                                   "      ", "'", "''", "\"", ".",  ",",  "(", ")",
                                                   "=",      "*", "+",  "\t", "IT", "END"};
-  std::string line;
-  const int count = std::uniform_int_distribution<int>(0, 40)(random);
-  for (int i = 0; i < count; ++i) {
-    if (random() % 16 == 0) {
-      line += static_cast<char>(random() % 256);
-    } else {
-      line += pieces[random() % pieces.size()];
-    }
-  }
-  return line;
+  return test_support::randomText(random, pieces, 40);
 }
 
 TEST_F(StatementTextTest, RandomLinesMeetThePostconditions) {
@@ -161,10 +154,10 @@ TEST_F(StatementTextTest, ATailOfThePreparedTextStaysAndAnyOtherTextIsPrepared) 
   // Text put there otherwise is prepared, even when it is no longer than before.
   EXPECT_EQ(prepareRest("A  'B' "), "A ");
   EXPECT_EQ(prepareRest("C  D "), "C D ");
-  // An operator replaced by a blank (two blanks now stand together).
+  // An operator replaced by a blank (two blanks now stand together): the blank stands
+  // where a period stood, so the text is no tail of the prepared one.
   ASSERT_EQ(prepareFresh("      L = A .EQ. B"), "L = A .EQ. B ");
   statement.text.replace(6, 4, 1, ' ');
-  statement.markChanged();
   unit.needLine = false;
   statement.prepare();
   EXPECT_EQ(statement.text, "L = A B ");

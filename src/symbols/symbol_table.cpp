@@ -20,9 +20,6 @@ std::uint64_t keyOf(std::string_view name) {
   return key;
 }
 
-// floor(x / 2): negative halves go down, so -1 stays -1 and -3 gives -2.
-int halfDown(int x) { return x >= 0 ? x / 2 : -((-x + 1) / 2); }
-
 }  // namespace
 
 FindResult SymbolTable::find(std::string_view name) {
@@ -33,16 +30,23 @@ FindResult SymbolTable::find(std::string_view name) {
 
 void SymbolTable::place(int position, std::string_view name) {
   texts_[position - 1].assign(name);
-  entries_[position - 1] = {keyOf(name), position - 1, 0, 0};
+  keys_[position - 1] = keyOf(name);
+  textAt_[position - 1] = static_cast<std::int16_t>(position - 1);
+  chains_[position - 1] = {static_cast<int>(name.size()), 0, 0};
 }
 
 // Negative, zero or positive as the name at position sorts before, equal to or after
 // the given name. char_traits<char> compares characters as unsigned char and a proper
 // prefix as smaller, which is exactly the name order.
 int SymbolTable::compareAt(int position, std::string_view name, std::uint64_t key) const {
-  const Entry& entry = entries_[position - 1];
-  if (entry.key != key) return entry.key < key ? -1 : 1;
-  return std::string_view(texts_[entry.text]).compare(name);
+  const std::uint64_t at = keys_[position - 1];
+  if (at != key) return at < key ? -1 : 1;
+  // Equal keys and both names within eight bytes: the shorter is a prefix of the other
+  // (the key pads it with zeros), so the sizes decide.
+  const int text = textAt_[position - 1];
+  const int size = chains_[text].size;
+  if (size <= 8 && name.size() <= 8) return size - static_cast<int>(name.size());
+  return std::string_view(texts_[text]).compare(name);
 }
 
 FindResult SymbolTable::search(std::string_view sought, std::uint64_t key) const {
@@ -53,30 +57,32 @@ FindResult SymbolTable::search(std::string_view sought, std::uint64_t key) const
     if (order == 0) return {true, 1};
     return {false, order > 0 ? 1 : 2};
   }
-  return stepSearch(sought, key, count);
+  return probeTrace != nullptr ? stepSearch<true>(sought, key, count)
+                               : stepSearch<false>(sought, key, count);
 }
 
 // Steps from lastPosition: a step that overshoots is halved and reversed, one that does
 // not is halved (keeping a step of 1 or -1), so the walk soon goes one position at a time
-// until it overshoots or meets an end of the table.
+// until it overshoots or meets an end of the table. The search goes up while the step is
+// positive; halving is floor(step / 2), which the arithmetic shift gives for either sign.
+template <bool TRACED>
 FindResult SymbolTable::stepSearch(std::string_view sought, std::uint64_t key, int count) const {
   int position = lastPosition;
   int step = std::max((count + 1) / 2, 2);
-  bool up = true;
   for (;;) {
-    position = std::clamp(position + step, 1, count);
-    if (probeTrace != nullptr) probeTrace->emplace_back(position, step);
+    position += step;
+    position = position < 1 ? 1 : (position > count ? count : position);
+    if constexpr (TRACED) probeTrace->emplace_back(position, step);
     const int order = compareAt(position, sought, key);
-    if (up ? order > 0 : order < 0) {
-      if (step == 1 || step == -1) return {false, up ? position : position + 1};
-      step = halfDown(-step);
-      up = !up;
+    if (step > 0 ? order > 0 : order < 0) {
+      if (step == 1 || step == -1) return {false, step > 0 ? position : position + 1};
+      step = -step >> 1;
       continue;
     }
     if (order == 0) return {true, position};
     if (position == count) return {false, count + 1};
     if (position == 1) return {false, 1};
-    if (const int half = halfDown(step); half != 0) step = half;
+    if (step != 1) step >>= 1;
     if (step == 1 || step == -1) return walk(sought, key, position, step, count);
   }
 }
@@ -84,38 +90,64 @@ FindResult SymbolTable::stepSearch(std::string_view sought, std::uint64_t key, i
 // With a step of one the search can only walk on in its direction, one position a
 // probe, until the first position that overshoots or holds the name, or an end of the
 // table. Over the positions still ahead the names are in order, so that position is
-// found by halving the interval; the probes the walk makes are exactly the positions
-// from the next one up to it, and they go to the trace as the walk would make them.
+// found by galloping (the next position, then 2, 4, 8 ... ahead) and halving the last
+// gap: usually it is one or two ahead, and far only when the steps ran out short of
+// the name. The probes the walk makes are exactly the positions from the next one up
+// to it, and they go to the trace as the walk would make them.
 FindResult SymbolTable::walk(std::string_view sought, std::uint64_t key, int from, int step,
                              int count) const {
   if (step == 1) {
-    // The first position after from whose name sorts at or after the sought one.
-    int low = from + 1, high = count + 1;
-    while (low < high) {
+    // The first position after from whose name sorts at or after the sought one: it
+    // lies in (low, high], and the name at low sorts before.
+    int low = from, high = count + 1;
+    int order = 1;
+    for (int ahead = 1; from + ahead <= count; ahead *= 2) {
+      order = compareAt(from + ahead, sought, key);
+      if (order >= 0) {
+        high = from + ahead;
+        break;
+      }
+      low = from + ahead;
+    }
+    while (high - low > 1) {
       const int middle = low + (high - low) / 2;
-      if (compareAt(middle, sought, key) >= 0) {
+      const int middleOrder = compareAt(middle, sought, key);
+      if (middleOrder >= 0) {
         high = middle;
+        order = middleOrder;
       } else {
-        low = middle + 1;
+        low = middle;
       }
     }
-    traceWalk(from + 1, std::min(low, count), 1);
-    if (low > count) return {false, count + 1};
-    return {compareAt(low, sought, key) == 0, low};
+    traceWalk(from + 1, std::min(high, count), 1);
+    if (high > count) return {false, count + 1};
+    return {order == 0, high};
   }
-  // The last position before from whose name sorts at or before the sought one.
-  int low = 0, high = from - 1;
-  while (low < high) {
-    const int middle = high - (high - low) / 2;
-    if (compareAt(middle, sought, key) <= 0) {
+  // The last position before from whose name sorts at or before the sought one: it lies
+  // in [low, high), and the name at high sorts after.
+  int low = 0, high = from;
+  int order = -1;
+  for (int behind = 1; from - behind >= 1; behind *= 2) {
+    order = compareAt(from - behind, sought, key);
+    if (order <= 0) {
+      low = from - behind;
+      break;
+    }
+    high = from - behind;
+  }
+  while (high - low > 1) {
+    const int middle = low + (high - low) / 2;
+    const int middleOrder = compareAt(middle, sought, key);
+    if (middleOrder <= 0) {
       low = middle;
+      order = middleOrder;
     } else {
-      high = middle - 1;
+      high = middle;
     }
   }
   traceWalk(from - 1, std::max(low, 1), -1);
   if (low == 0) return {false, 1};
-  if (compareAt(low, sought, key) == 0) return {true, low};
+  if (order == 0) return {true, low};
   return {false, low + 1};
 }
 
@@ -145,20 +177,25 @@ void SymbolTable::insert(std::string_view name, std::uint64_t key, int position,
   }
   const int text = unit_.symbolCount++;
   const int block = pool_.allocateBlock(lineNumber);
-  // The entries from the insertion position on move up one place, the last one first;
-  // the name's text goes into storage of its own that no later insertion moves.
-  Entry* at = entries_.data() + (position - 1);
-  std::memmove(at + 1, at, sizeof(Entry) * (unit_.symbolCount - position));
+  // The positions from the insertion position on move up one place; the name's text
+  // goes into storage of its own that no later insertion moves.
+  const std::size_t moved = static_cast<std::size_t>(unit_.symbolCount - position);
+  std::uint64_t* const keys = keys_.data() + (position - 1);
+  std::int16_t* const texts = textAt_.data() + (position - 1);
+  std::memmove(keys + 1, keys, sizeof *keys * moved);
+  std::memmove(texts + 1, texts, sizeof *texts * moved);
+  keys_[position - 1] = key;
+  textAt_[position - 1] = static_cast<std::int16_t>(text);
   texts_[text].assign(name);
-  *at = {key, text, block, block};
+  chains_[text] = {static_cast<int>(name.size()), block, block};
 }
 
 void SymbolTable::append(int position, int lineNumber) {
   // Only the last block of a chain can have an empty slot, and the first empty slot of
   // it ends the list; a line number 0 is the empty mark itself, so the next one lands in
   // the same slot.
-  Entry& entry = entries_[position - 1];
-  for (int& slot : pool_.slots[entry.tail]) {
+  Chain& chain = chains_[textAt_[position - 1]];
+  for (int& slot : pool_.slots[chain.tail]) {
     if (slot == 0) {
       slot = lineNumber;
       return;
@@ -169,8 +206,8 @@ void SymbolTable::append(int position, int lineNumber) {
     return;
   }
   const int successor = pool_.allocateBlock(lineNumber);
-  pool_.nextBlock[entry.tail] = successor;
-  entry.tail = successor;
+  pool_.nextBlock[chain.tail] = successor;
+  chain.tail = successor;
 }
 
 }  // namespace fxref

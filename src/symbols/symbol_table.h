@@ -39,8 +39,8 @@ class SymbolTable {
   void record(std::string_view name, int lineNumber);
 
   // Positions 1 to symbolCount.
-  std::string_view name(int position) const { return texts_[entries_[position - 1].text]; }
-  int head(int position) const { return entries_[position - 1].head; }
+  std::string_view name(int position) const { return texts_[textAt_[position - 1]]; }
+  int head(int position) const { return chains_[textAt_[position - 1]].head; }
 
   // Puts a name at a position as record would have left it, with no chain; for tests
   // that start from a given table (the caller keeps the order and sets symbolCount).
@@ -53,17 +53,17 @@ class SymbolTable {
   std::vector<std::pair<int, int>>* probeTrace = nullptr;
 
  private:
-  // One position of the table. The text lives in texts_ and never moves: an insertion
-  // moves only these small entries. The key holds the name's first eight bytes, so
-  // most probes are decided by one integer comparison.
-  struct Entry {
-    std::uint64_t key;
-    int text;  // index into texts_
+  // The names by text (in the order the unit met them): the text itself, its size and
+  // the first and last block of its chain. A text never moves; an insertion moves only
+  // the two small arrays by position below.
+  struct Chain {
+    int size;
     int head;  // first block of the chain
     int tail;  // last block of the chain, where the next number goes
   };
 
   FindResult search(std::string_view name, std::uint64_t key) const;
+  template <bool TRACED>
   FindResult stepSearch(std::string_view name, std::uint64_t key, int count) const;
   FindResult walk(std::string_view name, std::uint64_t key, int from, int step, int count) const;
   void traceWalk(int first, int last, int step) const;
@@ -73,7 +73,12 @@ class SymbolTable {
 
   UnitState& unit_;
   ReferencePool& pool_;
-  std::array<Entry, MAX_SYMBOLS> entries_{};
+  // By position: the key of the name (its first eight bytes, so that most comparisons
+  // are one integer comparison, and with the size every comparison of names of up to
+  // eight bytes) and its text.
+  std::array<std::uint64_t, MAX_SYMBOLS> keys_{};
+  std::array<std::int16_t, MAX_SYMBOLS> textAt_{};
+  std::array<Chain, MAX_SYMBOLS> chains_{};
   // The name texts, in the order the unit met them; their storage is reused from unit
   // to unit, so nothing is allocated once they have grown.
   std::array<std::string, MAX_SYMBOLS> texts_;

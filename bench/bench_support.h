@@ -19,7 +19,7 @@ namespace fxref::bench {
 class DiscardingPort : public PrinterPort {
  public:
   void connect() override {}
-  void send(std::string_view bytes) override {
+  void deliver(std::string_view bytes) override {
     benchmark::DoNotOptimize(bytes.data());
     bytes_ += bytes.size();
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,16 @@ class PrinterPort {
   // over and is not sent yet stays queued and goes out first on the next send or
   // flush, so nothing accepted is lost; the unsent rest of the failing operation is
   // dropped, since its step is performed again whole after the fault.
-  virtual void send(std::string_view bytes) = 0;
+  void send(std::string_view bytes) {
+    // Most operations fit in the room a queueing port has lent: copied, no call.
+    if (bytes.size() < room_) {
+      std::memcpy(free_, bytes.data(), bytes.size());
+      free_ += bytes.size();
+      room_ -= bytes.size();
+      return;
+    }
+    deliver(bytes);
+  }
   // Sends everything queued. Throws PlatformFailure as send does.
   virtual void flush() = 0;
   // At the way out: sends what can be sent without waiting for the printer time-out
@@ -30,6 +40,17 @@ class PrinterPort {
   // After release: one sentence on what went wrong at the way out (bytes that could not
   // be sent, a printer command that failed), or empty when all went well.
   virtual std::string releaseProblem() const { return {}; }
+
+ protected:
+  // Takes an operation that does not fit in the lent room (all of them when the port
+  // lends none), as send describes.
+  virtual void deliver(std::string_view bytes) = 0;
+
+  // A port that queues bytes for a later write (a regular file) lends the free part of
+  // its queue: free_ is where the next byte goes and room_ how many may go there. No
+  // room (0) sends every operation to deliver.
+  char* free_ = nullptr;
+  std::size_t room_ = 0;
 };
 
 }  // namespace fxref

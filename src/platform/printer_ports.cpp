@@ -111,10 +111,12 @@ class DestinationPort : public PrinterPort {
   ~DestinationPort() override { release(); }
 
   void connect() override;
-  void send(std::string_view bytes) override;
   void flush() override;
   std::size_t release() noexcept override;
   std::string releaseProblem() const override { return problem_; }
+
+ protected:
+  void deliver(std::string_view bytes) override;
 
  private:
   void openPath(const std::string& path);
@@ -122,9 +124,15 @@ class DestinationPort : public PrinterPort {
   void openCommand(std::string command);
   void adopt(int fd, bool owned);
 
-  std::size_t pending() const { return queue_.size() - head_; }
-  void consume(std::size_t count);
-  void drain();
+  // The queue: bytes head_ to filled() of queue_ are accepted and not yet written;
+  // the rest, from free_, is lent to send.
+  std::size_t filled() const { return queue_ ? static_cast<std::size_t>(free_ - queue_.get()) : 0; }
+  std::size_t pending() const { return filled() - head_; }
+  void lendRoom();
+  void drainQueue();
+  // Writes size bytes from data, counting them in done as they go; throws with done
+  // short of size when the destination fails.
+  void writeOut(const char* data, std::size_t size, std::size_t& done);
   void awaitRoom(SteadyClock::time_point deadline, bool pauseFirst);
   [[noreturn]] void failToWrite(int error);
 
@@ -141,7 +149,7 @@ class DestinationPort : public PrinterPort {
   bool isCharDevice_ = false;
   pid_t command_ = -1;
   int commandStatus_ = 0;
-  std::string queue_;  // accepted bytes; those before head_ have been written
+  std::unique_ptr<char[]> queue_;  // a regular file's; a stream is written at once
   std::size_t head_ = 0;
   bool released_ = false;
   std::size_t unsent_ = 0;
@@ -217,50 +225,64 @@ void DestinationPort::adopt(int fd, bool owned) {
   ownsFd_ = owned;
   isFile_ = S_ISREG(status.st_mode);
   isCharDevice_ = S_ISCHR(status.st_mode);
+  if (isFile_) {
+    queue_ = std::make_unique<char[]>(FILE_BLOCK);
+    free_ = queue_.get();
+    lendRoom();
+  }
 }
 
-void DestinationPort::send(std::string_view bytes) {
+void DestinationPort::lendRoom() { room_ = FILE_BLOCK - filled(); }
+
+// An operation comes here when the room lent for it is too small (a regular file's
+// queue is full) or there is none (a stream, or a destination not yet open).
+void DestinationPort::deliver(std::string_view bytes) {
   connect();
-  if (head_ > 0) {  // only after a partial write that failed
-    queue_.erase(0, head_);
-    head_ = 0;
+  if (!isFile_) {
+    // What this operation could not send never reached the printer, and the step is
+    // performed again whole after the fault.
+    std::size_t done = 0;
+    writeOut(bytes.data(), bytes.size(), done);
+    return;
   }
-  const std::size_t start = queue_.size();
-  queue_.append(bytes);
-  if (!isFile_ || pending() >= FILE_BLOCK) {
-    try {
-      drain();
-    } catch (const PlatformFailure&) {
-      // What this operation could not send never reached the printer, and the step is
-      // performed again whole after the fault; the bytes of earlier operations stay.
-      queue_.resize(std::max(start, head_));
-      consume(0);
-      throw;
-    }
+  // A full queue is written first; when that fails the operation is not taken, and the
+  // queued bytes of earlier operations stay.
+  drainQueue();
+  if (bytes.size() < FILE_BLOCK) {
+    std::memcpy(free_, bytes.data(), bytes.size());
+    free_ += bytes.size();
+    lendRoom();
+    return;
   }
+  std::size_t done = 0;
+  writeOut(bytes.data(), bytes.size(), done);
 }
 
 void DestinationPort::flush() {
-  if (fd_ >= 0 && pending() > 0) drain();
+  if (fd_ >= 0 && pending() > 0) drainQueue();
 }
 
-void DestinationPort::consume(std::size_t count) {
-  head_ += count;
-  if (head_ == queue_.size()) {
-    queue_.clear();
-    head_ = 0;
+void DestinationPort::drainQueue() {
+  const std::size_t size = filled();
+  try {
+    writeOut(queue_.get(), size, head_);
+  } catch (const PlatformFailure&) {
+    lendRoom();
+    throw;
   }
+  head_ = 0;
+  free_ = queue_.get();
+  lendRoom();
 }
 
-// Writes the whole queue, or throws with the queue holding what is not yet written.
 // The time-out counts from the last byte the destination took.
-void DestinationPort::drain() {
+void DestinationPort::writeOut(const char* data, std::size_t size, std::size_t& done) {
   auto deadline = SteadyClock::now() + timeout_;
   bool waited = false;
-  while (pending() > 0) {
-    const ssize_t written = ::write(fd_, queue_.data() + head_, pending());
+  while (done < size) {
+    const ssize_t written = ::write(fd_, data + done, size - done);
     if (written > 0) {
-      consume(static_cast<std::size_t>(written));
+      done += static_cast<std::size_t>(written);
       deadline = SteadyClock::now() + timeout_;
       waited = false;
     } else if (written < 0 && errno == EINTR) {
@@ -306,6 +328,7 @@ void DestinationPort::failToWrite(int error) {
 std::size_t DestinationPort::release() noexcept {
   if (released_) return unsent_;
   released_ = true;
+  room_ = 0;  // every later send finds the destination gone
   if (fd_ >= 0) {
     writeRemaining();
     closeDestination();
@@ -316,21 +339,17 @@ std::size_t DestinationPort::release() noexcept {
   return unsent_;
 }
 
-// A file gets everything, however long it takes. A device or pipe gets what it takes
-// at once: the printer may be the very reason the run is ending.
+// Only a regular file queues bytes, and it gets everything, however long it takes. (A
+// stream is written at every send: nothing of it waits here.)
 void DestinationPort::writeRemaining() noexcept {
   while (pending() > 0) {
-    if (!isFile_) {
-      pollfd watch{fd_, POLLOUT, 0};
-      if (::poll(&watch, 1, 0) <= 0) return;
-    }
-    const ssize_t written = ::write(fd_, queue_.data() + head_, pending());
+    const ssize_t written = ::write(fd_, queue_.get() + head_, pending());
     if (written > 0) {
-      consume(static_cast<std::size_t>(written));
+      head_ += static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else {
-      if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) releaseError_ = errno;
+      if (written < 0) releaseError_ = errno;
       return;
     }
   }

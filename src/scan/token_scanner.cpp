@@ -92,10 +92,11 @@ std::array<int, TokenScanner::POSITION_TABLE_SIZE> TokenScanner::delimiterPositi
 void TokenScanner::accept() {
   ++unit_.tokenCount;
   // Only the first token of a source line can be the END that completes the unit.
-  if (unit_.tokenCount == 1 && token == "END") unit_.unitEnded = true;
+  const std::string_view word = token;
+  if (unit_.tokenCount == 1 && word == "END") unit_.unitEnded = true;
   // A FORMAT keyword followed by its parenthesis (or by nothing) ends the scan of the
   // statement; one followed first by an equals sign is a variable named FORMAT.
-  if (token == "FORMAT" || token == "format") {
+  if (word.size() == 6 && (word == "FORMAT" || word == "format")) {
     const auto positions = delimiterPositions();
     if (positions[EQUALS_SIGN] >= positions[OPENING_PARENTHESIS]) unit_.skipStatement = true;
   }

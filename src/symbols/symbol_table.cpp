@@ -1,6 +1,7 @@
 #include "symbols/symbol_table.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace fxref {
@@ -13,11 +14,23 @@ namespace {
 // equal keys leave the decision to the whole names.
 std::uint64_t keyOf(std::string_view name) {
   std::uint64_t key = 0;
-  const std::size_t length = std::min<std::size_t>(name.size(), 8);
-  for (std::size_t i = 0; i < length; ++i) {
-    key |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+  if (name.size() >= 8) {
+    unsigned char bytes[8];
+    std::memcpy(bytes, name.data(), 8);
+    for (const unsigned char byte : bytes) key = key << 8 | byte;
+    return key;
   }
-  return key;
+  if (name.empty()) return 0;
+  for (const char byte : name) key = key << 8 | static_cast<unsigned char>(byte);
+  return key << (8 * (8 - name.size()));
+}
+
+// The order of the name at position against the sought one, as compareAt would give it:
+// the names are in order, so it follows from where the sought one stands (found) or
+// belongs (not found).
+int orderAt(int position, FindResult sought) {
+  if (position < sought.position) return -1;
+  return sought.found && position == sought.position ? 0 : 1;
 }
 
 }  // namespace
@@ -52,13 +65,31 @@ int SymbolTable::compareAt(int position, std::string_view name, std::uint64_t ke
 FindResult SymbolTable::search(std::string_view sought, std::uint64_t key) const {
   const int count = unit_.symbolCount;
   if (count == 0) return {false, 1};
-  if (count == 1) {
-    const int order = compareAt(1, sought, key);
-    if (order == 0) return {true, 1};
-    return {false, order > 0 ? 1 : 2};
+  const FindResult place = locate(sought, key);
+  if (count == 1) return place;
+  const FindResult result = probeTrace != nullptr ? stepSearch<true>(place, count)
+                                                  : stepSearch<false>(place, count);
+  assert(result.found == place.found && result.position == place.position);
+  return result;
+}
+
+FindResult SymbolTable::locate(std::string_view sought, std::uint64_t key) const {
+  // The first position whose key is not below the sought one, by halving without a
+  // branch on the keys.
+  const std::uint64_t* const keys = keys_.data();
+  const std::uint64_t* first = keys;
+  for (std::size_t length = static_cast<std::size_t>(unit_.symbolCount); length > 1;) {
+    const std::size_t half = length / 2;
+    first = first[half - 1] < key ? first + half : first;
+    length -= half;
   }
-  return probeTrace != nullptr ? stepSearch<true>(sought, key, count)
-                               : stepSearch<false>(sought, key, count);
+  int position = static_cast<int>(first - keys) + (*first < key ? 2 : 1);
+  // Names that share the first eight bytes share the key: the whole names decide.
+  int order = 1;
+  while (position <= unit_.symbolCount && (order = compareAt(position, sought, key)) < 0) {
+    ++position;
+  }
+  return {position <= unit_.symbolCount && order == 0, position};
 }
 
 // Steps from lastPosition: a step that overshoots is halved and reversed, one that does
@@ -66,14 +97,14 @@ FindResult SymbolTable::search(std::string_view sought, std::uint64_t key) const
 // until it overshoots or meets an end of the table. The search goes up while the step is
 // positive; halving is floor(step / 2), which the arithmetic shift gives for either sign.
 template <bool TRACED>
-FindResult SymbolTable::stepSearch(std::string_view sought, std::uint64_t key, int count) const {
+FindResult SymbolTable::stepSearch(FindResult sought, int count) const {
   int position = lastPosition;
   int step = std::max((count + 1) / 2, 2);
   for (;;) {
     position += step;
     position = position < 1 ? 1 : (position > count ? count : position);
     if constexpr (TRACED) probeTrace->emplace_back(position, step);
-    const int order = compareAt(position, sought, key);
+    const int order = orderAt(position, sought);
     if (step > 0 ? order > 0 : order < 0) {
       if (step == 1 || step == -1) return {false, step > 0 ? position : position + 1};
       step = -step >> 1;
@@ -83,72 +114,31 @@ FindResult SymbolTable::stepSearch(std::string_view sought, std::uint64_t key, i
     if (position == count) return {false, count + 1};
     if (position == 1) return {false, 1};
     if (step != 1) step >>= 1;
-    if (step == 1 || step == -1) return walk(sought, key, position, step, count);
+    if (step == 1 || step == -1) return walk<TRACED>(sought, position, step, count);
   }
 }
 
 // With a step of one the search can only walk on in its direction, one position a
 // probe, until the first position that overshoots or holds the name, or an end of the
-// table. Over the positions still ahead the names are in order, so that position is
-// found by galloping (the next position, then 2, 4, 8 ... ahead) and halving the last
-// gap: usually it is one or two ahead, and far only when the steps ran out short of
-// the name. The probes the walk makes are exactly the positions from the next one up
-// to it, and they go to the trace as the walk would make them.
-FindResult SymbolTable::walk(std::string_view sought, std::uint64_t key, int from, int step,
-                             int count) const {
+// table: that position follows from the sought name's place. The probes the walk makes
+// are exactly the positions from the next one up to it, and they go to the trace as the
+// walk would make them.
+template <bool TRACED>
+FindResult SymbolTable::walk(FindResult sought, int from, int step, int count) const {
+  int stop;
   if (step == 1) {
-    // The first position after from whose name sorts at or after the sought one: it
-    // lies in (low, high], and the name at low sorts before.
-    int low = from, high = count + 1;
-    int order = 1;
-    for (int ahead = 1; from + ahead <= count; ahead *= 2) {
-      order = compareAt(from + ahead, sought, key);
-      if (order >= 0) {
-        high = from + ahead;
-        break;
-      }
-      low = from + ahead;
-    }
-    while (high - low > 1) {
-      const int middle = low + (high - low) / 2;
-      const int middleOrder = compareAt(middle, sought, key);
-      if (middleOrder >= 0) {
-        high = middle;
-        order = middleOrder;
-      } else {
-        low = middle;
-      }
-    }
-    traceWalk(from + 1, std::min(high, count), 1);
-    if (high > count) return {false, count + 1};
-    return {order == 0, high};
+    // The first position after from whose name sorts at or after the sought one.
+    stop = std::max(from + 1, sought.position);
+    if constexpr (TRACED) traceWalk(from + 1, std::min(stop, count), 1);
+    if (stop > count) return {false, count + 1};
+    return {orderAt(stop, sought) == 0, stop};
   }
-  // The last position before from whose name sorts at or before the sought one: it lies
-  // in [low, high), and the name at high sorts after.
-  int low = 0, high = from;
-  int order = -1;
-  for (int behind = 1; from - behind >= 1; behind *= 2) {
-    order = compareAt(from - behind, sought, key);
-    if (order <= 0) {
-      low = from - behind;
-      break;
-    }
-    high = from - behind;
-  }
-  while (high - low > 1) {
-    const int middle = low + (high - low) / 2;
-    const int middleOrder = compareAt(middle, sought, key);
-    if (middleOrder <= 0) {
-      low = middle;
-      order = middleOrder;
-    } else {
-      high = middle;
-    }
-  }
-  traceWalk(from - 1, std::max(low, 1), -1);
-  if (low == 0) return {false, 1};
-  if (order == 0) return {true, low};
-  return {false, low + 1};
+  // The last position before from whose name sorts at or before the sought one.
+  stop = std::max(std::min(from - 1, sought.found ? sought.position : sought.position - 1), 0);
+  if constexpr (TRACED) traceWalk(from - 1, std::max(stop, 1), -1);
+  if (stop == 0) return {false, 1};
+  if (orderAt(stop, sought) == 0) return {true, stop};
+  return {false, stop + 1};
 }
 
 void SymbolTable::traceWalk(int first, int last, int step) const {

@@ -29,7 +29,12 @@ class SymbolTable {
 
   // The stepping search from lastPosition; sets lastPosition to the result's position.
   // Found: the position of the name. Not found: one more than the number of names that
-  // sort before it. Reads no position outside 1 to symbolCount; cannot fail.
+  // sort before it. Probes no position outside 1 to symbolCount; cannot fail.
+  //
+  // Each probe compares the name at the probed position with the sought one. The names
+  // are in order, so that comparison is the probed position against the place of the
+  // sought name, which a binary search of the keys finds first: the probes are exactly
+  // those of comparing the names, each an integer comparison.
   FindResult find(std::string_view name);
   // Records one occurrence of name under lineNumber: a new name is inserted in order
   // with a fresh block, a known one gets the number appended to its chain. What the
@@ -63,9 +68,12 @@ class SymbolTable {
   };
 
   FindResult search(std::string_view name, std::uint64_t key) const;
+  // Where the name stands, or where it belongs, by a plain binary search.
+  FindResult locate(std::string_view name, std::uint64_t key) const;
   template <bool TRACED>
-  FindResult stepSearch(std::string_view name, std::uint64_t key, int count) const;
-  FindResult walk(std::string_view name, std::uint64_t key, int from, int step, int count) const;
+  FindResult stepSearch(FindResult sought, int count) const;
+  template <bool TRACED>
+  FindResult walk(FindResult sought, int from, int step, int count) const;
   void traceWalk(int first, int last, int step) const;
   int compareAt(int position, std::string_view name, std::uint64_t key) const;
   void insert(std::string_view name, std::uint64_t key, int position, int lineNumber);

@@ -56,6 +56,13 @@ void PrinterChannel::printText(std::string_view item) {
 }
 
 void PrinterChannel::printLine(std::string_view item) {
+  // A line that fits goes with its line end straight into the port's room.
+  if (fitsCounted(item) && port_.takesAtOnce(item.size() + LINE_END.size())) {
+    port_.send(item);
+    port_.send(LINE_END);
+    count_ = 0;
+    return;
+  }
   if (count_ > 0 && static_cast<int>(item.size()) > width_ - count_) putLineEnd();
   put(item);
   putLineEnd();

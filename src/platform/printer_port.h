@@ -21,16 +21,17 @@ class PrinterPort {
   // over and is not sent yet stays queued and goes out first on the next send or
   // flush, so nothing accepted is lost; the unsent rest of the failing operation is
   // dropped, since its step is performed again whole after the fault.
-  void send(std::string_view bytes) {
+  [[gnu::always_inline]] void send(std::string_view bytes) {
     // Most operations fit in the room a queueing port has lent: copied, no call.
     if (bytes.size() < room_) {
-      std::memcpy(free_, bytes.data(), bytes.size());
-      free_ += bytes.size();
-      room_ -= bytes.size();
+      copy(bytes);
       return;
     }
     deliver(bytes);
   }
+  // True when an operation of size bytes goes into the lent room: several sends that
+  // together take no more are as one operation, since none of them can fail.
+  bool takesAtOnce(std::size_t size) const { return size < room_; }
   // Sends everything queued. Throws PlatformFailure as send does.
   virtual void flush() = 0;
   // At the way out: sends what can be sent without waiting for the printer time-out
@@ -51,6 +52,27 @@ class PrinterPort {
   // room (0) sends every operation to deliver.
   char* free_ = nullptr;
   std::size_t room_ = 0;
+
+ private:
+  // Into the lent room. Most operations are a few bytes: those are copied by two
+  // overlapping loads and stores rather than a call.
+  [[gnu::always_inline]] void copy(std::string_view bytes) {
+    const char* from = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size >= 8 && size <= 16) {
+      std::memcpy(free_, from, 8);
+      std::memcpy(free_ + size - 8, from + size - 8, 8);
+    } else if (size >= 4 && size < 8) {
+      std::memcpy(free_, from, 4);
+      std::memcpy(free_ + size - 4, from + size - 4, 4);
+    } else if (size < 4) {
+      for (std::size_t i = 0; i < size; ++i) free_[i] = from[i];
+    } else {
+      std::memcpy(free_, from, size);
+    }
+    free_ += size;
+    room_ -= size;
+  }
 };
 
 }  // namespace fxref

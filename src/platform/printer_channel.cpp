@@ -8,19 +8,33 @@
 namespace fxref {
 namespace {
 
-// True when every byte is counted (code 32 or more): whole words are checked eight
-// bytes at a time.
+// True when every byte is counted (code 32 or more): checked eight bytes (or four) at a
+// time, the last word overlapping the one before it rather than taken byte by byte.
 bool allCounted(std::string_view bytes) {
   constexpr std::uint64_t ONES = 0x0101010101010101;
   constexpr std::uint64_t HIGHS = 0x8080808080808080;
-  std::size_t i = 0;
-  for (; bytes.size() - i >= 8; i += 8) {
+  const auto below32 = [](std::uint64_t word, std::uint64_t ones, std::uint64_t highs) {
+    return ((word - ones * 32) & ~word & highs) != 0;
+  };
+  const char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size >= 8) {
     std::uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if (((word - ONES * 32) & ~word & HIGHS) != 0) return false;  // a byte below 32
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      std::memcpy(&word, data + i, 8);
+      if (below32(word, ONES, HIGHS)) return false;
+    }
+    std::memcpy(&word, data + size - 8, 8);
+    return !below32(word, ONES, HIGHS);
   }
-  for (; i < bytes.size(); ++i) {
-    if (static_cast<unsigned char>(bytes[i]) < 32) return false;
+  if (size >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, data, 4);
+    std::memcpy(&last, data + size - 4, 4);
+    return !below32(first, ONES >> 32, HIGHS >> 32) && !below32(last, ONES >> 32, HIGHS >> 32);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (static_cast<unsigned char>(data[i]) < 32) return false;
   }
   return true;
 }

@@ -13,16 +13,21 @@ namespace {
 // (a zero stands where the shorter name has ended, so a proper prefix comes first);
 // equal keys leave the decision to the whole names.
 std::uint64_t keyOf(std::string_view name) {
-  std::uint64_t key = 0;
-  if (name.size() >= 8) {
-    unsigned char bytes[8];
-    std::memcpy(bytes, name.data(), 8);
-    for (const unsigned char byte : bytes) key = key << 8 | byte;
-    return key;
-  }
-  if (name.empty()) return 0;
-  for (const char byte : name) key = key << 8 | static_cast<unsigned char>(byte);
-  return key << (8 * (8 - name.size()));
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
+  const std::size_t size = name.size();
+  // Loads of four or eight bytes, big-endian; two of them overlap for four to seven
+  // bytes (the bytes they share are the same, so or-ing them changes nothing).
+  const auto load = [bytes](std::size_t at, int count) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | bytes[at + i];
+    return value;
+  };
+  if (size >= 8) return load(0, 8);
+  if (size >= 4) return load(0, 4) << 32 | load(size - 4, 4) << (8 * (8 - size));
+  if (size == 0) return 0;
+  // One to three bytes: the first, the middle and the last.
+  return std::uint64_t{bytes[0]} << 56 | std::uint64_t{bytes[size / 2]} << (56 - 8 * (size / 2)) |
+         std::uint64_t{bytes[size - 1]} << (56 - 8 * (size - 1));
 }
 
 // The order of the name at position against the sought one, as compareAt would give it:
@@ -80,7 +85,7 @@ FindResult SymbolTable::locate(std::string_view sought, std::uint64_t key) const
   const std::uint64_t* first = keys;
   for (std::size_t length = static_cast<std::size_t>(unit_.symbolCount); length > 1;) {
     const std::size_t half = length / 2;
-    first = first[half - 1] < key ? first + half : first;
+    first += static_cast<std::size_t>(first[half - 1] < key) * half;
     length -= half;
   }
   int position = static_cast<int>(first - keys) + (*first < key ? 2 : 1);
@@ -100,21 +105,27 @@ template <bool TRACED>
 FindResult SymbolTable::stepSearch(FindResult sought, int count) const {
   int position = lastPosition;
   int step = std::max((count + 1) / 2, 2);
+  // Which way a probe goes cannot be foreseen, so the next step is selected rather
+  // than branched to; only the ways out are branches.
   for (;;) {
     position += step;
     position = position < 1 ? 1 : (position > count ? count : position);
     if constexpr (TRACED) probeTrace->emplace_back(position, step);
     const int order = orderAt(position, sought);
-    if (step > 0 ? order > 0 : order < 0) {
-      if (step == 1 || step == -1) return {false, step > 0 ? position : position + 1};
-      step = -step >> 1;
-      continue;
+    const bool overshoot = step > 0 ? order > 0 : order < 0;
+    const bool single = step == 1 || step == -1;
+    if (overshoot) {
+      if (single) return {false, step > 0 ? position : position + 1};
+    } else {
+      if (order == 0) return {true, position};
+      if (position == count) return {false, count + 1};
+      if (position == 1) return {false, 1};
+      if (single || step == 2 || step == 3 || step == -2) {
+        // Halving leaves a step of one: the walk.
+        return walk<TRACED>(sought, position, step > 0 ? 1 : -1, count);
+      }
     }
-    if (order == 0) return {true, position};
-    if (position == count) return {false, count + 1};
-    if (position == 1) return {false, 1};
-    if (step != 1) step >>= 1;
-    if (step == 1 || step == -1) return walk<TRACED>(sought, position, step, count);
+    step = overshoot ? -step >> 1 : step >> 1;
   }
 }
 

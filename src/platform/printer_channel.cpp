@@ -40,6 +40,15 @@ bool allCounted(std::string_view bytes) {
 }
 
 constexpr std::string_view LINE_END = "\r\n";
+// "00" to "99".
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
 constexpr std::string_view BLANKS =
     "                                                                ";
 
@@ -169,12 +178,18 @@ std::string_view PrinterChannel::formatNumber(int number, NumberField& field) {
   char* const bytes = field.bytes.data();
   if (number >= 0 && number <= 99999) {
     std::memset(bytes, ' ', FIELD_WIDTH);
-    int at = FIELD_WIDTH;
+    // Two digits at a time from the right.
+    char* at = bytes + FIELD_WIDTH;
     unsigned value = static_cast<unsigned>(number);
-    do {
-      bytes[--at] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value != 0);
+    for (; value >= 100; value /= 100) {
+      at -= 2;
+      std::memcpy(at, DIGIT_PAIRS.data() + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+      std::memcpy(at - 2, DIGIT_PAIRS.data() + 2 * value, 2);
+    } else {
+      at[-1] = static_cast<char>('0' + value);
+    }
     field.end = FIELD_WIDTH;
     return {bytes, static_cast<std::size_t>(FIELD_WIDTH)};
   }

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -16,18 +17,31 @@
 
 namespace fxref::bench {
 
+// Like a printer file it lends the channel a 64 KiB queue, so that the benchmarks take
+// the path a file takes; a full queue is dropped instead of written.
 class DiscardingPort : public PrinterPort {
  public:
+  DiscardingPort() { empty(); }
   void connect() override {}
   void deliver(std::string_view bytes) override {
+    empty();
     benchmark::DoNotOptimize(bytes.data());
     bytes_ += bytes.size();
   }
-  void flush() override {}
+  void flush() override { empty(); }
   std::size_t release() noexcept override { return 0; }
-  std::uint64_t bytes() const { return bytes_; }
+  std::uint64_t bytes() const { return bytes_ + queued(); }
 
  private:
+  std::size_t queued() const { return static_cast<std::size_t>(free_ - queue_.data()); }
+  void empty() {
+    benchmark::DoNotOptimize(queue_.data());
+    bytes_ += queued();
+    free_ = queue_.data();
+    room_ = queue_.size();
+  }
+
+  std::array<char, 64 * 1024> queue_{};
   std::uint64_t bytes_ = 0;
 };
 

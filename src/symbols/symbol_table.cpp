@@ -152,8 +152,8 @@ FindResult SymbolTable::walk(FindResult sought, int from, int step, int count) c
   return {false, stop + 1};
 }
 
+// Only traced searches call it, so probeTrace is set.
 void SymbolTable::traceWalk(int first, int last, int step) const {
-  if (probeTrace == nullptr) return;
   for (int position = first; position != last + step; position += step) {
     probeTrace->emplace_back(position, step);
   }

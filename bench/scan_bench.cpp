@@ -93,11 +93,14 @@ struct Scan {
   // Stores each line as the line reader hands it on and scans it as the run does;
   // returns the number of tokens delivered.
   std::int64_t run(const std::vector<std::string>& lines) {
+    std::string stored;
+    stored.reserve(256);
     std::int64_t tokens = 0;
     for (const std::string& line : lines) {
-      statement.text.assign(line);
-      if (statement.text.size() < 6) statement.text.resize(6, ' ');
-      statement.text[5] = ' ';
+      stored.assign(line);
+      if (stored.size() < 6) stored.resize(6, ' ');
+      stored[5] = ' ';
+      statement.assign(stored);
       unit.needLine = true;
       unit.tokenCount = 0;
       unit.unitEnded = false;
@@ -120,7 +123,6 @@ void BM_ScanLines(benchmark::State& state) {
   for (int i = 0; i < 4000; ++i) lines.push_back(makeLine(random));
 
   Scan scan;
-  scan.statement.text.reserve(256);
   scan.run(lines);  // warm-up: the text and token storage reach their final size
 
   std::int64_t tokens = 0;

@@ -214,7 +214,7 @@ class PaperOracle {
           if (comment || unit_.skipStatement) continue;
         }
         line[5] = ' ';
-        statement_.text = line;
+        statement_.assign(line);
         for (;;) {
           statement_.prepare();
           const ScanOutcome outcome = scanner_.next();

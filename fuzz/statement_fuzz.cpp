@@ -49,9 +49,9 @@ bool isOperatorToken(std::string_view token) {
   return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
 }
 
-void checkPrepared(const std::string& text) {
+void checkPrepared(std::string_view text) {
   FUZZ_CHECK(text.empty() || text.back() == ' ');
-  FUZZ_CHECK(text.find("  ") == std::string::npos);
+  FUZZ_CHECK(text.find("  ") == std::string_view::npos);
   FUZZ_CHECK(std::count(text.begin(), text.end(), '"') <= 1);
   FUZZ_CHECK(std::count(text.begin(), text.end(), '\'') <= 1);
 }
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // per-line state set back.
   if (line.size() < 6) line.append(6, ' ');
   line[5] = ' ';
-  statement.text = line;
+  statement.assign(line);
   unit.needLine = true;
   unit.tokenCount = 0;
   unit.unitEnded = false;
@@ -97,22 +97,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(pass <= 40);
     const bool fresh = unit.needLine;
     statement.prepare();
-    checkPrepared(statement.text);
-    if (fresh) FUZZ_CHECK(statement.text.size() <= StatementText::STATEMENT_COLUMNS + 1);
+    checkPrepared(statement.text());
+    if (fresh) FUZZ_CHECK(statement.text().size() <= StatementText::STATEMENT_COLUMNS + 1);
 
     // Ask a copy what strip would take out of this text.
     UnitState probeUnit = unit;
     StatementText probe(probeUnit);
-    probe.text = statement.text;
+    probe.assign(statement.text());
     OperatorStripper probeStripper(probe, probeUnit);
     const std::string dotted(probeStripper.strip());
     if (operatorsDone) FUZZ_CHECK(dotted.empty());
     if (dotted.empty()) operatorsDone = true;
 
-    const std::string before = statement.text;
+    const std::string before(statement.text());
     const int writesBefore = console.calls(ScriptedConsole::Operation::Write);
     const ScanOutcome outcome = scanner.next();
-    const std::string& after = statement.text;
+    const std::string_view after = statement.text();
     FUZZ_CHECK(after.empty() || after.back() == ' ');
     FUZZ_CHECK(!unit.skipStatement || outcome == ScanOutcome::Identifier);
 
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
 
-    const std::string& token = scanner.token;
+    const std::string_view token = scanner.token;
     ++delivered;
     FUZZ_CHECK(!token.empty());
     FUZZ_CHECK(std::none_of(token.begin(), token.end(), isDelimiter));
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The operator, taken out whole and replaced by one blank; not shown.
       FUZZ_CHECK(token == dotted);
       FUZZ_CHECK(isOperatorToken(token));
-      FUZZ_CHECK(after == probe.text);
+      FUZZ_CHECK(after == probe.text());
       FUZZ_CHECK(after.size() + token.size() == before.size() + 1);
       FUZZ_CHECK(console.calls(ScriptedConsole::Operation::Write) == writesBefore);
       FUZZ_CHECK(!unit.skipStatement);

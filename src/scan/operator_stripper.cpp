@@ -43,21 +43,21 @@ std::string_view OperatorStripper::strip() {
     unit_.hasDot = false;
     return {};
   }
-  std::string& text = statement_.text;
+  const std::string_view text = statement_.text();
   std::size_t first = text.find('.');
   // Without a period there is nothing to pair, whatever an earlier call left in hasDot.
-  if (first != std::string::npos) {
+  if (first != std::string_view::npos) {
     unit_.hasDot = true;
     // Each period closes the pair it ends and opens the next one, so the pairs are
     // tried from left to right and the leftmost operator is taken.
-    for (std::size_t second = text.find('.', first + 1); second != std::string::npos;
+    for (std::size_t second = text.find('.', first + 1); second != std::string_view::npos;
          first = second, second = text.find('.', first + 1)) {
-      const int index = operatorIndex(std::string_view(text).substr(first + 1, second - first - 1));
+      const int index = operatorIndex(text.substr(first + 1, second - first - 1));
       if (index < 0) continue;
       // The blank keeps the words on either side apart.
       // The text is no longer a tail of what prepare left (the blank stands where a
       // period stood), so the next prepare joins the blanks around it.
-      text.replace(first, second - first + 1, 1, ' ');
+      statement_.replaceWithBlank(first, second - first + 1);
       return OPERATOR_TOKENS[index];
     }
   }

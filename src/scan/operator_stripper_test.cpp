@@ -12,7 +12,7 @@ class OperatorStripperTest : public ::testing::Test {
  protected:
   // Puts a statement in column 7 of a fresh line and prepares it.
   void startLine(const std::string& statement_) {
-    statement.text = "      " + statement_;
+    statement.assign("      " + statement_);
     unit.needLine = true;
     statement.prepare();
   }
@@ -27,7 +27,7 @@ class OperatorStripperTest : public ::testing::Test {
       EXPECT_FALSE(unit.needLine);
       if (!rendering.empty()) rendering += ' ';
       rendering += removed.empty() ? "-" : std::string(removed);
-      rendering += "[" + statement.text + "]";
+      rendering += "[" + std::string(statement.text()) + "]";
       if (removed.empty()) return rendering;
     }
     ADD_FAILURE() << "strip kept removing operators";
@@ -95,7 +95,7 @@ TEST_F(OperatorStripperTest, HasDotTellsWhetherTheLastCallSawAPeriodAndRemovedSo
   startLine("X = Y");
   ASSERT_EQ(stripper.strip(), "");
   EXPECT_FALSE(unit.hasDot);
-  EXPECT_EQ(statement.text, "X = Y ");
+  EXPECT_EQ(statement.text(), "X = Y ");
 }
 
 TEST_F(OperatorStripperTest, HandsBackTheSameStorageForEveryOccurrence) {

@@ -30,7 +30,7 @@ constexpr std::string_view ECHO_INDENT = "    ";
 ScanOutcome TokenScanner::next() {
   const std::string_view dottedOperator = stripper_.strip();
   if (!dottedOperator.empty()) {
-    token.assign(dottedOperator);
+    token = dottedOperator;
     accept();
     return ScanOutcome::Identifier;
   }
@@ -50,7 +50,7 @@ ScanOutcome TokenScanner::next() {
 }
 
 bool TokenScanner::cutAtNearestDelimiter() {
-  std::string& text = statement_.text;
+  const std::string_view text = statement_.text();
   std::size_t at = 0;
   while (at < text.size() && DELIMITER_INDEX[static_cast<unsigned char>(text[at])] < 0) ++at;
   if (at == text.size() || static_cast<int>(at) + 1 > MAX_DELIMITER_POSITION) {
@@ -61,15 +61,15 @@ bool TokenScanner::cutAtNearestDelimiter() {
   nearest = static_cast<int>(at) + 1;
   shifted_ = true;
   cutDelimiter_ = text[at];
-  if (at > 0) token.assign(text, 0, at);
-  text.erase(0, at + 1);
+  if (at > 0) token = text.substr(0, at);
+  statement_.dropFront(at + 1);
   return true;
 }
 
 std::array<int, TokenScanner::POSITION_TABLE_SIZE> TokenScanner::delimiterPositions() const {
   std::array<int, POSITION_TABLE_SIZE> positions{};
   for (int i = 0; i < DELIMITER_COUNT; ++i) positions[i] = DELIMITER_ABSENT;
-  const std::string& text = statement_.text;
+  const std::string_view text = statement_.text();
   // The searched text: after a cut, the token (which holds no delimiter), the delimiter
   // at nearest and what is left; otherwise the text as it stands.
   int offset = 0;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <array>
-#include <string>
+#include <string_view>
 
 #include "driver/run_record.h"
 #include "driver/step_performer.h"
@@ -35,8 +35,9 @@ class TokenScanner {
   // when the trap abandons the step.
   ScanOutcome next();
 
-  // The token most recently delivered; its storage is reused.
-  std::string token;
+  // The token most recently delivered: a view of the statement text it was cut from
+  // (or of the operator's own text), valid until the statement text next changes.
+  std::string_view token;
   // Position of the first occurrence of each delimiter in the text the last token was
   // cut from (999 when absent, 0 past the eleventh), shifted by nearest when a token was
   // cut (entries 1 to 20 at indexes 0 to 19). Worked out when asked, from the statement
@@ -48,9 +49,9 @@ class TokenScanner {
  private:
   // Counts the token and makes the END and FORMAT tests.
   void accept();
-  // Finds the nearest delimiter and cuts the text before it into token (an empty cut
-  // leaves token as it was) and the delimiter off; false, with the text as it was, when
-  // the text holds no delimiter within the first 99 positions.
+  // Finds the nearest delimiter and cuts the text before it off into token (an empty
+  // cut leaves token as it was) and the delimiter after it; false, with the text as it
+  // was, when the text holds no delimiter within the first 99 positions.
   bool cutAtNearestDelimiter();
 
   StatementText& statement_;

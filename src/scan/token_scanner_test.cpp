@@ -36,7 +36,7 @@ class TokenScannerTest : public ::testing::Test {
     console.echo(line);
     if (line.size() < 6) line.resize(6, ' ');
     line[5] = ' ';
-    statement.text = line;
+    statement.assign(line);
     unit.tokenCount = 0;
     unit.unitEnded = false;
     unit.skipStatement = false;
@@ -55,7 +55,7 @@ class TokenScannerTest : public ::testing::Test {
         return tokens + "| " +
                (outcome == ScanOutcome::UnitComplete ? "UnitComplete" : "LineExhausted");
       }
-      tokens += scanner.token + " ";
+      tokens.append(scanner.token).append(" ");
       if (unit.skipStatement) return tokens + "| skip";
     }
     ADD_FAILURE() << "the line never ended";
@@ -167,9 +167,9 @@ TEST_F(TokenScannerTest, PositionsAreRelativeToTheDelimiterThatEndedTheToken) {
   const std::array<int, TokenScanner::POSITION_TABLE_SIZE> cut = {
       997, 4, 6, 997, 997, 0, 997, 8, 997, 997, 1, -2, -2, -2, -2, -2, -2, -2, -2, -2};
   EXPECT_EQ(scanner.delimiterPositions(), cut);
-  EXPECT_EQ(statement.text, "= A(I) + 1 ");
+  EXPECT_EQ(statement.text(), "= A(I) + 1 ");
 
-  statement.text.clear();
+  statement.assign("");
   ASSERT_EQ(scanner.next(), ScanOutcome::LineExhausted);
   EXPECT_EQ(scanner.nearest, TokenScanner::NO_DELIMITER_YET);
   const std::array<int, TokenScanner::POSITION_TABLE_SIZE> nothing = {
@@ -216,7 +216,7 @@ TEST_F(TokenScannerTest, AnEchoItemThatDoesNotFitBeginsOnTheNextRow) {
     line += 'Z';
     fresh.moveCursor(15, 1);
     fresh.echo(line);
-    statement.text = line;
+    statement.assign(line);
     unit.needLine = true;
     statement.prepare();
     ASSERT_EQ(echoing.next(), ScanOutcome::Identifier);
@@ -266,7 +266,7 @@ std::string randomLine(std::mt19937& random) {
 bool wouldStrip(const std::string& text) {
   UnitState unit;
   StatementText copy{unit};
-  copy.text = text;
+  copy.assign(text);
   OperatorStripper peek{copy, unit};
   return !peek.strip().empty();
 }
@@ -282,7 +282,7 @@ TEST_F(TokenScannerTest, RandomLinesGiveCleanTokensAndAlwaysEnd) {
     bool ended = false;
     for (int calls = 0; calls < 200 && !ended; ++calls) {
       statement.prepare();
-      const std::string& text = statement.text;
+      const std::string text(statement.text());
       ASSERT_TRUE(text.empty() || text.back() == ' ') << "text: [" << text << "]";
       ASSERT_EQ(text.find("  "), std::string::npos) << "text: [" << text << "]";
       const bool strips = wouldStrip(text);
@@ -291,7 +291,7 @@ TEST_F(TokenScannerTest, RandomLinesGiveCleanTokensAndAlwaysEnd) {
       const ScanOutcome outcome = scanner.next();
       if (outcome != ScanOutcome::Identifier) {
         ended = true;
-        ASSERT_TRUE(text.empty());
+        ASSERT_TRUE(statement.text().empty());
         break;
       }
       ASSERT_FALSE(scanner.token.empty());

@@ -59,7 +59,7 @@ NextLineResult LineReader::nextLine() {
 
     // The listing showed column 6 as it stood; the scanner sees it blank.
     line_[CONTINUATION_COLUMN - 1] = ' ';
-    statement_.text.swap(line_);
+    statement_.assign(line_);
     return NextLineResult::LineReady;
   }
 }

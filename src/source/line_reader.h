@@ -52,7 +52,7 @@ class LineReader {
   StepPerformer& steps_;
   UnitState& unit_;
   StatementText& statement_;
-  std::string line_;  // the line just read; its storage trades places with the statement's
+  std::string line_;  // the line just read; reused
 };
 
 }  // namespace fxref

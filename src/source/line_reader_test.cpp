@@ -49,7 +49,7 @@ class LineReaderTest : public ::testing::Test {
   // The lines handed on for scanning, and what the printer got.
   std::vector<std::string> scanned() {
     std::vector<std::string> lines;
-    while (reader.nextLine() == NextLineResult::LineReady) lines.push_back(statement.text);
+    while (reader.nextLine() == NextLineResult::LineReady) lines.emplace_back(statement.text());
     return lines;
   }
 

@@ -2,9 +2,9 @@
 // identifiers and consumed from the front by the operator stripper and the scanner.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "driver/run_record.h"
 
@@ -23,12 +23,24 @@ class StatementText {
   // label field. Every time: remove double-quoted strings, then apostrophe strings,
   // and reduce each run of blanks to one. Afterwards the text is empty or ends with
   // a blank, holds no two adjacent blanks and at most one quote of each kind.
-  // Works in place; cannot fail. Text that is still a tail of what the last call
-  // left (the scanner only cuts tokens off the front) meets all of that already and
-  // is taken as it is.
+  // Works in place; cannot fail. Text that is what the last call left with only its
+  // front cut off meets all of that already and is taken as it is.
   void prepare();
 
-  std::string text;
+  // Bytes after the end of text() that may be read: they are zeros, which no scan
+  // takes for a delimiter, a blank or a quote. Lets a scan take whole words.
+  static constexpr std::size_t READABLE_PAST_END = 8;
+
+  // The text still to scan. Valid until the text next changes.
+  std::string_view text() const { return {buffer_.data() + front_, end_ - front_}; }
+  // Puts other text in place of it (a fresh line, say); allocates nothing once the
+  // storage has grown to the longest text.
+  void assign(std::string_view text);
+  // Cuts count bytes off the front (a token and its delimiter): the bytes stay where
+  // they were, so a view of them stays valid until the text next changes otherwise.
+  void dropFront(std::size_t count) { front_ += count; }
+  // Puts one blank in place of the count bytes at offset at of text().
+  void replaceWithBlank(std::size_t at, std::size_t count);
 
  private:
   void cutToStatementColumns();
@@ -36,17 +48,17 @@ class StatementText {
   // everything between them; an odd last quote stays.
   void removeStrings(char quote);
   void joinBlanks();
-  // True when text is a tail of the text the last complete prepare left.
-  bool isTailOfPrepared() const;
-
-  static constexpr std::size_t NOT_PREPARED = static_cast<std::size_t>(-1);
+  // Ends the text at offset end of the storage and zeros what may be read past it.
+  void setEnd(std::size_t end);
 
   const UnitState& unit_;
-  // The text as the last complete prepare left it: a tail of it needs no work, since
-  // a tail of a prepared text is itself prepared. Fixed storage, so that keeping it
-  // never allocates.
-  std::array<char, STATEMENT_COLUMNS + 1> prepared_;
-  std::size_t preparedSize_ = NOT_PREPARED;
+  // The text is buffer_ from front_ to end_: what the scanner cuts off stays in front.
+  std::string buffer_ = std::string(READABLE_PAST_END, '\0');
+  std::size_t front_ = 0;
+  std::size_t end_ = 0;
+  // The last prepare left the text as it is now but for what was cut off its front.
+  // A tail of a prepared text is itself prepared, so there is nothing to do.
+  bool prepared_ = false;
 };
 
 }  // namespace fxref

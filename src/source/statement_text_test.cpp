@@ -23,17 +23,17 @@ std::string asStored(std::string line) {
 class StatementTextTest : public ::testing::Test {
  protected:
   std::string prepareFresh(const std::string& line) {
-    statement.text = asStored(line);
+    statement.assign(asStored(line));
     unit.needLine = true;
     statement.prepare();
-    return statement.text;
+    return std::string(statement.text());
   }
 
   std::string prepareRest(const std::string& text) {
-    statement.text = text;
+    statement.assign(text);
     unit.needLine = false;
     statement.prepare();
-    return statement.text;
+    return std::string(statement.text());
   }
 
   UnitState unit;
@@ -147,20 +147,20 @@ TEST_F(StatementTextTest, RandomLinesMeetThePostconditions) {
 TEST_F(StatementTextTest, ATailOfThePreparedTextStaysAndAnyOtherTextIsPrepared) {
   ASSERT_EQ(prepareFresh("      X = 'A' // Y"), "X = // Y ");
   // The scanner cuts tokens off the front.
-  statement.text.erase(0, 2);
+  statement.dropFront(2);
   unit.needLine = false;
   statement.prepare();
-  EXPECT_EQ(statement.text, "= // Y ");
+  EXPECT_EQ(statement.text(), "= // Y ");
   // Text put there otherwise is prepared, even when it is no longer than before.
   EXPECT_EQ(prepareRest("A  'B' "), "A ");
   EXPECT_EQ(prepareRest("C  D "), "C D ");
   // An operator replaced by a blank (two blanks now stand together): the blank stands
   // where a period stood, so the text is no tail of the prepared one.
   ASSERT_EQ(prepareFresh("      L = A .EQ. B"), "L = A .EQ. B ");
-  statement.text.replace(6, 4, 1, ' ');
+  statement.replaceWithBlank(6, 4);
   unit.needLine = false;
   statement.prepare();
-  EXPECT_EQ(statement.text, "L = A B ");
+  EXPECT_EQ(statement.text(), "L = A B ");
 }
 
 TEST_F(StatementTextTest, RandomRestsMatchTheStepwiseRules) {

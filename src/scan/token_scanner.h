@@ -49,9 +49,10 @@ class TokenScanner {
  private:
   // Counts the token and makes the END and FORMAT tests.
   void accept();
-  // Finds the nearest delimiter and cuts the text before it off into token (an empty
-  // cut leaves token as it was) and the delimiter after it; false, with the text as it
-  // was, when the text holds no delimiter within the first 99 positions.
+  // Drops the delimiters at the front (empty cuts), finds the nearest delimiter after
+  // them and cuts the text before it off into token and the delimiter after it; false,
+  // with the text as the empty cuts left it, when that holds no delimiter within the
+  // first 99 positions.
   bool cutAtNearestDelimiter();
 
   StatementText& statement_;

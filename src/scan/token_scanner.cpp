@@ -43,18 +43,20 @@ std::uint64_t loadWord(const char* at) {
   return word;
 }
 
-constexpr std::uint64_t equalBytes(std::uint64_t word, unsigned char byte) {
-  const std::uint64_t zeroed = word ^ (ONES * byte);
-  return ~(((zeroed & LOWS) + LOWS) | zeroed | LOWS);
+// The high bit of each byte that is not zero.
+constexpr std::uint64_t nonzeroBytes(std::uint64_t word) {
+  return (((word & LOWS) + LOWS) | word) & HIGHS;
 }
 
-// The delimiters: the run from '&' to '-', the blank, the slash and the equals sign.
+// The delimiters: the run from '&' to '-', and the blank, the slash and the equals sign.
 constexpr std::uint64_t delimiterBytes(std::uint64_t word) {
   const std::uint64_t low = word & LOWS;
   const std::uint64_t atLeastAmpersand = low + ONES * (0x80 - '&');
   const std::uint64_t pastMinus = low + ONES * (0x80 - '-' - 1);
-  const std::uint64_t run = atLeastAmpersand & ~pastMinus & ~word & HIGHS;
-  return run | equalBytes(word, ' ') | equalBytes(word, '/') | equalBytes(word, '=');
+  const std::uint64_t run = atLeastAmpersand & ~pastMinus & ~word;
+  const std::uint64_t none = nonzeroBytes(word ^ (ONES * ' ')) &
+                             nonzeroBytes(word ^ (ONES * '/')) & nonzeroBytes(word ^ (ONES * '='));
+  return (run | ~none) & HIGHS;
 }
 
 constexpr bool wordTestMatchesDelimiters() {
@@ -66,21 +68,19 @@ constexpr bool wordTestMatchesDelimiters() {
 }
 static_assert(wordTestMatchesDelimiters(), "the word test finds exactly the delimiters");
 
-// The offset of the first byte of text that passes (wanted true) or fails (false) the
-// delimiter test, or text.size(). Reads whole words, past the end of text into the
-// zeros that follow it, which are no delimiters.
-template <bool WANTED>
-std::size_t firstDelimiterTest(std::string_view text) {
-  static_assert(StatementText::READABLE_PAST_END >= sizeof(std::uint64_t));
-  for (std::size_t i = 0; i < text.size(); i += sizeof(std::uint64_t)) {
-    const std::uint64_t delimiters = delimiterBytes(loadWord(text.data() + i));
-    const std::uint64_t passed = WANTED ? delimiters : ~delimiters & HIGHS;
-    if (passed != 0) {
-      return std::min(i + static_cast<std::size_t>(std::countr_zero(passed)) / 8, text.size());
-    }
+// The bytes as the first bytes of a word that loadWord gives.
+constexpr std::uint64_t wordOf(std::string_view bytes) {
+  std::uint64_t word = 0;
+  for (std::size_t i = bytes.size(); i-- > 0;) {
+    word = word << 8 | static_cast<unsigned char>(bytes[i]);
   }
-  return text.size();
+  return word;
 }
+constexpr std::uint64_t END_WORD = wordOf("END");
+constexpr std::uint64_t FORMAT_WORD = wordOf("FORMAT");
+constexpr std::uint64_t LOWER_FORMAT_WORD = wordOf("format");
+constexpr std::uint64_t THREE_BYTES = 0xFFFFFF;
+constexpr std::uint64_t SIX_BYTES = 0xFFFFFFFFFFFF;
 
 }  // namespace
 
@@ -88,7 +88,8 @@ ScanOutcome TokenScanner::next() {
   const std::string_view dottedOperator = stripper_.strip();
   if (!dottedOperator.empty()) {
     token = dottedOperator;
-    accept();
+    // Counted; an operator is neither END nor FORMAT.
+    ++unit_.tokenCount;
     return ScanOutcome::Identifier;
   }
   if (!cutAtNearestDelimiter()) {
@@ -104,17 +105,47 @@ ScanOutcome TokenScanner::next() {
 }
 
 bool TokenScanner::cutAtNearestDelimiter() {
+  // Whole words, read on past the end of the text into the zeros after it, which are
+  // no delimiters.
+  static_assert(StatementText::READABLE_PAST_END >= sizeof(std::uint64_t));
   std::string_view text = statement_.text();
+  const char* const data = text.data();
+  const std::size_t size = text.size();
   // A delimiter at the front cuts an empty token, which is dropped unseen and
   // uncounted: the delimiters there go at once, as that many empty cuts would take
-  // them, the last of them being the delimiter cut at.
-  const std::size_t leading = firstDelimiterTest<false>(text);
-  if (leading > 0) {
-    cutDelimiter_ = text[leading - 1];
-    statement_.dropFront(leading);
-    text.remove_prefix(leading);
+  // them.
+  std::size_t word = 0;
+  std::uint64_t delimiters = 0;
+  std::size_t leading = size;
+  for (; word < size; word += 8) {
+    delimiters = delimiterBytes(loadWord(data + word));
+    const std::uint64_t others = ~delimiters & HIGHS;
+    if (others != 0) {
+      leading = std::min(word + static_cast<std::size_t>(std::countr_zero(others)) / 8, size);
+      break;
+    }
   }
-  const std::size_t at = firstDelimiterTest<true>(text);
+  // The nearest delimiter after them, most often in the same word.
+  std::size_t end = size;
+  if (leading < size) {
+    const int skipped = static_cast<int>(8 * (leading - word));
+    std::uint64_t after = delimiters >> skipped << skipped;
+    for (;;) {
+      if (after != 0) {
+        end = std::min(word + static_cast<std::size_t>(std::countr_zero(after)) / 8, size);
+        break;
+      }
+      word += 8;
+      if (word >= size) break;
+      after = delimiterBytes(loadWord(data + word));
+    }
+  }
+  // (The delimiter an empty cut was made at is never asked for: a cut that follows
+  // it either fails, and the positions then come from the text as it stands, or is
+  // made at a delimiter of its own.)
+  statement_.dropFront(leading);
+  text.remove_prefix(leading);
+  const std::size_t at = end - leading;
   if (at == text.size() || static_cast<int>(at) + 1 > MAX_DELIMITER_POSITION) {
     nearest = at == text.size() ? NO_DELIMITER_YET : static_cast<int>(at) + 1;
     shifted_ = false;
@@ -153,12 +184,18 @@ std::array<int, TokenScanner::POSITION_TABLE_SIZE> TokenScanner::delimiterPositi
 
 void TokenScanner::accept() {
   ++unit_.tokenCount;
+  // The token is cut from the statement text, so a whole word may be read from its
+  // start: the keywords are told by their size and first bytes, without a turn taken
+  // on every token's size.
+  const std::uint64_t first = loadWord(token.data());
+  const std::size_t size = token.size();
   // Only the first token of a source line can be the END that completes the unit.
-  const std::string_view word = token;
-  if (unit_.tokenCount == 1 && word == "END") unit_.unitEnded = true;
+  const bool end = (unit_.tokenCount == 1) & (size == 3) & ((first & THREE_BYTES) == END_WORD);
+  unit_.unitEnded = unit_.unitEnded | end;
   // A FORMAT keyword followed by its parenthesis (or by nothing) ends the scan of the
   // statement; one followed first by an equals sign is a variable named FORMAT.
-  if (word.size() == 6 && (word == "FORMAT" || word == "format")) {
+  const std::uint64_t six = first & SIX_BYTES;
+  if ((size == 6) & ((six == FORMAT_WORD) | (six == LOWER_FORMAT_WORD))) {
     const auto positions = delimiterPositions();
     if (positions[EQUALS_SIGN] >= positions[OPENING_PARENTHESIS]) unit_.skipStatement = true;
   }

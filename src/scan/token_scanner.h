@@ -47,7 +47,7 @@ class TokenScanner {
   int nearest = NO_DELIMITER_YET;
 
  private:
-  // Counts the token and makes the END and FORMAT tests.
+  // Counts a token just cut and makes the END and FORMAT tests.
   void accept();
   // Drops the delimiters at the front (empty cuts), finds the nearest delimiter after
   // them and cuts the text before it off into token and the delimiter after it; false,

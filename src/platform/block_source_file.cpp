@@ -1,6 +1,7 @@
 #include "platform/block_source_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -19,25 +20,30 @@ bool isSpecial(char byte) {
 }
 
 // The length of the run of ordinary bytes at the start of data[0, size). Every special
-// byte is below 27, so whole words without such a byte are skipped eight bytes at a
-// time; only a word that holds one (a tab, say) is looked at byte by byte.
+// byte is below 27, so whole words are tested for such a byte, exactly (no borrow
+// crosses from one byte into the next); only a byte below 27 that is not special (a
+// tab, say) sends the scan on past it.
 std::size_t ordinaryRun(const char* data, std::size_t size) {
-  constexpr std::uint64_t ONES = 0x0101010101010101;
+  constexpr std::uint64_t LOWS = 0x7F7F7F7F7F7F7F7F;
   constexpr std::uint64_t HIGHS = 0x8080808080808080;
+  constexpr std::uint64_t ONES = 0x0101010101010101;
   std::size_t i = 0;
-  while (i < size) {
-    if (size - i >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, data + i, 8);
-      // Non-zero exactly when some byte of the word is below CTRL_Z + 1.
-      if (((word - ONES * (CTRL_Z + 1)) & ~word & HIGHS) == 0) {
-        i += 8;
-        continue;
-      }
+  while (i + 8 <= size) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    // The high bit of every byte below CTRL_Z + 1.
+    const std::uint64_t low = ~(((word & LOWS) + ONES * (0x80 - (CTRL_Z + 1))) | word) & HIGHS;
+    if (low == 0) {
+      i += 8;
+      continue;
     }
-    for (const std::size_t stop = std::min(size, i + 8); i < stop; ++i) {
-      if (isSpecial(data[i])) return i;
-    }
+    const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(low)) / 8;
+    if (isSpecial(data[at])) return at;
+    i = at + 1;
+  }
+  for (; i < size; ++i) {
+    if (isSpecial(data[i])) return i;
   }
   return size;
 }

@@ -1,9 +1,9 @@
 #include "platform/block_source_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "platform/byte_words.h"
 
 namespace fxref {
 namespace {
@@ -24,21 +24,14 @@ bool isSpecial(char byte) {
 // crosses from one byte into the next); only a byte below 27 that is not special (a
 // tab, say) sends the scan on past it.
 std::size_t ordinaryRun(const char* data, std::size_t size) {
-  constexpr std::uint64_t LOWS = 0x7F7F7F7F7F7F7F7F;
-  constexpr std::uint64_t HIGHS = 0x8080808080808080;
-  constexpr std::uint64_t ONES = 0x0101010101010101;
   std::size_t i = 0;
   while (i + 8 <= size) {
-    std::uint64_t word;
-    std::memcpy(&word, data + i, 8);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    // The high bit of every byte below CTRL_Z + 1.
-    const std::uint64_t low = ~(((word & LOWS) + ONES * (0x80 - (CTRL_Z + 1))) | word) & HIGHS;
+    const std::uint64_t low = byte_words::below(byte_words::load(data + i), CTRL_Z + 1);
     if (low == 0) {
       i += 8;
       continue;
     }
-    const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(low)) / 8;
+    const std::size_t at = i + byte_words::first(low);
     if (isSpecial(data[at])) return at;
     i = at + 1;
   }

@@ -4,10 +4,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "driver/sites.h"
+#include "platform/byte_words.h"
 
 namespace fxref {
 
@@ -29,46 +29,15 @@ static_assert(DELIMITERS[OPENING_PARENTHESIS] == '(' && DELIMITERS[EQUALS_SIGN] 
 
 constexpr std::string_view ECHO_INDENT = "    ";
 
-// Whole-word scans: eight bytes at a time, byte k of the text in bits 8k to 8k + 7, each
-// test leaving the high bit of every byte that passes it (exactly: no borrow or carry
-// crosses from one byte into the next).
-constexpr std::uint64_t ONES = 0x0101010101010101;
-constexpr std::uint64_t LOWS = 0x7F7F7F7F7F7F7F7F;
-constexpr std::uint64_t HIGHS = 0x8080808080808080;
-
-std::uint64_t loadWord(const char* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
-// The high bit of each byte that is not zero.
-constexpr std::uint64_t nonzeroBytes(std::uint64_t word) {
-  return (((word & LOWS) + LOWS) | word) & HIGHS;
-}
-
 // The delimiters: the run from '&' to '-', and the blank, the slash and the equals sign.
-constexpr std::uint64_t delimiterBytes(std::uint64_t word) {
-  const std::uint64_t low = word & LOWS;
-  const std::uint64_t atLeastAmpersand = low + ONES * (0x80 - '&');
-  const std::uint64_t pastMinus = low + ONES * (0x80 - '-' - 1);
-  const std::uint64_t run = atLeastAmpersand & ~pastMinus & ~word;
-  const std::uint64_t none = nonzeroBytes(word ^ (ONES * ' ')) &
-                             nonzeroBytes(word ^ (ONES * '/')) & nonzeroBytes(word ^ (ONES * '='));
-  return (run | ~none) & HIGHS;
+// The delimiters among sixteen bytes: the run from '&' to '-', the blank, the slash and
+// the equals sign.
+std::uint32_t delimitersAt(const char* at) {
+  const byte_words::Block block(at);
+  return block.within('&', '-') | block.equal(' ') | block.equal('/') | block.equal('=');
 }
 
-constexpr bool wordTestMatchesDelimiters() {
-  for (int byte = 0; byte < 256; ++byte) {
-    const bool tested = (delimiterBytes(static_cast<std::uint64_t>(byte)) & 0x80) != 0;
-    if (tested != (DELIMITER_INDEX[byte] >= 0)) return false;
-  }
-  return true;
-}
-static_assert(wordTestMatchesDelimiters(), "the word test finds exactly the delimiters");
-
-// The bytes as the first bytes of a word that loadWord gives.
+// The bytes as the first bytes of a word that byte_words::load gives.
 constexpr std::uint64_t wordOf(std::string_view bytes) {
   std::uint64_t word = 0;
   for (std::size_t i = bytes.size(); i-- > 0;) {
@@ -105,39 +74,41 @@ ScanOutcome TokenScanner::next() {
 }
 
 bool TokenScanner::cutAtNearestDelimiter() {
-  // Whole words, read on past the end of the text into the zeros after it, which are
-  // no delimiters.
-  static_assert(StatementText::READABLE_PAST_END >= sizeof(std::uint64_t));
+  // Sixteen bytes at a time, read on past the end of the text into the zeros after
+  // it, which are no delimiters.
+  using byte_words::Block;
+  static_assert(StatementText::READABLE_PAST_END >= Block::SIZE);
+  constexpr std::uint32_t ALL = (1U << Block::SIZE) - 1;
   std::string_view text = statement_.text();
   const char* const data = text.data();
   const std::size_t size = text.size();
   // A delimiter at the front cuts an empty token, which is dropped unseen and
   // uncounted: the delimiters there go at once, as that many empty cuts would take
   // them.
-  std::size_t word = 0;
-  std::uint64_t delimiters = 0;
+  std::size_t block = 0;
+  std::uint32_t delimiters = 0;
   std::size_t leading = size;
-  for (; word < size; word += 8) {
-    delimiters = delimiterBytes(loadWord(data + word));
-    const std::uint64_t others = ~delimiters & HIGHS;
+  for (; block < size; block += Block::SIZE) {
+    delimiters = delimitersAt(data + block);
+    const std::uint32_t others = ~delimiters & ALL;
     if (others != 0) {
-      leading = std::min(word + static_cast<std::size_t>(std::countr_zero(others)) / 8, size);
+      leading = std::min(block + static_cast<std::size_t>(std::countr_zero(others)), size);
       break;
     }
   }
-  // The nearest delimiter after them, most often in the same word.
+  // The nearest delimiter after them, most often in the same sixteen bytes.
   std::size_t end = size;
   if (leading < size) {
-    const int skipped = static_cast<int>(8 * (leading - word));
-    std::uint64_t after = delimiters >> skipped << skipped;
+    const auto skipped = static_cast<unsigned>(leading - block);
+    std::uint32_t after = delimiters >> skipped << skipped;
     for (;;) {
       if (after != 0) {
-        end = std::min(word + static_cast<std::size_t>(std::countr_zero(after)) / 8, size);
+        end = std::min(block + static_cast<std::size_t>(std::countr_zero(after)), size);
         break;
       }
-      word += 8;
-      if (word >= size) break;
-      after = delimiterBytes(loadWord(data + word));
+      block += Block::SIZE;
+      if (block >= size) break;
+      after = delimitersAt(data + block);
     }
   }
   // (The delimiter an empty cut was made at is never asked for: a cut that follows
@@ -187,7 +158,7 @@ void TokenScanner::accept() {
   // The token is cut from the statement text, so a whole word may be read from its
   // start: the keywords are told by their size and first bytes, without a turn taken
   // on every token's size.
-  const std::uint64_t first = loadWord(token.data());
+  const std::uint64_t first = byte_words::load(token.data());
   const std::size_t size = token.size();
   // Only the first token of a source line can be the END that completes the unit.
   const bool end = (unit_.tokenCount == 1) & (size == 3) & ((first & THREE_BYTES) == END_WORD);

@@ -100,6 +100,40 @@ TEST_F(TokenScannerTest, CutsTokensAtDelimiters) {
   expectScans(cases);
 }
 
+TEST_F(TokenScannerTest, EveryByteIsADelimiterOrPartOfAWordWhereverItStands) {
+  // Each byte value in each place of the first bytes of the text (the scan takes many
+  // bytes at a time), between two words, and also as the text's very last byte.
+  for (int code = 1; code < 256; ++code) {
+    const char byte = static_cast<char>(code);
+    const bool delimiter = DELIMITER_CHARACTERS.find(byte) != std::string_view::npos;
+    for (int before = 1; before <= 34; ++before) {
+      for (const std::string tail : {"B ", ""}) {
+        const std::string text = std::string(static_cast<std::size_t>(before), 'A') + byte + tail;
+        SCOPED_TRACE("byte " + std::to_string(code) + " after " + std::to_string(before) +
+                     (tail.empty() ? " at the end" : ""));
+        statement.assign(text);
+        unit.needLine = false;
+        unit.tokenCount = 0;
+        if (delimiter) {
+          ASSERT_EQ(scanner.next(), ScanOutcome::Identifier);
+          ASSERT_EQ(scanner.token, text.substr(0, static_cast<std::size_t>(before)));
+          ASSERT_EQ(scanner.nearest, before + 1);
+        } else {
+          // A word without a delimiter after it stays, and the line is used up.
+          const ScanOutcome outcome = scanner.next();
+          if (tail.empty()) {
+            ASSERT_EQ(outcome, ScanOutcome::LineExhausted);
+            ASSERT_EQ(statement.text(), text);
+          } else {
+            ASSERT_EQ(outcome, ScanOutcome::Identifier);
+            ASSERT_EQ(scanner.token, text.substr(0, text.size() - 1));
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TokenScannerTest, DeliversDottedOperatorsFirst) {
   const std::vector<Case> cases = {
       {"      IF (A.EQ.B) GOTO 10", ".EQ. IF A B GOTO 10 | LineExhausted"},

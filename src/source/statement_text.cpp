@@ -1,9 +1,12 @@
 #include "source/statement_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/byte_words.h"
 
 namespace fxref {
 
@@ -12,32 +15,32 @@ namespace {
 constexpr std::string_view BLANK_LABEL_FIELD = "      ";
 static_assert(BLANK_LABEL_FIELD.size() == StatementText::LABEL_FIELD_WIDTH);
 
-// The high bit of each byte of the word (in memory order) that is a blank; exact, no
-// byte is marked by a borrow from its neighbour.
-std::uint64_t blankBytes(const char* at) {
-  constexpr std::uint64_t LOWS = 0x7F7F7F7F7F7F7F7F;
-  std::uint64_t word;
-  std::memcpy(&word, at, 8);
-  const std::uint64_t zeroed = word ^ 0x2020202020202020;
-  return ~(((zeroed & LOWS) + LOWS) | zeroed | LOWS);
-}
-
 // The offset of the first of the first two adjacent blanks in data[0, size), or size.
 // Eight places at a time: a place counts when its byte and the next are blanks.
 std::size_t firstBlankPair(const char* data, std::size_t size) {
+  using namespace byte_words;
   std::size_t i = 0;
   for (; i + 9 <= size; i += 8) {
-    const std::uint64_t pairs = blankBytes(data + i) & blankBytes(data + i + 1);
-    if (pairs != 0) {
-      std::uint64_t first = pairs;
-      if constexpr (std::endian::native == std::endian::big) first = __builtin_bswap64(first);
-      return i + static_cast<std::size_t>(__builtin_ctzll(first)) / 8;
-    }
+    const std::uint64_t pairs = equal(load(data + i), ' ') & equal(load(data + i + 1), ' ');
+    if (pairs != 0) return i + first(pairs);
   }
   for (; i + 1 < size; ++i) {
     if (data[i] == ' ' && data[i + 1] == ' ') return i;
   }
   return size;
+}
+
+// A short text's bytes of one kind as bits, byte i's in bit i % 64 of word i / 64.
+constexpr std::size_t SHORT_TEXT = 128;
+using ShortBits = std::array<std::uint64_t, SHORT_TEXT / 64>;
+
+// The first set bit from bit from on, or SHORT_TEXT.
+std::size_t firstSet(const ShortBits& bits, std::size_t from) {
+  for (; from < SHORT_TEXT; from = (from / 64 + 1) * 64) {
+    const std::uint64_t rest = bits[from / 64] >> (from % 64);
+    if (rest != 0) return from + static_cast<std::size_t>(std::countr_zero(rest));
+  }
+  return SHORT_TEXT;
 }
 
 }  // namespace
@@ -71,6 +74,10 @@ void StatementText::replaceWithBlank(std::size_t at, std::size_t count) {
 void StatementText::prepare() {
   if (unit_.needLine) {
     cutToStatementColumns();
+    if (joinBlanksOfShortLine()) {
+      prepared_ = true;
+      return;
+    }
   } else if (prepared_) {
     // Cutting the front off a prepared text leaves no quote pair and no two adjacent
     // blanks, so there is nothing to do.
@@ -117,6 +124,40 @@ void StatementText::removeStrings(char quote) {
     kept += text.size() - opening;
   }
   setEnd(front_ + kept);
+}
+
+bool StatementText::joinBlanksOfShortLine() {
+  char* const data = buffer_.data() + front_;
+  const std::size_t size = end_ - front_;
+  if (size > SHORT_TEXT) return false;
+  // One pass, sixteen bytes at a time, on past the end into the zeros there (neither
+  // blanks nor quotes): the blanks as bits, and whether there is a quote at all.
+  using byte_words::Block;
+  static_assert(READABLE_PAST_END >= Block::SIZE && 64 % Block::SIZE == 0);
+  ShortBits blanks{};
+  std::uint32_t quotes = 0;
+  for (std::size_t i = 0; i < size; i += Block::SIZE) {
+    const Block block(data + i);
+    quotes |= block.equal('"') | block.equal('\'');
+    blanks[i / 64] |= std::uint64_t{block.equal(' ')} << (i % 64);
+  }
+  if (quotes != 0) return false;
+  // Bit i: bytes i and i + 1 are blanks.
+  const ShortBits pairs = {blanks[0] & (blanks[0] >> 1 | blanks[1] << 63),
+                           blanks[1] & blanks[1] >> 1};
+  const ShortBits others = {~blanks[0], ~blanks[1]};
+  std::size_t kept = 0;
+  std::size_t from = 0;
+  for (std::size_t run = firstSet(pairs, 0); run < size; run = firstSet(pairs, from)) {
+    // What stands before the run and its first blank stay; the rest of the run goes.
+    if (kept != from) std::memmove(data + kept, data + from, run + 1 - from);
+    kept += run + 1 - from;
+    from = firstSet(others, run + 1);
+  }
+  if (from == 0) return true;
+  if (kept != from) std::memmove(data + kept, data + from, size - from);
+  setEnd(front_ + kept + (size - from));
+  return true;
 }
 
 void StatementText::joinBlanks() {

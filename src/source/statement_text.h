@@ -28,8 +28,8 @@ class StatementText {
   void prepare();
 
   // Bytes after the end of text() that may be read: they are zeros, which no scan
-  // takes for a delimiter, a blank or a quote. Lets a scan take whole words.
-  static constexpr std::size_t READABLE_PAST_END = 8;
+  // takes for a delimiter, a blank or a quote. Lets a scan take sixteen bytes at a time.
+  static constexpr std::size_t READABLE_PAST_END = 16;
 
   // The text still to scan. Valid until the text next changes.
   std::string_view text() const { return {buffer_.data() + front_, end_ - front_}; }
@@ -48,6 +48,9 @@ class StatementText {
   // everything between them; an odd last quote stays.
   void removeStrings(char quote);
   void joinBlanks();
+  // removeStrings and joinBlanks at once for a text of up to 128 bytes without a
+  // quote (nearly every line); false, with nothing done, for any other text.
+  bool joinBlanksOfShortLine();
   // Ends the text at offset end of the storage and zeros what may be read past it.
   void setEnd(std::size_t end);
 

@@ -10,8 +10,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/printer_port.h"
 
@@ -25,19 +28,56 @@ class PrinterChannel {
   void setWidth(int width);
   // Prints a text item, preceded by a line end when it does not fit on the rest of a
   // non-empty line (its whole length in bytes against the room the count leaves).
-  void printText(std::string_view item);
+  [[gnu::always_inline]] void printText(std::string_view item) {
+    // An item that leaves room on the line and holds only counted bytes goes to the
+    // port as it is.
+    if (fitsCounted(item)) {
+      count_ += static_cast<int>(item.size());
+      port_.send(item);
+      return;
+    }
+    printTextInRuns(item);
+  }
   // printText followed by a line end, as one operation.
-  void printLine(std::string_view item);
+  [[gnu::always_inline]] void printLine(std::string_view item) {
+    // A line that fits goes with its line end straight into the port's room.
+    if (fitsCounted(item) && port_.takesAtOnce(item.size() + LINE_END.size())) {
+      port_.send(item);
+      port_.send(LINE_END);
+      count_ = 0;
+      return;
+    }
+    printLineInRuns(item);
+  }
   // Prints a line end alone.
-  void lineEnd();
+  [[gnu::always_inline]] void lineEnd() {
+    count_ = 0;
+    port_.send(LINE_END);
+  }
   // Prints count blanks, taken modulo the width, without the fit test.
   void printBlanks(int count);
   // Prints a number through the five-position number field "#####": up to five
   // digits right-aligned with leading blanks; six digits or more as "%" followed by
   // all the digits. Not a text item: no fit test, but the width still ends the line.
-  void printNumber(int number);
+  [[gnu::always_inline]] void printNumber(int number) {
+    if (fieldFits(number)) {
+      count_ += FIELD_WIDTH;
+      port_.sendWord(fieldWord(static_cast<std::uint32_t>(number)), FIELD_WIDTH);
+      return;
+    }
+    printNumberInRuns(number);
+  }
   // printNumber followed by a line end, as one operation.
-  void printNumberLine(int number);
+  [[gnu::always_inline]] void printNumberLine(int number) {
+    if (fieldFits(number)) {
+      count_ = 0;
+      port_.sendWord(
+          fieldWord(static_cast<std::uint32_t>(number)) | LINE_END_WORD << 8 * FIELD_WIDTH,
+          FIELD_WIDTH + LINE_END.size());
+      return;
+    }
+    printNumberLineInRuns(number);
+  }
   // Sends everything the port still queues (throws as the port does).
   void flush();
 
@@ -46,6 +86,18 @@ class PrinterChannel {
   int column() const { return count_; }
 
  private:
+  static constexpr std::string_view LINE_END = "\r\n";
+  static constexpr std::uint64_t LINE_END_WORD = '\r' | '\n' << 8;
+  static constexpr int FIELD_WIDTH = 5;
+  static constexpr std::uint32_t FIELD_MAX = 99999;
+
+  // The operations where an item meets the end of the line, holds control bytes or is
+  // a number beyond the five positions: built in out_, then sent as one.
+  void printTextInRuns(std::string_view item);
+  void printLineInRuns(std::string_view item);
+  void printNumberInRuns(int number);
+  void printNumberLineInRuns(int number);
+
   void put(std::string_view bytes);  // counts, breaks at the width, appends to out_
   void putLineEnd();
   // The number field's bytes, with room for a line end behind them.
@@ -54,8 +106,69 @@ class PrinterChannel {
     std::size_t end = 0;
   };
   static std::string_view formatNumber(int number, NumberField& field);
+
+  // A number of up to five digits whose field leaves room on the line.
+  [[gnu::always_inline]] bool fieldFits(int number) const {
+    return static_cast<std::uint32_t>(number) <= FIELD_MAX && FIELD_WIDTH < width_ - count_;
+  }
+  // The five bytes of the number field of 0 to 99999, byte i in bits 8i to 8i + 7.
+  [[gnu::always_inline]] static constexpr std::uint64_t fieldWord(std::uint32_t number) {
+    // The five digits as values 0 to 9, the first in the lowest byte: the ten
+    // thousands, then the two pairs of the rest side by side in 16-bit lanes, each
+    // lane split into its tens and ones (n * 103 >> 10 is n / 10 for n below 179).
+    const std::uint32_t first = number / 10000;
+    const std::uint32_t rest = number - first * 10000;
+    const std::uint32_t high = rest / 100;
+    const std::uint32_t pairs = high | (rest - high * 100) << 16;
+    const std::uint32_t tens = (pairs * 103 >> 10) & 0x000F000F;
+    const std::uint32_t split = tens | (pairs - tens * 10) << 8;
+    const std::uint64_t digits = first | static_cast<std::uint64_t>(split) << 8;
+    // Blanks for the zeros in front of the first digit that is not 0, the last
+    // digit always printed: the bytes below the lowest marked one.
+    const std::uint64_t marked = ((digits + 0x7F7F7F7F7F) & 0x8080808080) | 0x8000000000;
+    const std::uint64_t leading = ((marked & (~marked + 1)) >> 7) - 1;
+    // '0' + digit, and for the leading zeros '0' ^ 0x10, a blank.
+    return (digits | 0x3030303030) ^ (leading & 0x1010101010);
+  }
+
   // The item leaves room on the line and holds only counted bytes.
-  bool fitsCounted(std::string_view item) const;
+  [[gnu::always_inline]] bool fitsCounted(std::string_view item) const {
+    return item.size() < static_cast<std::size_t>(width_ - count_) && allCounted(item);
+  }
+  // True when every byte is counted (code 32 or more). A constant item is decided
+  // where it is printed; longer items are checked eight bytes (or four) at a time.
+  [[gnu::always_inline]] static constexpr bool allCounted(std::string_view bytes) {
+    if (std::is_constant_evaluated() || bytes.size() < 4) {
+      for (const char byte : bytes) {
+        if (static_cast<unsigned char>(byte) < 32) return false;
+      }
+      return true;
+    }
+    return allCountedWords(bytes.data(), bytes.size());
+  }
+  // For four bytes or more: the words are taken from the front, the last one
+  // overlapping the one before it; a byte below 32 leaves its high bit in below.
+  static bool allCountedWords(const char* data, std::size_t size) {
+    constexpr std::uint64_t ONES = 0x0101010101010101;
+    constexpr std::uint64_t HIGHS = 0x8080808080808080;
+    if (size < 8) {
+      std::uint32_t first, last;
+      std::memcpy(&first, data, 4);
+      std::memcpy(&last, data + size - 4, 4);
+      const std::uint32_t below =
+          ((first - (ONES >> 32) * 32) & ~first) | ((last - (ONES >> 32) * 32) & ~last);
+      return (below & (HIGHS >> 32)) == 0;
+    }
+    std::uint64_t word;
+    std::uint64_t below = 0;
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      std::memcpy(&word, data + i, 8);
+      below |= (word - ONES * 32) & ~word;
+    }
+    std::memcpy(&word, data + size - 8, 8);
+    below |= (word - ONES * 32) & ~word;
+    return (below & HIGHS) == 0;
+  }
   void send();
 
   PrinterPort& port_;

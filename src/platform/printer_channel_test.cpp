@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +41,42 @@ std::string letters(int count) {
   for (int i = 0; i < count; ++i) text += static_cast<char>('a' + i % 26);
   return text;
 }
+
+// A port that queues as a printer file does: it lends the free part of a queue of
+// capacity bytes, and an operation that does not fit in the room empties the queue and
+// goes after it. The queue is allocated to its exact size, so that a store beyond the
+// room is an overflow the sanitizers see.
+class LendingPort : public PrinterPort {
+ public:
+  explicit LendingPort(std::size_t capacity)
+      : queue_(std::make_unique<char[]>(capacity)), capacity_(capacity) {
+    lend();
+  }
+  void connect() override {}
+  void flush() override { empty(); }
+  std::size_t release() noexcept override { return 0; }
+  std::string printed() const { return taken_ + std::string(queue_.get(), free_); }
+
+ protected:
+  void deliver(std::string_view bytes) override {
+    empty();
+    taken_.append(bytes);
+  }
+
+ private:
+  void empty() {
+    taken_.append(queue_.get(), free_);
+    lend();
+  }
+  void lend() {
+    free_ = queue_.get();
+    room_ = capacity_;
+  }
+
+  std::unique_ptr<char[]> queue_;
+  std::size_t capacity_;
+  std::string taken_;
+};
 
 TEST(PrinterChannel, FollowsTheLineModel) {
   struct Row {
@@ -134,6 +174,23 @@ TEST(PrinterChannel, FollowsTheLineModel) {
          p.printNumber(42);
        },
        "ABCDEFG   \r\n42"},
+      {"numbers below 0 and beyond five positions", 132,
+       [](PrinterChannel& p) {
+         p.printNumber(-1);
+         p.printNumber(-9999);
+         p.printNumber(-10000);
+         p.printNumber(99999);
+         p.printNumberLine(std::numeric_limits<int>::min());
+       },
+       "   -1-9999%-1000099999%-2147483648\r\n"},
+      {"a number line at the width", 8,
+       [](PrinterChannel& p) {
+         p.printText("AB");
+         p.printNumberLine(7);
+         p.printText("ABC");
+         p.printNumberLine(7);
+       },
+       "AB    7\r\nABC    7\r\n\r\n"},
   };
   for (const Row& row : rows) {
     ScriptedPrinterPort port;
@@ -141,7 +198,36 @@ TEST(PrinterChannel, FollowsTheLineModel) {
     channel.setWidth(row.width);
     row.print(channel);
     EXPECT_EQ(visible(port.printed()), visible(row.printed)) << row.name;
+    // The same bytes into a queue's lent room, whether it holds an operation or not.
+    for (const std::size_t capacity : {1, 6, 8, 9, 4096}) {
+      LendingPort lending(capacity);
+      PrinterChannel lent(lending);
+      lent.setWidth(row.width);
+      row.print(lent);
+      EXPECT_EQ(visible(lending.printed()), visible(row.printed))
+          << row.name << ", room " << capacity;
+    }
   }
+}
+
+TEST(PrinterChannel, EveryNumberOfUpToFiveDigitsStandsRightAlignedInTheField) {
+  LendingPort port(4096);
+  PrinterChannel channel(port);
+  channel.setWidth(132);
+  std::string expected;
+  for (int number = 0; number <= 99999; ++number) {
+    channel.printNumber(number);
+    channel.printNumberLine(number);
+    char field[8];
+    std::snprintf(field, sizeof field, "%5d", number);
+    expected += std::string(field) + field + "\r\n";
+  }
+  const std::string printed = port.printed();
+  ASSERT_EQ(printed.size(), expected.size());
+  const auto differ = std::mismatch(printed.begin(), printed.end(), expected.begin());
+  EXPECT_TRUE(differ.first == printed.end())
+      << "at byte " << differ.first - printed.begin() << ": "
+      << visible(printed.substr((differ.first - printed.begin()) / 12 * 12, 12));
 }
 
 TEST(PrinterChannel, ListingLinesBehindTheNumberFieldAtWidth132) {
@@ -244,54 +330,75 @@ class LineModel {
   int count_ = 0;
 };
 
+// Random operations at the width, each checked against the line model: items with
+// control bytes now and then, line ends, blanks, and numbers of every size.
+template <typename Port>
+void followTheLineModelAtRandom(Port& port, int width, std::mt19937& random) {
+  const std::vector<int> numbers = {0, 7, 42, 999, 12345, 99999, 100000, 654321, 2147483647, -3};
+  PrinterChannel channel(port);
+  channel.setWidth(width);
+  LineModel model(width);
+  for (int n = 0; n < 3000; ++n) {
+    const int kind = static_cast<int>(random() % 7);
+    if (kind <= 1) {
+      std::string item;
+      const int length = static_cast<int>(random() % 40);
+      for (int i = 0; i < length; ++i) {
+        item += random() % 12 == 0 ? static_cast<char>(random() % 32)
+                                   : static_cast<char>('A' + random() % 26);
+      }
+      if (kind == 0) {
+        channel.printText(item);
+        model.text(item);
+      } else {
+        channel.printLine(item);
+        model.text(item);
+        model.lineEnd();
+      }
+    } else if (kind == 2) {
+      channel.lineEnd();
+      model.lineEnd();
+    } else if (kind == 3) {
+      const int count = static_cast<int>(random() % 300);
+      channel.printBlanks(count);
+      model.blanks(count);
+    } else {
+      const int number = random() % 2 == 0 ? numbers[random() % numbers.size()]
+                                           : static_cast<int>(random() % 200000);
+      if (kind == 6) {
+        channel.printNumberLine(number);
+        model.number(number);
+        model.lineEnd();
+      } else {
+        channel.printNumber(number);
+        model.number(number);
+      }
+    }
+    if (port.printed() != model.bytes) {
+      FAIL() << "width " << width << ", operation " << n << ":\n"
+             << visible(port.printed()) << "\nexpected:\n"
+             << visible(model.bytes);
+    }
+  }
+}
+
 TEST(PrinterChannel, RandomOperationsFollowTheLineModelByteByByte) {
   std::mt19937 random(4711);
-  const std::vector<int> numbers = {0, 7, 42, 999, 12345, 99999, 100000, 654321, 2147483647, -3};
   for (const int width : {1, 2, 5, 6, 7, 10, 80, 132}) {
+    SCOPED_TRACE(width);
     ScriptedPrinterPort port;
-    PrinterChannel channel(port);
-    channel.setWidth(width);
-    LineModel model(width);
-    for (int n = 0; n < 3000; ++n) {
-      const int kind = static_cast<int>(random() % 7);
-      if (kind <= 1) {
-        std::string item;
-        const int length = static_cast<int>(random() % 20);
-        for (int i = 0; i < length; ++i) {
-          item += random() % 12 == 0 ? static_cast<char>(random() % 32)
-                                     : static_cast<char>('A' + random() % 26);
-        }
-        if (kind == 0) {
-          channel.printText(item);
-          model.text(item);
-        } else {
-          channel.printLine(item);
-          model.text(item);
-          model.lineEnd();
-        }
-      } else if (kind == 2) {
-        channel.lineEnd();
-        model.lineEnd();
-      } else if (kind == 3) {
-        const int count = static_cast<int>(random() % 300);
-        channel.printBlanks(count);
-        model.blanks(count);
-      } else {
-        const int number = numbers[random() % numbers.size()];
-        if (kind == 6) {
-          channel.printNumberLine(number);
-          model.number(number);
-          model.lineEnd();
-        } else {
-          channel.printNumber(number);
-          model.number(number);
-        }
-      }
-      if (port.printed() != model.bytes) {
-        FAIL() << "width " << width << ", operation " << n << ":\n"
-               << visible(port.printed()) << "\nexpected:\n"
-               << visible(model.bytes);
-      }
+    followTheLineModelAtRandom(port, width, random);
+  }
+}
+
+// Into the room a queue lends: operations that fit in it, that just fit, that do not.
+TEST(PrinterChannel, RandomOperationsIntoLentRoomFollowTheLineModel) {
+  std::mt19937 random(815);
+  for (const std::size_t capacity : {1, 3, 7, 8, 9, 16, 33, 65536}) {
+    for (const int width : {1, 5, 7, 132}) {
+      SCOPED_TRACE("room " + std::to_string(capacity) + ", width " + std::to_string(width));
+      LendingPort port(capacity);
+      followTheLineModelAtRandom(port, width, random);
     }
   }
 }

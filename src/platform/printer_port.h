@@ -1,7 +1,9 @@
 // A printer destination: where the bytes of the printer channel go.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -28,6 +30,22 @@ class PrinterPort {
       return;
     }
     deliver(bytes);
+  }
+  // send for an operation of size bytes (at most 7) held in a word, byte i of the
+  // operation in bits 8i to 8i + 7. When the lent room holds the whole word it is
+  // stored at once: the bytes behind the operation are free room that the next
+  // operation overwrites.
+  [[gnu::always_inline]] void sendWord(std::uint64_t word, std::size_t size) {
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    if (sizeof word < room_) {
+      std::memcpy(free_, &word, sizeof word);
+      free_ += size;
+      room_ -= size;
+      return;
+    }
+    char bytes[sizeof word];
+    std::memcpy(bytes, &word, sizeof word);
+    send(std::string_view(bytes, size));
   }
   // True when an operation of size bytes goes into the lent room: several sends that
   // together take no more are as one operation, since none of them can fail.

@@ -113,23 +113,30 @@ class PrinterChannel {
   }
   // The five bytes of the number field of 0 to 99999, byte i in bits 8i to 8i + 7.
   [[gnu::always_inline]] static constexpr std::uint64_t fieldWord(std::uint32_t number) {
-    // The five digits as values 0 to 9, the first in the lowest byte: the ten
-    // thousands, then the two pairs of the rest side by side in 16-bit lanes, each
-    // lane split into its tens and ones (n * 103 >> 10 is n / 10 for n below 179).
-    const std::uint32_t first = number / 10000;
-    const std::uint32_t rest = number - first * 10000;
-    const std::uint32_t high = rest / 100;
-    const std::uint32_t pairs = high | (rest - high * 100) << 16;
-    const std::uint32_t tens = (pairs * 103 >> 10) & 0x000F000F;
-    const std::uint32_t split = tens | (pairs - tens * 10) << 8;
-    const std::uint64_t digits = first | static_cast<std::uint64_t>(split) << 8;
-    // Blanks for the zeros in front of the first digit that is not 0, the last
-    // digit always printed: the bytes below the lowest marked one.
-    const std::uint64_t marked = ((digits + 0x7F7F7F7F7F) & 0x8080808080) | 0x8000000000;
-    const std::uint64_t leading = ((marked & (~marked + 1)) >> 7) - 1;
+    // The five digits as values 0 to 9, the first in the lowest byte: the thousands
+    // and the rest from their tables.
+    const std::uint32_t thousands = number / 1000;
+    const std::uint64_t digits =
+        PAIR_DIGITS[thousands] | std::uint64_t{TRIPLE_DIGITS[number - thousands * 1000]} << 16;
+    // Blanks for the zeros in front of the first digit that is not 0, the last digit
+    // always printed: below the lowest bit set, with the last digit's lowest bit set
+    // too, lie the leading zero bytes and the low bits of the first digit.
+    const std::uint64_t marked = digits | std::uint64_t{1} << 32;
+    const std::uint64_t leading = ((marked & (~marked + 1)) - 1) & 0x1010101010;
     // '0' + digit, and for the leading zeros '0' ^ 0x10, a blank.
-    return (digits | 0x3030303030) ^ (leading & 0x1010101010);
+    return (digits | 0x3030303030) ^ leading;
   }
+  // The digits of 0 to 99 and of 0 to 999 as values, the first in the lowest byte.
+  static constexpr std::array<std::uint16_t, 100> PAIR_DIGITS = [] {
+    std::array<std::uint16_t, 100> digits{};
+    for (int i = 0; i < 100; ++i) digits[i] = static_cast<std::uint16_t>(i / 10 | i % 10 << 8);
+    return digits;
+  }();
+  static constexpr std::array<std::uint32_t, 1000> TRIPLE_DIGITS = [] {
+    std::array<std::uint32_t, 1000> digits{};
+    for (std::uint32_t i = 0; i < 1000; ++i) digits[i] = i / 100 | i / 10 % 10 << 8 | i % 10 << 16;
+    return digits;
+  }();
 
   // The item leaves room on the line and holds only counted bytes.
   [[gnu::always_inline]] bool fitsCounted(std::string_view item) const {

@@ -230,6 +230,29 @@ TEST(PrinterChannel, EveryNumberOfUpToFiveDigitsStandsRightAlignedInTheField) {
       << visible(printed.substr((differ.first - printed.begin()) / 12 * 12, 12));
 }
 
+// The fit test reads long items a word at a time: a control byte counts nothing at
+// every place of an item of every length, and codes 32 and above 127 count.
+TEST(PrinterChannel, AControlByteAnywhereInAnItemCountsNothing) {
+  for (const std::size_t length :
+       {1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 33, 64, 79, 80, 81, 95, 96, 97, 113, 150}) {
+    for (std::size_t place = 0; place < length; ++place) {
+      for (const char control : {'\0', '\t', '\x1f'}) {
+        std::string item = letters(static_cast<int>(length));
+        item[length / 2] = ' ';
+        item[length - 1 - length / 3] = '\xff';
+        item[place] = control;
+        LendingPort port(4096);
+        PrinterChannel channel(port);
+        channel.setWidth(200);
+        channel.printText(item);
+        EXPECT_EQ(channel.column(), static_cast<int>(length) - 1)
+            << "length " << length << ", control byte " << int{control} << " at " << place;
+        EXPECT_EQ(port.printed(), item);
+      }
+    }
+  }
+}
+
 TEST(PrinterChannel, ListingLinesBehindTheNumberFieldAtWidth132) {
   struct Row {
     int length;

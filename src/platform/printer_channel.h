@@ -96,11 +96,12 @@ class PrinterChannel {
   static constexpr std::uint32_t FIELD_MAX = 99999;
 
   // The operations where an item meets the end of the line, holds control bytes or is
-  // a number beyond the five positions: built in out_, then sent as one.
-  void printTextInRuns(std::string_view item);
-  void printLineInRuns(std::string_view item);
-  void printNumberInRuns(int number);
-  void printNumberLineInRuns(int number);
+  // a number beyond the five positions: built in out_, then sent as one. Kept out of
+  // the callers, whose common case they would only crowd.
+  [[gnu::noinline]] void printTextInRuns(std::string_view item);
+  [[gnu::noinline]] void printLineInRuns(std::string_view item);
+  [[gnu::noinline]] void printNumberInRuns(int number);
+  [[gnu::noinline]] void printNumberLineInRuns(int number);
 
   void put(std::string_view bytes);  // counts, breaks at the width, appends to out_
   void putLineEnd();

@@ -18,10 +18,6 @@
 
 #include "platform/printer_port.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace fxref {
 
 class PrinterChannel {
@@ -44,8 +40,11 @@ class PrinterChannel {
   }
   // printText followed by a line end, as one operation.
   [[gnu::always_inline]] void printLine(std::string_view item) {
-    // A line that fits goes with its line end straight into the port's room.
-    if (fitsCounted(item) && port_.takesAtOnce(item.size() + LINE_END.size())) {
+    // A line that leaves room on the line goes with its line end straight into the
+    // port's room. Its bytes need no look: whatever its control bytes do to the count,
+    // the count stays below the width, and the line end sets it to 0.
+    if (item.size() < static_cast<std::size_t>(width_ - count_) &&
+        port_.takesAtOnce(item.size() + LINE_END.size())) {
       port_.send(item);
       port_.send(LINE_END);
       count_ = 0;
@@ -161,25 +160,6 @@ class PrinterChannel {
   // For four bytes or more. The words are read from the front, the last one
   // overlapping the one before it.
   [[gnu::always_inline]] static bool allCountedWords(const char* data, std::size_t size) {
-#if defined(__SSE2__)
-    // A line of the listing: up to 96 bytes in six 16-byte words, those beyond the
-    // end drawn back to the last word, so that how many are read does not depend on
-    // the length; their least bytes are gathered.
-    if (size >= 16) {
-      const auto word = [data](std::size_t at) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-      };
-      const std::size_t last = size - 16;
-      __m128i least = word(last);
-      for (std::size_t at = 0; at < 80; at += 16) {
-        least = _mm_min_epu8(least, word(at < last ? at : last));
-      }
-      for (std::size_t at = 80; at < last; at += 16) least = _mm_min_epu8(least, word(at));
-      // max(least, 32) == least in every byte
-      const __m128i floor = _mm_set1_epi8(32);
-      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(least, floor), least)) == 0xFFFF;
-    }
-#endif
     // A byte below 32 leaves its high bit in below.
     constexpr std::uint64_t ONES = 0x0101010101010101;
     constexpr std::uint64_t HIGHS = 0x8080808080808080;

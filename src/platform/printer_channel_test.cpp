@@ -145,6 +145,13 @@ TEST(PrinterChannel, FollowsTheLineModel) {
          p.printLine("EFGHIJK");
        },
        "ABCD\r\nEFGHIJK\r\n"},
+      {"printLine: control bytes and CR in a line that fits, and the count after it", 10,
+       [](PrinterChannel& p) {
+         p.printText("ABC");
+         p.printLine("D\aE\rFG");
+         p.printText("\aHIJKLMNOPQ");
+       },
+       "ABCD\aE\rFG\r\n\aHIJKLMNOPQ\r\n"},
       {"blanks modulo the width", 10,
        [](PrinterChannel& p) {
          p.printBlanks(14);

@@ -1,10 +1,32 @@
 #include "report/cross_reference_report.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "driver/sites.h"
 
 namespace fxref {
+
+namespace {
+
+// Copies size bytes, 0 to 16, by two overlapping loads and stores: names are short,
+// and a call would cost more than the copy.
+void copyShort(const char* from, std::size_t size, char* to) {
+  if (size >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    // 1 to 3 bytes: the first, the middle and the last cover them all.
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  }
+}
+
+}  // namespace
 
 ReportOutcome CrossReferenceReport::print() {
   if (unit_.lineNumber == 0) return ReportOutcome::Skipped;
@@ -30,7 +52,7 @@ void CrossReferenceReport::printName(int position, RowNumbers& rowNumbers) {
   std::array<char, NAME_FIELD_WIDTH> field;
   field.fill(' ');
   const std::string_view name = table_.name(position);
-  std::copy_n(name.begin(), std::min<std::size_t>(name.size(), field.size()), field.begin());
+  copyShort(name.data(), std::min<std::size_t>(name.size(), field.size()), field.data());
   const std::string_view fieldText(field.data(), field.size());
 
   steps_.perform(SITE_REPORT_NAME, [&] { printer_.printLine(" "); });

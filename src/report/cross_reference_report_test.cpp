@@ -182,6 +182,23 @@ TEST(CrossReferenceReportTest, TheNameFieldCutsOrPadsToFourteen) {
   }
 }
 
+// Names of every length from 1 to 17, each the start of the next one, so that they
+// come in the order of their lengths.
+TEST(CrossReferenceReportTest, ANameOfEveryLengthIsCutOrPaddedToFourteen) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQ";
+  PageWorld world;
+  std::vector<std::string> expected;
+  for (std::size_t length = 1; length <= letters.size(); ++length) {
+    const std::string name = letters.substr(0, length);
+    world.occurs(name, {static_cast<int>(length)});
+    std::string field = name.substr(0, 14);
+    field.resize(14, ' ');
+    expected.push_back(" ");
+    expected.push_back(field + numberField(static_cast<int>(length)));
+  }
+  EXPECT_EQ(world.body(), expected);
+}
+
 TEST(CrossReferenceReportTest, SixDigitNumbersAreBrokenByThePrinterAfterColumn132) {
   PageWorld world;
   world.occursAt("N", 100000, 100018);

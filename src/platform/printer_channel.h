@@ -31,7 +31,7 @@ class PrinterChannel {
   [[gnu::always_inline]] void printText(std::string_view item) {
     // An item that leaves room on the line and holds only counted bytes goes to the
     // port as it is.
-    if (fitsCounted(item)) {
+    if (fitsCounted(item)) [[likely]] {
       count_ += static_cast<int>(item.size());
       port_.send(item);
       return;
@@ -44,7 +44,7 @@ class PrinterChannel {
     // port's room. Its bytes need no look: whatever its control bytes do to the count,
     // the count stays below the width, and the line end sets it to 0.
     if (item.size() < static_cast<std::size_t>(width_ - count_) &&
-        port_.takesAtOnce(item.size() + LINE_END.size())) {
+        port_.takesAtOnce(item.size() + LINE_END.size())) [[likely]] {
       port_.send(item);
       port_.send(LINE_END);
       count_ = 0;
@@ -63,7 +63,7 @@ class PrinterChannel {
   // digits right-aligned with leading blanks; six digits or more as "%" followed by
   // all the digits. Not a text item: no fit test, but the width still ends the line.
   [[gnu::always_inline]] void printNumber(int number) {
-    if (fieldFits(number)) {
+    if (fieldFits(number)) [[likely]] {
       count_ += FIELD_WIDTH;
       port_.sendWord(fieldWord(static_cast<std::uint32_t>(number)), FIELD_WIDTH);
       return;
@@ -72,7 +72,7 @@ class PrinterChannel {
   }
   // printNumber followed by a line end, as one operation.
   [[gnu::always_inline]] void printNumberLine(int number) {
-    if (fieldFits(number)) {
+    if (fieldFits(number)) [[likely]] {
       count_ = 0;
       port_.sendWord(
           fieldWord(static_cast<std::uint32_t>(number)) | LINE_END_WORD << 8 * FIELD_WIDTH,

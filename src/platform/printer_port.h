@@ -25,7 +25,7 @@ class PrinterPort {
   // dropped, since its step is performed again whole after the fault.
   [[gnu::always_inline]] void send(std::string_view bytes) {
     // Most operations fit in the room a queueing port has lent: copied, no call.
-    if (bytes.size() < room_) {
+    if (bytes.size() < room_) [[likely]] {
       copy(bytes);
       return;
     }
@@ -37,7 +37,7 @@ class PrinterPort {
   // operation overwrites.
   [[gnu::always_inline]] void sendWord(std::uint64_t word, std::size_t size) {
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    if (sizeof word < room_) {
+    if (sizeof word < room_) [[likely]] {
       std::memcpy(free_, &word, sizeof word);
       free_ += size;
       room_ -= size;

@@ -51,7 +51,8 @@ class StepPerformer {
   template <typename Step>
   void perform(int site, Step&& step) {
     throwIfInterrupted();
-    if (observer_ != nullptr) observer_->stepBegins(site);
+    if (observer_ != nullptr) [[unlikely]]
+      observer_->stepBegins(site);
     for (;;) {
       int code;
       try {

@@ -4,9 +4,18 @@
 #include <initializer_list>
 
 namespace fxref {
-namespace {
+
+namespace interrupt_detail {
 
 volatile std::sig_atomic_t arrived = 0;
+
+void throwInterrupted(int signal) { throw RunInterrupted{signal}; }
+
+}  // namespace interrupt_detail
+
+namespace {
+
+using interrupt_detail::arrived;
 
 // A signal that was ignored when the program started (nohup, a background job) stays
 // ignored: whoever started the program asked for that.
@@ -50,7 +59,5 @@ void installInterruptHandlers() {
   sigemptyset(&ignore.sa_mask);
   for (int signal : {SIGPIPE, SIGXFSZ}) sigaction(signal, &ignore, nullptr);
 }
-
-int pendingInterrupt() { return arrived; }
 
 }  // namespace fxref

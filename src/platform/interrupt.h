@@ -4,6 +4,8 @@
 // terminal restored before the program exits with 128 + the signal.
 #pragma once
 
+#include <csignal>
+
 namespace fxref {
 
 struct RunInterrupted {
@@ -15,11 +17,20 @@ struct RunInterrupted {
 // ignores SIGPIPE and SIGXFSZ, so that a printer pipe that closes early and a printer
 // file that reaches the file-size limit are write errors.
 void installInterruptHandlers();
+namespace interrupt_detail {
+// The first signal that arrived, or 0; set only by the handler.
+extern volatile std::sig_atomic_t arrived;
+[[noreturn]] void throwInterrupted(int signal);
+}  // namespace interrupt_detail
+
 // The signal that arrived, or 0.
-int pendingInterrupt();
-// Throws RunInterrupted when a signal has arrived.
+inline int pendingInterrupt() { return interrupt_detail::arrived; }
+// Throws RunInterrupted when a signal has arrived. Every step asks, so the question is
+// a load and a test, and the throw is out of line.
 inline void throwIfInterrupted() {
-  if (const int signal = pendingInterrupt(); signal != 0) throw RunInterrupted{signal};
+  if (const int signal = pendingInterrupt(); signal != 0) [[unlikely]] {
+    interrupt_detail::throwInterrupted(signal);
+  }
 }
 
 }  // namespace fxref

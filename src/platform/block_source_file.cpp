@@ -7,10 +7,10 @@
 
 namespace fxref {
 namespace {
-constexpr unsigned char NUL = 0;
+constexpr unsigned char NUL = BlockSourceFile::NUL;
+constexpr unsigned char CTRL_Z = BlockSourceFile::CTRL_Z;
 constexpr unsigned char LF = 10;
 constexpr unsigned char CR = 13;
-constexpr unsigned char CTRL_Z = 26;
 constexpr std::size_t LINE_LIMIT = SourceFile::MAX_LINE_LENGTH;
 
 // The bytes that a line is not simply made of; every other byte is taken as it is.
@@ -56,7 +56,7 @@ void BlockSourceFile::close() {
   closeFile();
 }
 
-int BlockSourceFile::peek() {
+int BlockSourceFile::peekFurther() {
   for (;;) {
     if (ended_) return -1;
     while (position_ < filled_) {
@@ -91,7 +91,12 @@ void BlockSourceFile::readLine(std::string& line) {
     switch (static_cast<unsigned char>(buffer_[position_])) {
       case CR:
         ++position_;
-        if (peek() == LF) ++position_;  // one LF belongs to the CR that ended the line
+        // One LF belongs to the CR that ended the line, most often the very next byte.
+        if (position_ < filled_ && static_cast<unsigned char>(buffer_[position_]) == LF) {
+          ++position_;
+        } else if (peek() == LF) {
+          ++position_;
+        }
         return;
       case LF:
         ++position_;

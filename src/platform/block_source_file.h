@@ -13,6 +13,10 @@ namespace fxref {
 
 class BlockSourceFile : public SourceFile {
  public:
+  // A NUL is skipped wherever it stands; a Ctrl-Z ends the file.
+  static constexpr unsigned char NUL = 0;
+  static constexpr unsigned char CTRL_Z = 26;
+
   explicit BlockSourceFile(std::size_t blockSize = 256 * 1024) : buffer_(blockSize) {}
 
   void open(const std::string& name) override;
@@ -30,8 +34,18 @@ class BlockSourceFile : public SourceFile {
 
  private:
   // The next character that counts (NULs skipped), or -1 at the physical end or at a
-  // Ctrl-Z, after which nothing more is ever read.
-  int peek();
+  // Ctrl-Z, after which nothing more is ever read. Most of the time that is simply the
+  // next byte of the block.
+  int peek() {
+    if (!ended_ && position_ < filled_) [[likely]] {
+      const auto c = static_cast<unsigned char>(buffer_[position_]);
+      if (c != NUL && c != CTRL_Z) [[likely]]
+        return c;
+    }
+    return peekFurther();
+  }
+  // peek() at a NUL, a Ctrl-Z, the end of the block or the end of the file.
+  int peekFurther();
 
   std::vector<char> buffer_;
   std::size_t position_ = 0;

@@ -38,6 +38,15 @@ int orderAt(int position, FindResult sought) {
   return sought.found && position == sought.position ? 0 : 1;
 }
 
+// The value as the compiler has to take it, unknown: a selection between such values
+// stays a conditional move rather than becoming a branch (which the processor would
+// have to guess).
+template <typename T>
+T opaque(T value) {
+  asm("" : "+r"(value));
+  return value;
+}
+
 }  // namespace
 
 FindResult SymbolTable::find(std::string_view name) {
@@ -85,7 +94,8 @@ FindResult SymbolTable::locate(std::string_view sought, std::uint64_t key) const
   const std::uint64_t* first = keys;
   for (std::size_t length = static_cast<std::size_t>(unit_.symbolCount); length > 1;) {
     const std::size_t half = length / 2;
-    first += static_cast<std::size_t>(first[half - 1] < key) * half;
+    const std::uint64_t* const next = opaque(first + half);
+    first = first[half - 1] < key ? next : first;
     length -= half;
   }
   int position = static_cast<int>(first - keys) + (*first < key ? 2 : 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <limits>
 
 namespace fxref {
 
@@ -30,17 +31,9 @@ std::uint64_t keyOf(std::string_view name) {
          std::uint64_t{bytes[size - 1]} << (56 - 8 * (size - 1));
 }
 
-// The order of the name at position against the sought one, as compareAt would give it:
-// the names are in order, so it follows from where the sought one stands (found) or
-// belongs (not found).
-int orderAt(int position, FindResult sought) {
-  if (position < sought.position) return -1;
-  return sought.found && position == sought.position ? 0 : 1;
-}
-
-// The value as the compiler has to take it, unknown: a selection between such values
-// stays a conditional move rather than becoming a branch (which the processor would
-// have to guess).
+// The value as the compiler has to take it, unknown. A selection between such values
+// stays a conditional move: the compiler can neither turn it into a branch it would
+// merge with a later test of the same condition, nor follow one into such a test.
 template <typename T>
 T opaque(T value) {
   asm("" : "+r"(value));
@@ -111,55 +104,103 @@ FindResult SymbolTable::locate(std::string_view sought, std::uint64_t key) const
 // not is halved (keeping a step of 1 or -1), so the walk soon goes one position at a time
 // until it overshoots or meets an end of the table. The search goes up while the step is
 // positive; halving is floor(step / 2), which the arithmetic shift gives for either sign.
+//
+// Which way a probe goes cannot be foreseen, so it decides the next step by conditional
+// moves, not branches. The probe asks whether the name at the probed position sorts at
+// or after a bound (the sought name's place going down, the first position after it
+// going up): when it does the next step goes down, when not up, so a probe overshoots
+// when its answer differs from the last one (going up at first). The bound is compared
+// with the sum before it is clamped into the table (a bound outside 2 to count moved
+// beyond any sum), so the next step does not wait for the clamp.
+//
+// The search ends at the first probe that overshoots with a step of one, or does not
+// overshoot and meets the name, an end of the table, or a step that halves to one. The
+// steps larger than that come first, in a loop that only meeting the name or an end
+// leaves early (rare ways out, and so rarely guessed wrong): what ends it is the size of
+// the step. The steps of -2 to 3 that remain end the search at their first probe that
+// does not overshoot, or at one with a step of one. The result follows once from where
+// the search stopped and why.
 template <bool TRACED>
 FindResult SymbolTable::stepSearch(FindResult sought, int count) const {
+  const int place = sought.position;
+  const bool found = sought.found;
+  const auto unclamped = [count](int bound) {
+    if (bound <= 1) return std::numeric_limits<int>::min();
+    return bound > count ? std::numeric_limits<int>::max() : bound;
+  };
+  const int boundUp = unclamped(place + (found ? 1 : 0));
+  const int boundDown = unclamped(place);
+  // The position whose probe meets the name; none when it is not held.
+  const int held = found ? place : -1;
   int position = lastPosition;
   int step = std::max((count + 1) / 2, 2);
-  // Which way a probe goes cannot be foreseen, so the next step is selected rather
-  // than branched to; only the ways out are branches.
-  for (;;) {
-    position += step;
-    position = position < 1 ? 1 : (position > count ? count : position);
+  int bound = boundUp;
+  bool before = false;  // the last probe's answer
+  bool overshoot = false;
+  const auto probe = [&] {
+    const int sum = position + step;
+    const bool atOrAfter = sum >= bound;
+    position = sum > count ? count : sum;
+    position = opaque(sum < 1 ? 1 : position);
     if constexpr (TRACED) probeTrace->emplace_back(position, step);
-    const int order = orderAt(position, sought);
-    const bool overshoot = step > 0 ? order > 0 : order < 0;
-    const bool single = step == 1 || step == -1;
-    if (overshoot) {
-      if (single) return {false, step > 0 ? position : position + 1};
-    } else {
-      if (order == 0) return {true, position};
-      if (position == count) return {false, count + 1};
-      if (position == 1) return {false, 1};
-      if (single || step == 2 || step == 3 || step == -2) {
-        // Halving leaves a step of one: the walk.
-        return walk<TRACED>(sought, position, step > 0 ? 1 : -1, count);
-      }
+    overshoot = atOrAfter != before;
+    before = atOrAfter;
+  };
+  const auto advance = [&] {
+    const int reversed = opaque(-step >> 1);
+    const int kept = opaque(step >> 1);
+    step = overshoot ? reversed : kept;
+    bound = step < 0 ? boundDown : boundUp;
+  };
+  while (static_cast<unsigned>(step + 2) > 5U) {
+    probe();
+    if (position == held) return conclude<TRACED>(sought, count, position, step, false);
+    if (static_cast<unsigned>(position - 2) >= static_cast<unsigned>(count - 2) && !overshoot) {
+      return conclude<TRACED>(sought, count, position, step, false);
     }
-    step = overshoot ? -step >> 1 : step >> 1;
+    advance();
   }
+  for (;;) {
+    probe();
+    if (opaque(!overshoot | (static_cast<unsigned>(step + 1) <= 2U))) break;
+    advance();
+  }
+  return conclude<TRACED>(sought, count, position, step, overshoot);
 }
 
-// With a step of one the search can only walk on in its direction, one position a
-// probe, until the first position that overshoots or holds the name, or an end of the
-// table: that position follows from the sought name's place. The probes the walk makes
-// are exactly the positions from the next one up to it, and they go to the trace as the
-// walk would make them.
+// Where the search stopped at position, with the step of its last probe: by overshooting
+// with a step of one, by meeting the name, at an end of the table, or into the walk.
+// With a step of one the search can only walk on in its direction, one position a probe,
+// until the first position that overshoots or holds the name, or an end of the table:
+// that position follows from the sought name's place. Going up it is the first position
+// after this one whose name sorts at or after the sought one (count + 1 for the end);
+// going down, the last position before this one whose name sorts at or before it (0 for
+// the end). At an end of the table the walk has no probe to make and stops at that end.
 template <bool TRACED>
-FindResult SymbolTable::walk(FindResult sought, int from, int step, int count) const {
-  int stop;
-  if (step == 1) {
-    // The first position after from whose name sorts at or after the sought one.
-    stop = std::max(from + 1, sought.position);
-    if constexpr (TRACED) traceWalk(from + 1, std::min(stop, count), 1);
-    if (stop > count) return {false, count + 1};
-    return {orderAt(stop, sought) == 0, stop};
+FindResult SymbolTable::conclude(FindResult sought, int count, int position, int step,
+                                 bool overshoot) const {
+  const int place = sought.position;
+  const int held = sought.found ? place : -1;
+  const bool up = step > 0;
+  const bool hit = position == held;
+  // The first position whose name sorts at or after the sought one is its place; the
+  // last whose name sorts at or before it, its place or the one before.
+  const int atOrBefore = sought.found ? place : place - 1;
+  const int stopUp = position + 1 > place ? position + 1 : place;
+  const int stopDown = position - 1 < atOrBefore ? position - 1 : atOrBefore;
+  const int stop = opaque(up ? stopUp : stopDown);
+  if constexpr (TRACED) {
+    if (!overshoot && !hit && position != count && position != 1) {
+      traceWalk(position + (up ? 1 : -1), up ? std::min(stop, count) : std::max(stop, 1),
+                up ? 1 : -1);
+    }
   }
-  // The last position before from whose name sorts at or before the sought one.
-  stop = std::max(std::min(from - 1, sought.found ? sought.position : sought.position - 1), 0);
-  if constexpr (TRACED) traceWalk(from - 1, std::max(stop, 1), -1);
-  if (stop == 0) return {false, 1};
-  if (orderAt(stop, sought) == 0) return {true, stop};
-  return {false, stop + 1};
+  const bool walkFound = stop == held;
+  int end = opaque(stop + (!up && !walkFound ? 1 : 0));
+  end = hit ? position : end;
+  end = overshoot ? position + (up ? 0 : 1) : end;
+  const bool meets = !overshoot && (hit || walkFound);
+  return {opaque(meets), opaque(end)};
 }
 
 // Only traced searches call it, so probeTrace is set.

@@ -73,7 +73,7 @@ class SymbolTable {
   template <bool TRACED>
   FindResult stepSearch(FindResult sought, int count) const;
   template <bool TRACED>
-  FindResult walk(FindResult sought, int from, int step, int count) const;
+  FindResult conclude(FindResult sought, int count, int position, int step, bool overshoot) const;
   void traceWalk(int first, int last, int step) const;
   int compareAt(int position, std::string_view name, std::uint64_t key) const;
   void insert(std::string_view name, std::uint64_t key, int position, int lineNumber);

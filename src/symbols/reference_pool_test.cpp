@@ -115,6 +115,33 @@ TEST_F(ReferenceRecordingTest, ALineNumberZeroIsOverwrittenByTheNextOne) {
   EXPECT_EQ(unit.blockCount, 1);
 }
 
+// Wherever a 0 falls, the last block of the chain keeps its slot empty for the next
+// number, and a block is taken only when a number finds the last one full.
+TEST_F(ReferenceRecordingTest, AZeroAtABlocksEdgeLeavesItsSlotToTheNextNumber) {
+  struct Row {
+    std::vector<int> lines;
+    std::vector<Block> blocks;
+  };
+  const std::vector<Row> rows = {
+      {{1, 2, 3, 4, 5, 0}, {{1, 2, 3, 4, 5}, {0, 0, 0, 0, 0}}},
+      {{1, 2, 3, 4, 5, 0, 6, 0, 7}, {{1, 2, 3, 4, 5}, {6, 7, 0, 0, 0}}},
+      {{0, 1, 2, 3, 4, 0, 5, 6}, {{1, 2, 3, 4, 5}, {6, 0, 0, 0, 0}}},
+      {{1, 2, 3, 4, 0, 5, 0, 0, 6}, {{1, 2, 3, 4, 5}, {6, 0, 0, 0, 0}}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 11},
+       {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 0, 0, 0, 0}}},
+  };
+  for (const Row& row : rows) {
+    startUnit();
+    occurs("K", row.lines);
+    const std::vector<int> blocks = blocksOf("K");
+    ASSERT_EQ(blocks.size(), row.blocks.size());
+    EXPECT_EQ(unit.blockCount, static_cast<int>(row.blocks.size()));
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+      EXPECT_EQ(pool.slots[blocks[k]], row.blocks[k]) << "block " << k + 1;
+    }
+  }
+}
+
 TEST_F(ReferenceRecordingTest, ALaterUnitSeesNoneOfTheOldNumbers) {
   occurs("OLD", {1, 2, 3, 4, 5, 6, 7});
   startUnit();

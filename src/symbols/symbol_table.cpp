@@ -52,7 +52,7 @@ void SymbolTable::place(int position, std::string_view name) {
   texts_[position - 1].assign(name);
   keys_[position - 1] = keyOf(name);
   textAt_[position - 1] = static_cast<std::int16_t>(position - 1);
-  chains_[position - 1] = {static_cast<int>(name.size()), 0, 0};
+  chains_[position - 1] = {static_cast<int>(name.size()), 0, 0, 0};
 }
 
 // Negative, zero or positive as the name at position sorts before, equal to or after
@@ -239,19 +239,18 @@ void SymbolTable::insert(std::string_view name, std::uint64_t key, int position,
   keys_[position - 1] = key;
   textAt_[position - 1] = static_cast<std::int16_t>(text);
   texts_[text].assign(name);
-  chains_[text] = {static_cast<int>(name.size()), block, block};
+  chains_[text] = {static_cast<int>(name.size()), block, block, lineNumber != 0 ? 1 : 0};
 }
 
 void SymbolTable::append(int position, int lineNumber) {
   // Only the last block of a chain can have an empty slot, and the first empty slot of
-  // it ends the list; a line number 0 is the empty mark itself, so the next one lands in
-  // the same slot.
+  // it ends the list; a line number 0 is the empty mark itself, so it leaves the slot
+  // empty for the next one.
   Chain& chain = chains_[textAt_[position - 1]];
-  for (int& slot : pool_.slots[chain.tail]) {
-    if (slot == 0) {
-      slot = lineNumber;
-      return;
-    }
+  if (chain.filled < SLOTS_PER_BLOCK) {
+    pool_.slots[chain.tail][chain.filled] = lineNumber;
+    chain.filled += lineNumber != 0 ? 1 : 0;
+    return;
   }
   if (unit_.blockCount >= MAX_BLOCKS) {
     ++unit_.notRecordedCount;
@@ -260,6 +259,7 @@ void SymbolTable::append(int position, int lineNumber) {
   const int successor = pool_.allocateBlock(lineNumber);
   pool_.nextBlock[chain.tail] = successor;
   chain.tail = successor;
+  chain.filled = lineNumber != 0 ? 1 : 0;
 }
 
 }  // namespace fxref

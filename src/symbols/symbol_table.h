@@ -58,13 +58,14 @@ class SymbolTable {
   std::vector<std::pair<int, int>>* probeTrace = nullptr;
 
  private:
-  // The names by text (in the order the unit met them): the text itself, its size and
-  // the first and last block of its chain. A text never moves; an insertion moves only
-  // the two small arrays by position below.
+  // The names by text (in the order the unit met them): the text itself, its size, the
+  // first and last block of its chain and how much of the last is filled. A text never
+  // moves; an insertion moves only the two small arrays by position below.
   struct Chain {
     int size;
-    int head;  // first block of the chain
-    int tail;  // last block of the chain, where the next number goes
+    int head;    // first block of the chain
+    int tail;    // last block of the chain, where the next number goes
+    int filled;  // the slots of the last block in use, the rest empty
   };
 
   FindResult search(std::string_view name, std::uint64_t key) const;

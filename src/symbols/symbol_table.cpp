@@ -49,10 +49,20 @@ FindResult SymbolTable::find(std::string_view name) {
 }
 
 void SymbolTable::place(int position, std::string_view name) {
-  texts_[position - 1].assign(name);
-  keys_[position - 1] = keyOf(name);
+  const std::uint64_t key = keyOf(name);
+  keys_[position - 1] = key;
   textAt_[position - 1] = static_cast<std::int16_t>(position - 1);
   chains_[position - 1] = {static_cast<int>(name.size()), 0, 0, 0};
+  store(position - 1, name, key);
+}
+
+void SymbolTable::store(int text, std::string_view name, std::uint64_t key) {
+  if (name.size() > 8) {
+    texts_[text].assign(name);
+    return;
+  }
+  // The key holds the whole name, its bytes from the top down.
+  for (int i = 0; i < 8; ++i) shortTexts_[text][i] = static_cast<char>(key >> (56 - 8 * i));
 }
 
 // Negative, zero or positive as the name at position sorts before, equal to or after
@@ -66,7 +76,7 @@ int SymbolTable::compareAt(int position, std::string_view name, std::uint64_t ke
   const int text = textAt_[position - 1];
   const int size = chains_[text].size;
   if (size <= 8 && name.size() <= 8) return size - static_cast<int>(name.size());
-  return std::string_view(texts_[text]).compare(name);
+  return textOf(text).compare(name);
 }
 
 FindResult SymbolTable::search(std::string_view sought, std::uint64_t key) const {
@@ -238,8 +248,8 @@ void SymbolTable::insert(std::string_view name, std::uint64_t key, int position,
   std::memmove(texts + 1, texts, sizeof *texts * moved);
   keys_[position - 1] = key;
   textAt_[position - 1] = static_cast<std::int16_t>(text);
-  texts_[text].assign(name);
   chains_[text] = {static_cast<int>(name.size()), block, block, lineNumber != 0 ? 1 : 0};
+  store(text, name, key);
 }
 
 void SymbolTable::append(int position, int lineNumber) {

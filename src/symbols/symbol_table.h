@@ -44,7 +44,7 @@ class SymbolTable {
   void record(std::string_view name, int lineNumber);
 
   // Positions 1 to symbolCount.
-  std::string_view name(int position) const { return texts_[textAt_[position - 1]]; }
+  std::string_view name(int position) const { return textOf(textAt_[position - 1]); }
   int head(int position) const { return chains_[textAt_[position - 1]].head; }
 
   // Puts a name at a position as record would have left it, with no chain; for tests
@@ -78,6 +78,11 @@ class SymbolTable {
   void traceWalk(int first, int last, int step) const;
   int compareAt(int position, std::string_view name, std::uint64_t key) const;
   void insert(std::string_view name, std::uint64_t key, int position, int lineNumber);
+  void store(int text, std::string_view name, std::uint64_t key);
+  std::string_view textOf(int text) const {
+    const auto size = static_cast<std::size_t>(chains_[text].size);
+    return size <= 8 ? std::string_view(shortTexts_[text].data(), size) : texts_[text];
+  }
   void append(int position, int lineNumber);
 
   UnitState& unit_;
@@ -88,8 +93,10 @@ class SymbolTable {
   std::array<std::uint64_t, MAX_SYMBOLS> keys_{};
   std::array<std::int16_t, MAX_SYMBOLS> textAt_{};
   std::array<Chain, MAX_SYMBOLS> chains_{};
-  // The name texts, in the order the unit met them; their storage is reused from unit
+  // The name texts, in the order the unit met them: those of up to eight bytes written
+  // out from their keys, the longer ones in strings whose storage is reused from unit
   // to unit, so nothing is allocated once they have grown.
+  std::array<std::array<char, 8>, MAX_SYMBOLS> shortTexts_{};
   std::array<std::string, MAX_SYMBOLS> texts_;
 };
 

@@ -144,6 +144,32 @@ TEST_F(SymbolTableTest, NameOrderIsUnsignedBytesWithPrefixesFirst) {
   }
 }
 
+// Names of up to eight bytes and longer ones, sharing their first bytes, with zeros and
+// high codes among them; the second unit meets them in another order, so each text
+// takes the place of one of a different length.
+TEST_F(SymbolTableTest, NamesOfAnyLengthKeepTheirTextsFromUnitToUnit) {
+  const std::string zero("AB\0D", 4);
+  const std::vector<std::vector<std::string>> units = {
+      {"ABCDEFGHIJ", "ABCDEFGH", "ABCDEFG", zero, "ABCDEFGHI", "ABCDEFGHIJKLMNOPQ", "\xff\xfe",
+       "AB"},
+      {"AB", "ABCDEFGHIJKLMNOPQ", "\xff\xfe", "ABCDEFGHI", zero, "ABCDEFGH", "ABCDEFGHIJ",
+       "ABCDEFG"},
+  };
+  for (const std::vector<std::string>& names : units) {
+    unit.symbolCount = 0;
+    unit.blockCount = 0;
+    for (const std::string& name : names) table.record(name, 1);
+    for (const std::string& name : names) table.record(name, 2);
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end(), NameLess{});
+    ASSERT_EQ(unit.symbolCount, static_cast<int>(sorted.size()));
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+      EXPECT_EQ(table.name(static_cast<int>(k) + 1), sorted[k]) << "position " << k + 1;
+      EXPECT_EQ(chainAt(static_cast<int>(k) + 1), (std::vector<int>{1, 2})) << sorted[k];
+    }
+  }
+}
+
 std::string randomName(std::mt19937& random) {
   static const std::string alphabet = {'0', 'A', 'B', 'Z', 'a', 'z', '\x7f', '\x80', '\xfe'};
   std::uniform_int_distribution<int> length(1, 4);

@@ -102,12 +102,18 @@ FindResult SymbolTable::locate(std::string_view sought, std::uint64_t key) const
     length -= half;
   }
   int position = static_cast<int>(first - keys) + (*first < key ? 2 : 1);
+  const int count = unit_.symbolCount;
+  if (position > count) return {false, position};
+  // A name at the position with another key sorts after the sought one; with the same
+  // key and both names of up to eight bytes, it is the sought one when the sizes agree.
+  const bool same = keys_[position - 1] == key;
+  const std::size_t size = static_cast<std::size_t>(chains_[textAt_[position - 1]].size);
+  const bool decided = (!same) | ((size == sought.size()) & (size <= 8));
+  if (opaque(decided)) return {same, position};
   // Names that share the first eight bytes share the key: the whole names decide.
   int order = 1;
-  while (position <= unit_.symbolCount && (order = compareAt(position, sought, key)) < 0) {
-    ++position;
-  }
-  return {position <= unit_.symbolCount && order == 0, position};
+  while (position <= count && (order = compareAt(position, sought, key)) < 0) ++position;
+  return {position <= count && order == 0, position};
 }
 
 // Steps from lastPosition: a step that overshoots is halved and reversed, one that does

@@ -145,15 +145,17 @@ TEST_F(SymbolTableTest, NameOrderIsUnsignedBytesWithPrefixesFirst) {
 }
 
 // Names of up to eight bytes and longer ones, sharing their first bytes, with zeros and
-// high codes among them; the second unit meets them in another order, so each text
-// takes the place of one of a different length.
+// high codes among them (AB followed by zeros has the key of AB); the second unit meets
+// them in another order, so each text takes the place of one of a different length.
 TEST_F(SymbolTableTest, NamesOfAnyLengthKeepTheirTextsFromUnitToUnit) {
   const std::string zero("AB\0D", 4);
+  const std::string padded("AB\0", 3);
+  const std::string twice("AB\0\0", 4);
   const std::vector<std::vector<std::string>> units = {
       {"ABCDEFGHIJ", "ABCDEFGH", "ABCDEFG", zero, "ABCDEFGHI", "ABCDEFGHIJKLMNOPQ", "\xff\xfe",
-       "AB"},
-      {"AB", "ABCDEFGHIJKLMNOPQ", "\xff\xfe", "ABCDEFGHI", zero, "ABCDEFGH", "ABCDEFGHIJ",
-       "ABCDEFG"},
+       twice, "AB", padded},
+      {padded, "AB", "ABCDEFGHIJKLMNOPQ", "\xff\xfe", "ABCDEFGHI", zero, "ABCDEFGH", twice,
+       "ABCDEFGHIJ", "ABCDEFG"},
   };
   for (const std::vector<std::string>& names : units) {
     unit.symbolCount = 0;

@@ -44,7 +44,7 @@ std::string_view OperatorStripper::strip() {
     return {};
   }
   const std::string_view text = statement_.text();
-  std::size_t first = text.find('.');
+  std::size_t first = statement_.mayHoldPeriod() ? text.find('.') : std::string_view::npos;
   // Without a period there is nothing to pair, whatever an earlier call left in hasDot.
   if (first != std::string_view::npos) {
     unit_.hasDot = true;

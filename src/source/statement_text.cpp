@@ -60,6 +60,7 @@ void StatementText::assign(std::string_view text) {
   front_ = 0;
   setEnd(text.size());
   prepared_ = false;
+  mayHoldPeriod_ = true;
 }
 
 void StatementText::replaceWithBlank(std::size_t at, std::size_t count) {
@@ -131,17 +132,22 @@ bool StatementText::joinBlanksOfShortLine() {
   const std::size_t size = end_ - front_;
   if (size > SHORT_TEXT) return false;
   // One pass, sixteen bytes at a time, on past the end into the zeros there (neither
-  // blanks nor quotes): the blanks as bits, and whether there is a quote at all.
+  // blanks, quotes nor periods): the blanks as bits, and whether there is a quote or a
+  // period at all.
   using byte_words::Block;
   static_assert(READABLE_PAST_END >= Block::SIZE && 64 % Block::SIZE == 0);
   ShortBits blanks{};
   std::uint32_t quotes = 0;
+  std::uint32_t periods = 0;
   for (std::size_t i = 0; i < size; i += Block::SIZE) {
     const Block block(data + i);
     quotes |= block.equal('"') | block.equal('\'');
+    periods |= block.equal('.');
     blanks[i / 64] |= std::uint64_t{block.equal(' ')} << (i % 64);
   }
   if (quotes != 0) return false;
+  // Cuts only take bytes off the front, so what is left keeps holding no period.
+  mayHoldPeriod_ = periods != 0;
   // Bit i: bytes i and i + 1 are blanks.
   const ShortBits pairs = {blanks[0] & (blanks[0] >> 1 | blanks[1] << 63),
                            blanks[1] & blanks[1] >> 1};

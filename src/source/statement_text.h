@@ -41,6 +41,9 @@ class StatementText {
   void dropFront(std::size_t count) { front_ += count; }
   // Puts one blank in place of the count bytes at offset at of text().
   void replaceWithBlank(std::size_t at, std::size_t count);
+  // False when text() is known to hold no period (a fresh line prepared without one,
+  // or what is left of it): then there is no dotted operator to look for.
+  bool mayHoldPeriod() const { return mayHoldPeriod_; }
 
  private:
   void cutToStatementColumns();
@@ -62,6 +65,7 @@ class StatementText {
   // The last prepare left the text as it is now but for what was cut off its front.
   // A tail of a prepared text is itself prepared, so there is nothing to do.
   bool prepared_ = false;
+  bool mayHoldPeriod_ = true;
 };
 
 }  // namespace fxref

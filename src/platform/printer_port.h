@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_words.h"
+
 namespace fxref {
 
 class PrinterPort {
@@ -75,18 +77,11 @@ class PrinterPort {
   // Into the lent room. Most operations are a few bytes: those are copied by two
   // overlapping loads and stores rather than a call.
   [[gnu::always_inline]] void copy(std::string_view bytes) {
-    const char* from = bytes.data();
     const std::size_t size = bytes.size();
-    if (size >= 8 && size <= 16) {
-      std::memcpy(free_, from, 8);
-      std::memcpy(free_ + size - 8, from + size - 8, 8);
-    } else if (size >= 4 && size < 8) {
-      std::memcpy(free_, from, 4);
-      std::memcpy(free_ + size - 4, from + size - 4, 4);
-    } else if (size < 4) {
-      for (std::size_t i = 0; i < size; ++i) free_[i] = from[i];
+    if (size <= 16) {
+      byte_words::copyFew(free_, bytes.data(), size);
     } else {
-      std::memcpy(free_, from, size);
+      std::memcpy(free_, bytes.data(), size);
     }
     free_ += size;
     room_ -= size;

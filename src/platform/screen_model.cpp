@@ -18,7 +18,7 @@ void ScreenModel::moveCursor(int row, int column) {
   column_ = std::clamp(column, 1, Console::COLUMNS);
 }
 
-void ScreenModel::write(std::string_view item) {
+void ScreenModel::writeWrapped(std::string_view item) {
   const int room = Console::COLUMNS - column_ + 1;
   if (column_ > 1 && static_cast<int>(item.size()) > room) newLine();
   putAll(item);

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
+#include "platform/byte_words.h"
 #include "platform/console.h"
 
 namespace fxref {
@@ -18,7 +21,22 @@ class ScreenModel {
   void moveCursor(int row, int column);
   // An item that does not fit on the rest of the line begins on the next line; a
   // character past column 80 goes to the start of the next line.
-  void write(std::string_view item);
+  void write(std::string_view item) {
+    // Most items (the progress display's tokens) fit on the rest of the line.
+    if (column_ <= Console::COLUMNS &&
+        item.size() <= static_cast<std::size_t>(Console::COLUMNS - column_ + 1)) [[likely]] {
+      char* const at = cells_[row_ - 1].data() + (column_ - 1);
+      if (item.size() <= 16) {
+        byte_words::copyFew(at, item.data(), item.size());
+      } else {
+        std::memcpy(at, item.data(), item.size());
+      }
+      column_ += static_cast<int>(item.size());
+      ++changes_;
+      return;
+    }
+    writeWrapped(item);
+  }
   void lineEnd();
   // Shows a typed reply at the cursor (wrapping like any text) and ends the line.
   void showReply(std::string_view reply);
@@ -33,6 +51,8 @@ class ScreenModel {
   unsigned long changes() const { return changes_; }
 
  private:
+  // write() of an item that does not fit on the rest of the line.
+  void writeWrapped(std::string_view item);
   // Writes the bytes from the cursor on, wrapping past column 80.
   void putAll(std::string_view bytes);
   void newLine();

@@ -147,6 +147,27 @@ TEST(ScreenModelTest, KeepsEveryByteAsWritten) {
   EXPECT_EQ(screen.cursorColumn(), 7);
 }
 
+TEST(ScreenModelTest, ItemsOfEveryShortLengthGoExactlyWhereTheyBelong) {
+  // Items are copied in pieces of several bytes: every length up to a few pieces, at
+  // columns where they fit, fit exactly and do not fit.
+  for (int column : {1, 2, 60, 65, 70, 80}) {
+    for (int length = 0; length <= 40; ++length) {
+      ScreenModel screen;
+      screen.moveCursor(3, column);
+      std::string item;
+      for (int i = 0; i < length; ++i) item += static_cast<char>('a' + i % 26);
+      screen.write(item);
+      std::string expected = repeat(' ', 80) + repeat(' ', 80);
+      const bool wraps = column > 1 && length > 80 - column + 1;
+      const int at = wraps ? 80 : column - 1;
+      expected.replace(static_cast<std::size_t>(at), item.size(), item);
+      const std::string shown = std::string(screen.row(3)) + std::string(screen.row(4));
+      ASSERT_EQ(shown, expected) << "column " << column << ", length " << length;
+      ASSERT_EQ(screen.row(2), repeat(' ', 80));
+    }
+  }
+}
+
 TEST(ScreenModelTest, CountsChangesSoThatADisplayKnowsWhenToRepaint) {
   ScreenModel screen;
   const std::function<void(ScreenModel&)> changes[] = {

@@ -29,9 +29,6 @@ namespace fxref {
 namespace {
 
 constexpr auto REPAINT_INTERVAL = std::chrono::milliseconds(33);
-// The clock is read only every so many changes, so that the progress display costs
-// little more than the screen model itself.
-constexpr unsigned CHANGES_PER_CLOCK_READ = 32;
 // How long one wait for a key lasts before the signal flag is looked at again.
 constexpr int WAIT_SLICE_MS = 100;
 constexpr int ESCAPE_DELAY_MS = 25;
@@ -231,18 +228,12 @@ void TerminalConsole::moveCursor(int row, int column) {
   changed();
 }
 
-void TerminalConsole::write(std::string_view item) {
-  model_.write(item);
-  changed();
-}
-
 void TerminalConsole::lineEnd() {
   model_.lineEnd();
   changed();
 }
 
-void TerminalConsole::changed() {
-  if (++changesSinceClock_ < CHANGES_PER_CLOCK_READ) return;
+void TerminalConsole::repaintIfDue() {
   changesSinceClock_ = 0;
   if (Clock::now() - lastPaint_ >= REPAINT_INTERVAL) paintScreen();
 }

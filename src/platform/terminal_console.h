@@ -18,7 +18,7 @@ struct screen;  // the curses terminal, kept out of every other file
 
 namespace fxref {
 
-class TerminalConsole : public Console {
+class TerminalConsole final : public Console {
  public:
   // Takes over the terminal on standard input and output. Null when it cannot be set
   // up (TERM unset, "dumb" or unknown): the caller then uses the transcript.
@@ -39,7 +39,12 @@ class TerminalConsole : public Console {
   // the operator. A repaint that the terminal refuses throws PlatformFailure{68}.
   void clearScreen() override;
   void moveCursor(int row, int column) override;
-  void write(std::string_view item) override;
+  void write(std::string_view item) override {
+    model_.write(item);
+    changed();
+  }
+  // The progress display is shown as any item is, without a second call.
+  void echo(std::string_view item) override { write(item); }
   void lineEnd() override;
   // Reads a reply typed at the cursor with line editing: Backspace, Delete, Left,
   // Right, Home, End, Ctrl-A, Ctrl-E, Ctrl-U, and Up and Down to recall the replies
@@ -55,8 +60,17 @@ class TerminalConsole : public Console {
   using Clock = std::chrono::steady_clock;
 
   TerminalConsole(::screen* terminal, std::unique_ptr<Glyphs> glyphs);
+  // The clock is read only every so many changes, so that the progress display costs
+  // little more than the screen model itself.
+  static constexpr unsigned CHANGES_PER_CLOCK_READ = 256;
+
   // Called after every change of the screen; repaints when the last repaint is old.
-  void changed();
+  void changed() {
+    if (++changesSinceClock_ < CHANGES_PER_CLOCK_READ) [[likely]]
+      return;
+    repaintIfDue();
+  }
+  void repaintIfDue();
   void paintScreen();
   // Shows a screen with the cursor at row, column; rows around the cursor on a terminal
   // smaller than the screen.

@@ -89,12 +89,12 @@ struct Scan {
   UnreachableHandler handler;
   StepPerformer steps{handler};
   TokenScanner scanner{statement, unit, stripper, console, steps};
+  // The line as the line reader stores it; its storage is reused.
+  std::string stored;
 
   // Stores each line as the line reader hands it on and scans it as the run does;
   // returns the number of tokens delivered.
   std::int64_t run(const std::vector<std::string>& lines) {
-    std::string stored;
-    stored.reserve(256);
     std::int64_t tokens = 0;
     for (const std::string& line : lines) {
       stored.assign(line);

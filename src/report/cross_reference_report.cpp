@@ -1,32 +1,11 @@
 #include "report/cross_reference_report.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "driver/sites.h"
+#include "platform/byte_words.h"
 
 namespace fxref {
-
-namespace {
-
-// Copies size bytes, 0 to 16, by two overlapping loads and stores: names are short,
-// and a call would cost more than the copy.
-void copyShort(const char* from, std::size_t size, char* to) {
-  if (size >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else if (size > 0) {
-    // 1 to 3 bytes: the first, the middle and the last cover them all.
-    to[0] = from[0];
-    to[size / 2] = from[size / 2];
-    to[size - 1] = from[size - 1];
-  }
-}
-
-}  // namespace
 
 ReportOutcome CrossReferenceReport::print() {
   if (unit_.lineNumber == 0) return ReportOutcome::Skipped;
@@ -49,10 +28,11 @@ void CrossReferenceReport::printHead() {
 
 void CrossReferenceReport::printName(int position, RowNumbers& rowNumbers) {
   // The name left-aligned in its field, cut to the field's width or padded with blanks.
+  static_assert(NAME_FIELD_WIDTH <= 16, "the field is copied as a few bytes");
   std::array<char, NAME_FIELD_WIDTH> field;
   field.fill(' ');
   const std::string_view name = table_.name(position);
-  copyShort(name.data(), std::min<std::size_t>(name.size(), field.size()), field.data());
+  byte_words::copyFew(field.data(), name.data(), std::min<std::size_t>(name.size(), field.size()));
   const std::string_view fieldText(field.data(), field.size());
 
   steps_.perform(SITE_REPORT_NAME, [&] { printer_.printLine(" "); });

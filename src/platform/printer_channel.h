@@ -16,6 +16,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/byte_words.h"
 #include "platform/printer_port.h"
 
 namespace fxref {
@@ -158,28 +159,20 @@ class PrinterChannel {
     return allCountedWords(bytes.data(), bytes.size());
   }
   // For four bytes or more. The words are read from the front, the last one
-  // overlapping the one before it.
+  // overlapping the one before it; four to seven bytes as two overlapping halves.
   [[gnu::always_inline]] static bool allCountedWords(const char* data, std::size_t size) {
-    // A byte below 32 leaves its high bit in below.
-    constexpr std::uint64_t ONES = 0x0101010101010101;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080;
+    using byte_words::below;
+    using byte_words::load;
     if (size < 8) {
       std::uint32_t first, last;
       std::memcpy(&first, data, 4);
       std::memcpy(&last, data + size - 4, 4);
-      const std::uint32_t below =
-          ((first - (ONES >> 32) * 32) & ~first) | ((last - (ONES >> 32) * 32) & ~last);
-      return (below & (HIGHS >> 32)) == 0;
+      return below(std::uint64_t{first} | std::uint64_t{last} << 32, 32) == 0;
     }
-    std::uint64_t word;
-    std::uint64_t below = 0;
-    for (std::size_t i = 0; i + 8 < size; i += 8) {
-      std::memcpy(&word, data + i, 8);
-      below |= (word - ONES * 32) & ~word;
-    }
-    std::memcpy(&word, data + size - 8, 8);
-    below |= (word - ONES * 32) & ~word;
-    return (below & HIGHS) == 0;
+    std::uint64_t uncounted = 0;
+    for (std::size_t i = 0; i + 8 < size; i += 8) uncounted |= below(load(data + i), 32);
+    uncounted |= below(load(data + size - 8), 32);
+    return uncounted == 0;
   }
   void send();
 

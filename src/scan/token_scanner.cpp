@@ -29,7 +29,6 @@ static_assert(DELIMITERS[OPENING_PARENTHESIS] == '(' && DELIMITERS[EQUALS_SIGN] 
 
 constexpr std::string_view ECHO_INDENT = "    ";
 
-// The delimiters: the run from '&' to '-', and the blank, the slash and the equals sign.
 // The delimiters among sixteen bytes: the run from '&' to '-', the blank, the slash and
 // the equals sign.
 std::uint32_t delimitersAt(const char* at) {

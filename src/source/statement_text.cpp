@@ -52,13 +52,9 @@ void StatementText::setEnd(std::size_t end) {
 }
 
 void StatementText::assign(std::string_view text) {
-  // One more byte than the text: the blank a fresh line gets appended.
-  if (buffer_.size() < text.size() + 1 + READABLE_PAST_END) {
-    buffer_.resize(text.size() + 1 + READABLE_PAST_END);
-  }
-  std::memcpy(buffer_.data(), text.data(), text.size());
   front_ = 0;
   setEnd(text.size());
+  std::memcpy(buffer_.data(), text.data(), text.size());
   prepared_ = false;
   mayHoldPeriod_ = true;
 }
@@ -75,20 +71,18 @@ void StatementText::replaceWithBlank(std::size_t at, std::size_t count) {
 void StatementText::prepare() {
   if (unit_.needLine) {
     cutToStatementColumns();
-    if (joinBlanksOfShortLine()) {
-      prepared_ = true;
-      return;
-    }
   } else if (prepared_) {
     // Cutting the front off a prepared text leaves no quote pair and no two adjacent
     // blanks, so there is nothing to do.
     return;
   }
-  // Double-quoted strings go first, so that one takes the apostrophes inside it along
-  // and the apostrophes are paired on what is left.
-  removeStrings('"');
-  removeStrings('\'');
-  joinBlanks();
+  if (!joinBlanksOfShortText()) {
+    // Double-quoted strings go first, so that one takes the apostrophes inside it along
+    // and the apostrophes are paired on what is left.
+    removeStrings('"');
+    removeStrings('\'');
+    joinBlanks();
+  }
   prepared_ = true;
 }
 
@@ -127,7 +121,7 @@ void StatementText::removeStrings(char quote) {
   setEnd(front_ + kept);
 }
 
-bool StatementText::joinBlanksOfShortLine() {
+bool StatementText::joinBlanksOfShortText() {
   char* const data = buffer_.data() + front_;
   const std::size_t size = end_ - front_;
   if (size > SHORT_TEXT) return false;

@@ -41,8 +41,8 @@ class StatementText {
   void dropFront(std::size_t count) { front_ += count; }
   // Puts one blank in place of the count bytes at offset at of text().
   void replaceWithBlank(std::size_t at, std::size_t count);
-  // False when text() is known to hold no period (a fresh line prepared without one,
-  // or what is left of it): then there is no dotted operator to look for.
+  // False when text() is known to hold no period (the last prepare found none, and
+  // only cuts have come since): then there is no dotted operator to look for.
   bool mayHoldPeriod() const { return mayHoldPeriod_; }
 
  private:
@@ -52,8 +52,8 @@ class StatementText {
   void removeStrings(char quote);
   void joinBlanks();
   // removeStrings and joinBlanks at once for a text of up to 128 bytes without a
-  // quote (nearly every line); false, with nothing done, for any other text.
-  bool joinBlanksOfShortLine();
+  // quote (nearly every text); false, with nothing done, for any other text.
+  bool joinBlanksOfShortText();
   // Ends the text at offset end of the storage and zeros what may be read past it.
   void setEnd(std::size_t end);
 

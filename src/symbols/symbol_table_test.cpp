@@ -172,6 +172,49 @@ TEST_F(SymbolTableTest, NamesOfAnyLengthKeepTheirTextsFromUnitToUnit) {
   }
 }
 
+// A full table of names that share their first eight bytes and their size, so that
+// every one has the same key and stands in the same run of the index; then a unit that
+// meets half of them again in another order, among the stale entries of the first.
+TEST_F(SymbolTableTest, AFullTableOfNamesSharingTheirKeyIsKeptApart) {
+  table.probeTrace = nullptr;
+  std::vector<std::string> names;
+  for (int i = 0; i < MAX_SYMBOLS; ++i) names.push_back("COMMONAB" + std::to_string(1000 + i * 7));
+  std::mt19937 random(7);
+  for (const std::size_t kept : {names.size(), names.size() / 2}) {
+    unit.symbolCount = 0;
+    unit.blockCount = 0;
+    unit.notRecordedCount = 0;
+    std::shuffle(names.begin(), names.end(), random);
+    const std::vector<std::string> met(names.begin(), names.begin() + static_cast<long>(kept));
+    for (const std::string& name : met) table.record(name, 1);
+    for (const std::string& name : met) table.record(name, 2);
+    table.record("COMMONAB0000", 3);  // a new name: the table is full only the first time
+    std::vector<std::string> sorted = met;
+    if (kept < names.size()) sorted.push_back("COMMONAB0000");
+    std::sort(sorted.begin(), sorted.end(), NameLess{});
+    ASSERT_EQ(unit.symbolCount, static_cast<int>(sorted.size()));
+    EXPECT_EQ(unit.notRecordedCount, kept < names.size() ? 0 : 1);
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+      ASSERT_EQ(table.name(static_cast<int>(k) + 1), sorted[k]);
+      const FindResult result = table.find(sorted[k]);
+      EXPECT_TRUE(result.found && result.position == static_cast<int>(k) + 1) << sorted[k];
+      const std::vector<int> lines =
+          sorted[k] == "COMMONAB0000" ? std::vector<int>{3} : std::vector<int>{1, 2};
+      EXPECT_EQ(chainAt(static_cast<int>(k) + 1), lines) << sorted[k];
+    }
+    // Absent names with the same key: one of the names left out, and longer and shorter
+    // ones.
+    for (const std::string& sought :
+         {names.back(), names.back() + "0", names.back().substr(0, 11)}) {
+      const auto bound = std::lower_bound(sorted.begin(), sorted.end(), sought, NameLess{});
+      const bool present = bound != sorted.end() && *bound == sought;
+      const FindResult result = table.find(sought);
+      EXPECT_EQ(result.found, present) << sought;
+      EXPECT_EQ(result.position, static_cast<int>(bound - sorted.begin()) + 1) << sought;
+    }
+  }
+}
+
 std::string randomName(std::mt19937& random) {
   static const std::string alphabet = {'0', 'A', 'B', 'Z', 'a', 'z', '\x7f', '\x80', '\xfe'};
   std::uniform_int_distribution<int> length(1, 4);
@@ -246,6 +289,8 @@ TEST_F(SymbolTableTest, RecordedUnitsMatchAPlainModel) {
       SCOPED_TRACE("unit " + std::to_string(unitNumber) + " position " + std::to_string(position));
       EXPECT_EQ(table.name(position), name);
       EXPECT_EQ(chainAt(position), lines);
+      const FindResult result = table.find(name);
+      EXPECT_TRUE(result.found && result.position == position);
       blocks += std::max<int>(1, (static_cast<int>(lines.size()) + 4) / 5);
       ++position;
     }

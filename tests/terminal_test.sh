@@ -41,7 +41,9 @@ fail() {
   exit 1
 }
 
-# Polls a check until it holds; fails with the description at the deadline.
+# Polls a check until it holds; fails with the description at the deadline. Every look
+# at the screen while fxref runs goes through it: a repaint can reach the pane in more
+# than one piece.
 wait_for() {
   local description=$1
   shift
@@ -93,24 +95,24 @@ for n in 1 2 3 4 5; do
   keys Enter
 done
 wait_for "the sixth prompt on row 11" row_is 11 "PROGRAM TO XREF:"
-row_is 2 "?Redo from start" || fail "no redo line after a refused reply"
+wait_for "the redo line after a refused reply" row_is 2 "?Redo from start"
 
 # A terminal smaller than the screen shows the rows up to the cursor and says it is cut.
 tm resize-window -t run -x 60 -y 8
 wait_for "the note on the last row" row_is 8 "terminal smaller than 80x25: screen cut"
 wait_for "the prompt above the note" row_is 7 "PROGRAM TO XREF:"
-row_is 1 "PROGRAM TO XREF:x,3" || fail "the rows shown are not the ones up to the cursor"
+wait_for "the rows up to the cursor" row_is 1 "PROGRAM TO XREF:x,3"
 wait_for "the cursor on the prompt row" cursor_at 16,6
 tm resize-window -t run -x 100 -y 30
 wait_for "the whole screen again" row_is 1 "PROGRAM TO XREF:x,1"
 wait_for "the note gone" no_line "terminal smaller than 80x25: screen cut"
-row_is 11 "PROGRAM TO XREF:" || fail "the prompt is not back on row 11"
+wait_for "the prompt back on row 11" row_is 11 "PROGRAM TO XREF:"
 wait_for "the cursor back on row 11" cursor_at 16,10
 
 typed "examples/NOTHERE"
 keys Enter
 wait_for "the missing program" row_is 1 "PROGRAM examples/NOTHERE.FOR DOES NOT EXIST"
-row_is 2 "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':" || fail "no missing-program question"
+wait_for "the missing-program question" row_is 2 "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':"
 keys Enter
 wait_for "the prompt again" row_is 1 "PROGRAM TO XREF:"
 
@@ -170,8 +172,7 @@ title=$(pane '#{pane_title}')
 printf '%s' "${ESC}]0;PWNED${BEL}${ESC}[31mRED${ESC}[?25l" >"$WORK/name"
 run_fxref --printer esc.prn '"$(cat name)"'
 wait_for "the missing-program question" row_is 2 "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':"
-row_is 1 "PROGRAM ←]0;PWNED•←[31mRED←[?25l.FOR DOES NOT EXIST" ||
-  fail "the name is not shown as glyphs"
+wait_for "the name shown as glyphs" row_is 1 "PROGRAM ←]0;PWNED•←[31mRED←[?25l.FOR DOES NOT EXIST"
 terminal_untouched
 typed END
 keys Enter
@@ -183,7 +184,7 @@ start_shell
 tm send-keys -t run -l "LC_ALL=C '$FXREF' --printer esc.prn \"\$(cat name)\"; echo FXREF-EXIT=\$?"
 tm send-keys -t run Enter
 wait_for "the question in the C locale" row_is 2 "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':"
-row_is 1 "PROGRAM ?]0;PWNED??[31mRED?[?25l.FOR DOES NOT EXIST" || fail "the name is not shown as '?'"
+wait_for "the name shown as '?'" row_is 1 "PROGRAM ?]0;PWNED??[31mRED?[?25l.FOR DOES NOT EXIST"
 terminal_untouched
 typed END
 keys Enter

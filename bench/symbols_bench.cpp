@@ -1,15 +1,29 @@
 // The symbol table under a realistic load: a few hundred FORTRAN-like names used with a
 // skewed frequency (a handful of loop indices and keywords dominate), recorded unit
-// after unit into the same fixed arrays.
+// after unit into the same fixed arrays; and the identifiers of a few megabytes of
+// generated FORTRAN, unit by unit as a run records them, a stream too long for the
+// branch predictor to learn.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "bench_support.h"
 #include "counting_allocator.h"
 #include "driver/run_record.h"
+#include "driver/step_performer.h"
+#include "generate.h"
+#include "platform/printer_channel.h"
+#include "platform/scripted_source_file.h"
+#include "scan/operator_stripper.h"
+#include "scan/token_scanner.h"
+#include "source/line_reader.h"
+#include "source/statement_text.h"
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"
 
@@ -100,6 +114,93 @@ void BM_FindInFullTable(benchmark::State& state) {
   state.counters["names"] = tables.unit.symbolCount;
 }
 BENCHMARK(BM_FindInFullTable);
+
+// The identifiers of generated source as a run meets them: each with its statement
+// number, and where every unit begins. The names are kept once each.
+struct GeneratedStream {
+  struct Record {
+    std::string_view name;
+    int lineNumber;
+  };
+  std::unordered_set<std::string> names;
+  std::vector<Record> records;
+  std::vector<std::size_t> unitStarts;
+};
+
+// Read, listed and scanned by the same parts and in the same order as the run's unit
+// loop, with the printer and the console dropping what they get.
+GeneratedStream generatedStream(std::size_t bytes) {
+  ScriptedSourceFile file(256 * 1024);
+  file.addFile("BENCH.FOR", bench::generateFortran(bytes));
+  file.open("BENCH.FOR");
+  bench::DroppingConsole console;
+  bench::DiscardingPort port;
+  PrinterChannel printer(port);
+  printer.setWidth(LISTING_WIDTH);
+  bench::UnreachableHandler handler;
+  StepPerformer steps(handler);
+  UnitState unit;
+  StatementText statement(unit);
+  OperatorStripper stripper(statement, unit);
+  TokenScanner scanner(statement, unit, stripper, console, steps);
+  LineReader reader(file, console, printer, steps, unit, statement);
+  GeneratedStream stream;
+  for (bool endOfFile = false; !endOfFile;) {
+    unit.lineNumber = 0;
+    unit.needLine = true;
+    stream.unitStarts.push_back(stream.records.size());
+    for (bool unitDone = false; !unitDone && !endOfFile;) {
+      if (reader.nextLine() == NextLineResult::EndOfFile) {
+        endOfFile = true;
+        break;
+      }
+      for (;;) {
+        statement.prepare();
+        const ScanOutcome outcome = scanner.next();
+        if (outcome == ScanOutcome::UnitComplete) unitDone = true;
+        if (outcome != ScanOutcome::Identifier) break;
+        const std::string_view name = *stream.names.emplace(scanner.token).first;
+        stream.records.push_back({name, unit.lineNumber});
+        if (unit.skipStatement) {
+          unit.needLine = true;
+          break;
+        }
+      }
+    }
+  }
+  stream.unitStarts.push_back(stream.records.size());
+  return stream;
+}
+
+void BM_RecordGeneratedUnits(benchmark::State& state) {
+  const GeneratedStream stream = generatedStream(4'000'000);
+  Tables tables;
+  const auto recordAll = [&] {
+    for (std::size_t u = 0; u + 1 < stream.unitStarts.size(); ++u) {
+      tables.unit.symbolCount = 0;
+      tables.unit.blockCount = 0;
+      tables.unit.notRecordedCount = 0;
+      for (std::size_t r = stream.unitStarts[u]; r < stream.unitStarts[u + 1]; ++r) {
+        tables.table.record(stream.records[r].name, stream.records[r].lineNumber);
+      }
+      benchmark::DoNotOptimize(tables.unit.blockCount);
+    }
+  };
+  recordAll();  // warm: the name strings have their storage
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = bench::allocationCount();
+    recordAll();
+    allocations += bench::allocationCount() - before;
+  }
+  const double records = static_cast<double>(state.iterations()) * stream.records.size();
+  state.SetItemsProcessed(static_cast<std::int64_t>(records));
+  state.counters["units"] = static_cast<double>(stream.unitStarts.size() - 1);
+  state.counters["records_per_unit"] =
+      static_cast<double>(stream.records.size()) / (stream.unitStarts.size() - 1);
+  state.counters["allocs_per_record"] = static_cast<double>(allocations) / records;
+}
+BENCHMARK(BM_RecordGeneratedUnits)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace fxref

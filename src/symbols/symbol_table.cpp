@@ -1,6 +1,7 @@
 #include "symbols/symbol_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -8,6 +9,18 @@
 namespace fxref {
 
 namespace {
+
+// The bytes from at as a number, the first the most significant.
+template <typename Word>
+Word bigEndian(const unsigned char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (sizeof word == 8) word = __builtin_bswap64(word);
+    if constexpr (sizeof word == 4) word = __builtin_bswap32(word);
+  }
+  return word;
+}
 
 // The first eight bytes, big-endian, zero-padded: keys compare as the names' first
 // eight bytes compare as unsigned bytes. Two different keys order their names exactly
@@ -18,13 +31,11 @@ std::uint64_t keyOf(std::string_view name) {
   const std::size_t size = name.size();
   // Loads of four or eight bytes, big-endian; two of them overlap for four to seven
   // bytes (the bytes they share are the same, so or-ing them changes nothing).
-  const auto load = [bytes](std::size_t at, int count) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < count; ++i) value = value << 8 | bytes[at + i];
-    return value;
-  };
-  if (size >= 8) return load(0, 8);
-  if (size >= 4) return load(0, 4) << 32 | load(size - 4, 4) << (8 * (8 - size));
+  if (size >= 8) return bigEndian<std::uint64_t>(bytes);
+  if (size >= 4) {
+    return std::uint64_t{bigEndian<std::uint32_t>(bytes)} << 32 |
+           std::uint64_t{bigEndian<std::uint32_t>(bytes + size - 4)} << (8 * (8 - size));
+  }
   if (size == 0) return 0;
   // One to three bytes: the first, the middle and the last.
   return std::uint64_t{bytes[0]} << 56 | std::uint64_t{bytes[size / 2]} << (56 - 8 * (size / 2)) |
@@ -84,8 +95,8 @@ FindResult SymbolTable::search(std::string_view sought, std::uint64_t key) const
   if (count == 0) return {false, 1};
   const FindResult place = locate(sought, key);
   if (count == 1) return place;
-  const FindResult result = probeTrace != nullptr ? stepSearch<true>(place, count)
-                                                  : stepSearch<false>(place, count);
+  const FindResult result =
+      probeTrace != nullptr ? stepSearch<true>(place, count) : stepSearch<false>(place, count);
   assert(result.found == place.found && result.position == place.position);
   return result;
 }

@@ -9,7 +9,8 @@
 # fxref runs with the transcript console (the reply on standard input, standard
 # output to /dev/null) and the printer to a file in a temporary directory, then in a
 # real terminal (a detached tmux session, the reply typed with send-keys). Each run's
-# peak RSS is read with /usr/bin/time. The script installs what it needs from Debian
+# peak RSS and processor seconds (user and system, steadier than the wall time when
+# the disk's write-back of the printed file competes) are read with /usr/bin/time. The script installs what it needs from Debian
 # packages when it runs as root and apt works, and says what it skipped otherwise.
 set -euo pipefail
 
@@ -77,18 +78,28 @@ cd "$work"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# keep_usage FILE: the peak RSS and the user plus system seconds that /usr/bin/time
+# wrote on the last line of FILE.
+keep_usage() {
+  tail -n 1 "$1" | awk -v rsses="$work/rsses" -v cpus="$work/cpus" \
+    '{ print $1 >>rsses; print $2 + $3 >>cpus }'
+}
+
 # measure NAME INPUT COMMAND...: runs COMMAND $runs times with standard input from
-# INPUT and standard output to /dev/null; keeps the median seconds and peak RSS (KiB).
-declare -A seconds rss
+# INPUT and standard output to /dev/null; keeps the median seconds, processor seconds
+# (user and system) and peak RSS (KiB).
+declare -A seconds cpu rss
 measure() {
   local name=$1 input=$2 start end status
   shift 2
   : >"$work/times"
+  : >"$work/cpus"
   : >"$work/rsses"
   for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
     status=0
-    /usr/bin/time -f %M -o "$work/rss" "$@" <"$input" >/dev/null 2>"$work/stderr" || status=$?
+    /usr/bin/time -f "%M %U %S" -o "$work/rss" "$@" <"$input" >/dev/null 2>"$work/stderr" ||
+      status=$?
     end=$(date +%s%N)
     # The checker exits with a status when it reports problems in the source; only a
     # signal means it did not finish. Every other command must succeed.
@@ -100,9 +111,10 @@ measure() {
       exit 1
     fi
     echo "$(((end - start) / 1000))e-6" >>"$work/times"
-    tail -n 1 "$work/rss" >>"$work/rsses"
+    keep_usage "$work/rss"
   done
   seconds[$name]=$(median <"$work/times")
+  cpu[$name]=$(median <"$work/cpus")
   rss[$name]=$(median <"$work/rsses")
 }
 
@@ -111,13 +123,14 @@ measure() {
 measure_terminal() {
   local done=$work/terminal.done
   : >"$work/times"
+  : >"$work/cpus"
   : >"$work/rsses"
   for ((i = 0; i < runs; i++)); do
     rm -f "$done"
     tmux -L "$socket" new-session -d -s fxref -x 100 -y 30 \
       "cd '$work' && export TERM=xterm-256color LANG=C.UTF-8 && \
        start=\$(date +%s%N) && \
-       /usr/bin/time -f %M -o terminal.rss '$fxref' --printer terminal.prn; status=\$?; \
+       /usr/bin/time -f '%M %U %S' -o terminal.rss '$fxref' --printer terminal.prn; status=\$?; \
        end=\$(date +%s%N); echo \"\$status \$(((end - start) / 1000))e-6\" >'$done.tmp'; \
        mv '$done.tmp' '$done'"
     tmux -L "$socket" send-keys -t fxref BIG Enter
@@ -130,10 +143,11 @@ measure_terminal() {
     read -r status elapsed <"$done"
     [ "$status" -eq 0 ] || { say "the terminal run failed (status $status)"; exit 1; }
     echo "$elapsed" >>"$work/times"
-    tail -n 1 terminal.rss >>"$work/rsses"
+    keep_usage terminal.rss
     tmux -L "$socket" kill-server 2>/dev/null || true
   done
   seconds[terminal]=$(median <"$work/times")
+  cpu[terminal]=$(median <"$work/cpus")
   rss[terminal]=$(median <"$work/rsses")
 }
 
@@ -163,14 +177,15 @@ fi
 # --- the table ---------------------------------------------------------------------------
 
 row() {  # NAME
-  awk -v name="$1" -v s="${seconds[$1]}" -v kib="${rss[$1]}" -v bytes="$bytes" -v lines="$lines" \
-    'BEGIN { printf "%-18s %9.3f %10.1f %12.0f %10.1f\n", name, s, bytes / s / 1e6, lines / s, kib / 1024 }'
+  awk -v name="$1" -v s="${seconds[$1]}" -v c="${cpu[$1]}" -v kib="${rss[$1]}" -v bytes="$bytes" \
+    -v lines="$lines" 'BEGIN { printf "%-18s %9.3f %10.1f %12.0f %10.1f %9.2f\n", name, s,
+      bytes / s / 1e6, lines / s, kib / 1024, c }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo
 echo "input: $bytes bytes, $lines lines (generated, $size MB); fxref printed $printed bytes (MB = 10^6 bytes)"
-printf '%-18s %9s %10s %12s %10s\n' command seconds MB/s lines/s "RSS MiB"
+printf '%-18s %9s %10s %12s %10s %9s\n' command seconds MB/s lines/s "RSS MiB" "CPU s"
 row fxref
 [ "$terminal" = yes ] && row terminal
 row cp

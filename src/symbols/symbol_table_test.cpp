@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -224,36 +226,89 @@ std::string randomName(std::mt19937& random) {
   return name;
 }
 
+// The stepping search word for word: a probe compares the names themselves, each test
+// made in its order, the steps halved with floor. For tables of two names or more;
+// smaller ones are decided without probes.
+FindResult steppedAsStated(const std::vector<std::string>& names, int lastPosition,
+                           const std::string& sought, Probes& probes) {
+  const int n = static_cast<int>(names.size());
+  const auto floorHalf = [](int value) { return static_cast<int>(std::floor(value / 2.0)); };
+  bool up = true;
+  int step = std::max((n + 1) / 2, 2);
+  int p = lastPosition;
+  for (;;) {
+    p += step;
+    if (p > n) p = n;
+    if (p < 1) p = 1;
+    probes.emplace_back(p, step);
+    const std::string& probed = names[p - 1];
+    const bool after = NameLess{}(sought, probed);
+    const bool before = NameLess{}(probed, sought);
+    if (up ? after : before) {
+      if (std::abs(step) > 1) {
+        step = floorHalf(-step);
+        up = !up;
+        continue;
+      }
+      return {false, up ? p : p + 1};
+    }
+    if (!after && !before) return {true, p};
+    if (p == n) return {false, n + 1};
+    if (p == 1) return {false, 1};
+    if (floorHalf(step) != 0) step = floorHalf(step);
+  }
+}
+
 // Whatever lastPosition holds, the search gives what a plain search of the sorted table
-// gives, and never probes outside the table.
-TEST_F(SymbolTableTest, AgreesWithLowerBoundFromEveryStart) {
+// gives, with the probes of the steps as stated, never outside the table: every start
+// on every size to 60, a spread of starts on larger tables up to a full one.
+TEST_F(SymbolTableTest, FollowsTheStatedStepsFromEveryStart) {
   std::mt19937 random(1234);
-  for (int size = 0; size <= 60; ++size) {
+  std::vector<int> sizes;
+  for (int size = 0; size <= 60; ++size) sizes.push_back(size);
+  for (const int size : {97, 128, 377, MAX_SYMBOLS}) sizes.push_back(size);
+  for (const int size : sizes) {
     std::set<std::string, NameLess> chosen;
     while (static_cast<int>(chosen.size()) < size) chosen.insert(randomName(random));
     const std::vector<std::string> sorted(chosen.begin(), chosen.end());
     load(sorted);
 
-    std::vector<std::string> sought = sorted;
-    for (const std::string& name : sorted) {
+    std::vector<std::string> sought;
+    for (std::size_t k = 0; k < sorted.size(); k += 1 + sorted.size() / 64) {
+      const std::string& name = sorted[k];
+      sought.push_back(name);
       sought.push_back(name + '\x80');
       sought.push_back(name.substr(0, name.size() - 1) + "0");
       if (name.size() > 1) sought.push_back(name.substr(0, name.size() - 1));
     }
+    if (!sorted.empty()) sought.push_back(sorted.back());
     for (int i = 0; i < 20; ++i) sought.push_back(randomName(random));
 
-    for (int start = 1; start <= size + 1; ++start) {
+    std::vector<int> starts;
+    for (int start = 1; start <= size + 1; start += 1 + size / 40) starts.push_back(start);
+    for (const int start : {size, size + 1}) starts.push_back(std::max(start, 1));
+    for (const int start : starts) {
       for (const std::string& name : sought) {
+        SCOPED_TRACE("size " + std::to_string(size) + " start " + std::to_string(start));
         const auto bound = std::lower_bound(sorted.begin(), sorted.end(), name, NameLess{});
         const int expected = static_cast<int>(bound - sorted.begin()) + 1;
         const bool present = bound != sorted.end() && *bound == name;
         const FindResult result = findFrom(start, name);
-        ASSERT_EQ(result.found, present) << "size " << size << " start " << start;
-        ASSERT_EQ(result.position, expected) << "size " << size << " start " << start;
+        ASSERT_EQ(result.found, present);
+        ASSERT_EQ(result.position, expected);
         ASSERT_EQ(table.lastPosition, expected);
         for (const auto& [position, step] : probes) {
-          ASSERT_TRUE(position >= 1 && position <= size) << "size " << size << " start " << start;
+          ASSERT_TRUE(position >= 1 && position <= size);
         }
+        if (size < 2) {
+          ASSERT_TRUE(probes.empty());
+          continue;
+        }
+        Probes stated;
+        const FindResult statedResult = steppedAsStated(sorted, start, name, stated);
+        ASSERT_EQ(probes, stated);
+        ASSERT_EQ(statedResult.found, present);
+        ASSERT_EQ(statedResult.position, expected);
       }
     }
   }

@@ -15,8 +15,6 @@
 #include "bench_support.h"
 #include "counting_allocator.h"
 #include "driver/run_driver.h"
-#include "driver/run_record.h"
-#include "driver/step_performer.h"
 #include "generate.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -24,10 +22,7 @@
 #include "platform/printer_port.h"
 #include "platform/screen_model.h"
 #include "platform/scripted_source_file.h"
-#include "scan/operator_stripper.h"
-#include "scan/token_scanner.h"
-#include "source/line_reader.h"
-#include "source/statement_text.h"
+#include "unit_scan.h"
 
 namespace fxref {
 namespace {
@@ -69,46 +64,11 @@ struct Counts {
   std::int64_t tokens = 0;
 };
 
-// The lines read and the tokens delivered in a run over the source, counted by the
-// unit loop of the run driver rebuilt from the same parts.
+// The lines read and the tokens delivered in a run over the source.
 Counts countLinesAndTokens() {
-  ScriptedSourceFile file(BLOCK_SIZE);
-  file.addFile("BENCH.FOR", source());
-  file.open("BENCH.FOR");
-  DroppingConsole console;
-  DiscardingPort port;
-  PrinterChannel printer(port);
-  printer.setWidth(LISTING_WIDTH);
-  UnreachableHandler handler;
-  StepPerformer steps(handler);
-  UnitState unit;
-  StatementText statement(unit);
-  OperatorStripper stripper(statement, unit);
-  TokenScanner scanner(statement, unit, stripper, console, steps);
-  LineReader reader(file, console, printer, steps, unit, statement);
   Counts counts;
-  for (bool endOfFile = false; !endOfFile;) {
-    unit.lineNumber = 0;
-    unit.needLine = true;
-    for (bool unitDone = false; !unitDone;) {
-      if (reader.nextLine() == NextLineResult::EndOfFile) {
-        endOfFile = true;
-        break;
-      }
-      for (;;) {
-        statement.prepare();
-        const ScanOutcome outcome = scanner.next();
-        if (outcome == ScanOutcome::UnitComplete) unitDone = true;
-        if (outcome != ScanOutcome::Identifier) break;
-        ++counts.tokens;
-        if (unit.skipStatement) {
-          unit.needLine = true;
-          break;
-        }
-      }
-    }
-  }
-  counts.lines = file.calls(ScriptedSourceFile::Operation::ReadLine);
+  counts.lines = bench::scanUnits(
+      source(), [] {}, [&](std::string_view, int) { ++counts.tokens; });
   return counts;
 }
 

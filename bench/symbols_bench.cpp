@@ -13,19 +13,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "bench_support.h"
 #include "counting_allocator.h"
 #include "driver/run_record.h"
-#include "driver/step_performer.h"
 #include "generate.h"
-#include "platform/printer_channel.h"
-#include "platform/scripted_source_file.h"
-#include "scan/operator_stripper.h"
-#include "scan/token_scanner.h"
-#include "source/line_reader.h"
-#include "source/statement_text.h"
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"
+#include "unit_scan.h"
 
 namespace fxref {
 namespace {
@@ -127,47 +120,13 @@ struct GeneratedStream {
   std::vector<std::size_t> unitStarts;
 };
 
-// Read, listed and scanned by the same parts and in the same order as the run's unit
-// loop, with the printer and the console dropping what they get.
 GeneratedStream generatedStream(std::size_t bytes) {
-  ScriptedSourceFile file(256 * 1024);
-  file.addFile("BENCH.FOR", bench::generateFortran(bytes));
-  file.open("BENCH.FOR");
-  bench::DroppingConsole console;
-  bench::DiscardingPort port;
-  PrinterChannel printer(port);
-  printer.setWidth(LISTING_WIDTH);
-  bench::UnreachableHandler handler;
-  StepPerformer steps(handler);
-  UnitState unit;
-  StatementText statement(unit);
-  OperatorStripper stripper(statement, unit);
-  TokenScanner scanner(statement, unit, stripper, console, steps);
-  LineReader reader(file, console, printer, steps, unit, statement);
   GeneratedStream stream;
-  for (bool endOfFile = false; !endOfFile;) {
-    unit.lineNumber = 0;
-    unit.needLine = true;
-    stream.unitStarts.push_back(stream.records.size());
-    for (bool unitDone = false; !unitDone && !endOfFile;) {
-      if (reader.nextLine() == NextLineResult::EndOfFile) {
-        endOfFile = true;
-        break;
-      }
-      for (;;) {
-        statement.prepare();
-        const ScanOutcome outcome = scanner.next();
-        if (outcome == ScanOutcome::UnitComplete) unitDone = true;
-        if (outcome != ScanOutcome::Identifier) break;
-        const std::string_view name = *stream.names.emplace(scanner.token).first;
-        stream.records.push_back({name, unit.lineNumber});
-        if (unit.skipStatement) {
-          unit.needLine = true;
-          break;
-        }
-      }
-    }
-  }
+  bench::scanUnits(
+      bench::generateFortran(bytes), [&] { stream.unitStarts.push_back(stream.records.size()); },
+      [&](std::string_view token, int lineNumber) {
+        stream.records.push_back({*stream.names.emplace(token).first, lineNumber});
+      });
   stream.unitStarts.push_back(stream.records.size());
   return stream;
 }

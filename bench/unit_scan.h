@@ -1,0 +1,65 @@
+// The source read, listed and scanned by the run's own parts, in the order of its unit
+// loop, with the printer and the console dropping what they get: for benchmarks that
+// need what a run meets (its lines, its identifiers unit by unit) without the rest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "bench_support.h"
+#include "driver/run_record.h"
+#include "driver/step_performer.h"
+#include "platform/printer_channel.h"
+#include "platform/scripted_source_file.h"
+#include "scan/operator_stripper.h"
+#include "scan/token_scanner.h"
+#include "source/line_reader.h"
+#include "source/statement_text.h"
+
+namespace fxref::bench {
+
+// Calls unitStart() as each unit begins and identifier(token, lineNumber) for every
+// identifier the run would record; returns the number of lines read.
+template <typename UnitStart, typename Identifier>
+std::int64_t scanUnits(const std::string& source, UnitStart unitStart, Identifier identifier) {
+  ScriptedSourceFile file(256 * 1024);
+  file.addFile("BENCH.FOR", source);
+  file.open("BENCH.FOR");
+  DroppingConsole console;
+  DiscardingPort port;
+  PrinterChannel printer(port);
+  printer.setWidth(LISTING_WIDTH);
+  UnreachableHandler handler;
+  StepPerformer steps(handler);
+  UnitState unit;
+  StatementText statement(unit);
+  OperatorStripper stripper(statement, unit);
+  TokenScanner scanner(statement, unit, stripper, console, steps);
+  LineReader reader(file, console, printer, steps, unit, statement);
+  for (bool endOfFile = false; !endOfFile;) {
+    unit.lineNumber = 0;
+    unit.needLine = true;
+    unitStart();
+    for (bool unitDone = false; !unitDone;) {
+      if (reader.nextLine() == NextLineResult::EndOfFile) {
+        endOfFile = true;
+        break;
+      }
+      for (;;) {
+        statement.prepare();
+        const ScanOutcome outcome = scanner.next();
+        if (outcome == ScanOutcome::UnitComplete) unitDone = true;
+        if (outcome != ScanOutcome::Identifier) break;
+        identifier(std::string_view(scanner.token), unit.lineNumber);
+        if (unit.skipStatement) {
+          unit.needLine = true;
+          break;
+        }
+      }
+    }
+  }
+  return file.calls(ScriptedSourceFile::Operation::ReadLine);
+}
+
+}  // namespace fxref::bench

@@ -34,21 +34,21 @@
 #include "driver/run_driver.h"
 #include "driver/sites.h"
 #include "fuzz_check.h"
-#include "paper_model.h"
 #include "platform/failure_codes.h"
 #include "platform/scripted_console.h"
 #include "platform/scripted_printer_port.h"
 #include "platform/scripted_source_file.h"
 #include "reading_model.h"
 #include "table_model.h"
+#include "testing/paper_model.h"
 
 namespace {
 
 using namespace fxref;
-using fuzz::LineModel;
-using fuzz::ModelOp;
-using fuzz::ModelStep;
 using fuzz::TableModel;
+using test_support::LineModel;
+using test_support::ModelOp;
+using test_support::ModelStep;
 
 constexpr std::string_view FIX_PROMPT = "FIX THE PRINTER AND STRIKE A KEY WHEN READY ";
 constexpr std::string_view ERROR_TEXT = "ERROR=";
@@ -207,7 +207,7 @@ class PaperOracle {
         if (!comment && !continuation) {
           unit_.skipStatement = false;
           ++lineNumber;
-          step(SITE_NUMBERED_LINE, {{ModelOp::Number, fuzz::numberField(lineNumber)}});
+          step(SITE_NUMBERED_LINE, {{ModelOp::Number, test_support::numberField(lineNumber)}});
           step(SITE_NUMBERED_LINE, {{ModelOp::Text, line, true}});
         } else {
           step(SITE_UNNUMBERED_LINE, {{ModelOp::Text, "     "}, {ModelOp::Text, line, true}});
@@ -263,7 +263,7 @@ class PaperOracle {
       step(SITE_NOT_RECORDED_NOTICE, {{ModelOp::Text, " ", true}});
       step(SITE_NOT_RECORDED_NOTICE,
            {{ModelOp::Text, std::string(NOTICE)},
-            {ModelOp::Number, fuzz::numberField(table_.notRecorded), true}});
+            {ModelOp::Number, test_support::numberField(table_.notRecorded), true}});
     }
   }
 
@@ -277,18 +277,18 @@ class PaperOracle {
       if (!first) step(SITE_FULL_ROW_INDENT, {{ModelOp::Blanks, indent}});
       first = false;
       for (int i = 0; i < 18; ++i, ++at) {
-        step(SITE_FULL_ROW_NUMBER, {{ModelOp::Number, fuzz::numberField(numbers[at])}});
+        step(SITE_FULL_ROW_NUMBER, {{ModelOp::Number, test_support::numberField(numbers[at])}});
         step(SITE_FULL_ROW_NUMBER, {{ModelOp::Text, ","}});
       }
       step(SITE_FULL_ROW_END, {{ModelOp::Text, " ", true}});
     }
     if (!first) step(SITE_LAST_ROW_INDENT, {{ModelOp::Blanks, indent}});
     for (; at + 1 < numbers.size(); ++at) {
-      step(SITE_LAST_ROW_NUMBER, {{ModelOp::Number, fuzz::numberField(numbers[at])}});
+      step(SITE_LAST_ROW_NUMBER, {{ModelOp::Number, test_support::numberField(numbers[at])}});
       step(SITE_LAST_ROW_NUMBER, {{ModelOp::Text, ","}});
     }
     const int last = numbers.empty() ? 0 : numbers.back();
-    step(SITE_FINAL_NUMBER, {{ModelOp::Number, fuzz::numberField(last), true}});
+    step(SITE_FINAL_NUMBER, {{ModelOp::Number, test_support::numberField(last), true}});
   }
 
   UnitState unit_;

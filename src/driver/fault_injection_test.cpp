@@ -29,14 +29,16 @@
 #include "platform/scripted_console.h"
 #include "platform/scripted_printer_port.h"
 #include "platform/scripted_source_file.h"
+#include "testing/paper_model.h"
 
 namespace fxref {
 namespace {
 
 using Operation = ScriptedConsole::Operation;
+using test_support::LineModel;
+using test_support::ModelOp;
 
 constexpr std::string_view FIX_PROMPT = "FIX THE PRINTER AND STRIKE A KEY WHEN READY ";
-constexpr int WIDTH = LISTING_WIDTH;
 
 // Two units. The first has comments, a continuation line, a FORMAT statement, and two
 // names with long chains: I with 59 numbers (a full first row, two further full rows,
@@ -220,41 +222,6 @@ void prepare(Rig& rig, Scenario scenario) {
   }
 }
 
-// A printer operation as the line model prints it again.
-struct PrinterOp {
-  enum Kind { Text, Number, Blanks };
-  Kind kind;
-  std::string payload;
-  bool lineEnd;
-};
-
-// The line rules: a text item that does not fit on a non-empty line begins on the
-// next; a line ends as soon as the count of characters of code 32 or more reaches the
-// width; number fields and indentation get no fit test.
-class LineModel {
- public:
-  void print(const PrinterOp& op) {
-    if (op.kind == PrinterOp::Text && count_ > 0 &&
-        static_cast<int>(op.payload.size()) > WIDTH - count_) {
-      lineEnd();
-    }
-    for (const char c : op.payload) {
-      paper_.push_back(c);
-      if (static_cast<unsigned char>(c) >= 32 && ++count_ == WIDTH) lineEnd();
-    }
-    if (op.lineEnd) lineEnd();
-  }
-  const std::string& paper() const { return paper_; }
-
- private:
-  void lineEnd() {
-    paper_ += "\r\n";
-    count_ = 0;
-  }
-  std::string paper_;
-  int count_ = 0;
-};
-
 bool isNumberField(std::string_view text) {
   const auto digits = [](std::string_view part) {
     return !part.empty() && part.find_first_not_of("0123456789") == std::string_view::npos;
@@ -317,7 +284,7 @@ struct Base {
   std::string paper;
   std::string transcript;
   std::vector<Event> log;
-  std::map<int, PrinterOp> ops;     // by index in the log; setting the width and the
+  std::map<int, ModelOp> ops;       // by index in the log; setting the width and the
                                     // final flush put nothing on paper and have none
   std::map<int, int> attemptStart;  // log index of a printer operation -> the first
                                     // operation of its attempt of the step
@@ -359,22 +326,22 @@ Base runBase(Scenario scenario) {
     // The fixture's lines are short: the channel ended no line of its own accord.
     EXPECT_EQ(payload.find('\r'), std::string::npos) << "a line end inside: " << payload;
     const bool odd = stepsAtSite[event.site] % 2 == 1;
-    PrinterOp::Kind kind = PrinterOp::Text;
+    ModelOp::Kind kind = ModelOp::Text;
     switch (event.site) {
       case SITE_FULL_ROW_INDENT:
       case SITE_LAST_ROW_INDENT:
-        kind = PrinterOp::Blanks;
+        kind = ModelOp::Blanks;
         break;
       case SITE_NUMBERED_LINE:
       case SITE_FULL_ROW_NUMBER:
       case SITE_LAST_ROW_NUMBER:
-        if (odd) kind = PrinterOp::Number;
+        if (odd) kind = ModelOp::Number;
         break;
       case SITE_FINAL_NUMBER:
-        kind = PrinterOp::Number;
+        kind = ModelOp::Number;
         break;
       case SITE_NOT_RECORDED_NOTICE:
-        if (position == 1) kind = PrinterOp::Number;
+        if (position == 1) kind = ModelOp::Number;
         break;
     }
     base.ops[i] = {kind, payload, lineEnd};
@@ -399,7 +366,7 @@ Base runBase(Scenario scenario) {
   }
   // The decoding is right when the model prints the base's paper from it.
   LineModel model;
-  for (const auto& [index, op] : base.ops) model.print(op);
+  for (const auto& [index, op] : base.ops) model.perform(op);
   EXPECT_EQ(model.paper(), base.paper) << "the line model does not print the base run";
   return base;
 }
@@ -482,10 +449,10 @@ std::string repeated(const Base& base, int index) {
       again = true;
       for (auto failed = base.ops.lower_bound(start);
            failed != base.ops.end() && failed->first <= index; ++failed) {
-        model.print(failed->second);
+        model.perform(failed->second);
       }
     }
-    model.print(op);
+    model.perform(op);
   }
   return model.paper();
 }

@@ -1,14 +1,17 @@
-// A plain model of what reaches the paper: the printer steps of a run, each a list of
-// printer operations, and the line model of the printer that turns them into bytes.
+// A plain model of what reaches the paper, for the tests and fuzz targets that check a
+// whole run's printing: the printer steps of a run, each a list of printer operations,
+// and the line model of the printer that turns them into bytes.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace fxref::fuzz {
+#include "driver/run_record.h"
 
-inline constexpr int MODEL_WIDTH = 132;
+namespace fxref::test_support {
+
+inline constexpr int MODEL_WIDTH = LISTING_WIDTH;
 
 struct ModelOp {
   enum Kind {
@@ -72,4 +75,4 @@ class LineModel {
   int count_ = 0;
 };
 
-}  // namespace fxref::fuzz
+}  // namespace fxref::test_support

@@ -91,12 +91,7 @@ void BlockSourceFile::readLine(std::string& line) {
     switch (static_cast<unsigned char>(buffer_[position_])) {
       case CR:
         ++position_;
-        // One LF belongs to the CR that ended the line, most often the very next byte.
-        if (position_ < filled_ && static_cast<unsigned char>(buffer_[position_]) == LF) {
-          ++position_;
-        } else if (peek() == LF) {
-          ++position_;
-        }
+        if (peek() == LF) ++position_;  // one LF belongs to the CR that ended the line
         return;
       case LF:
         ++position_;

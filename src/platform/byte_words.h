@@ -71,6 +71,15 @@ constexpr std::uint64_t pack(std::uint64_t marks) {
   }
 }
 
+// Copies size bytes: most items are a few bytes, which copyFew takes without a call.
+[[gnu::always_inline]] inline void copy(char* to, const char* from, std::size_t size) {
+  if (size <= 16) {
+    copyFew(to, from, size);
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
+
 // Sixteen bytes of text at a time, each test giving a bit a byte: byte k's in bit k.
 // Block is VectorBlock where the machine has vector compares (SSE2, on every x86-64),
 // otherwise WordBlock, made of the word tests above; both give the same bits.

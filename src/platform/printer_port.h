@@ -74,17 +74,11 @@ class PrinterPort {
   std::size_t room_ = 0;
 
  private:
-  // Into the lent room. Most operations are a few bytes: those are copied by two
-  // overlapping loads and stores rather than a call.
+  // Into the lent room.
   [[gnu::always_inline]] void copy(std::string_view bytes) {
-    const std::size_t size = bytes.size();
-    if (size <= 16) {
-      byte_words::copyFew(free_, bytes.data(), size);
-    } else {
-      std::memcpy(free_, bytes.data(), size);
-    }
-    free_ += size;
-    room_ -= size;
+    byte_words::copy(free_, bytes.data(), bytes.size());
+    free_ += bytes.size();
+    room_ -= bytes.size();
   }
 };
 

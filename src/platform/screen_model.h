@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #include "platform/byte_words.h"
@@ -25,12 +24,7 @@ class ScreenModel {
     // Most items (the progress display's tokens) fit on the rest of the line.
     if (column_ <= Console::COLUMNS &&
         item.size() <= static_cast<std::size_t>(Console::COLUMNS - column_ + 1)) [[likely]] {
-      char* const at = cells_[row_ - 1].data() + (column_ - 1);
-      if (item.size() <= 16) {
-        byte_words::copyFew(at, item.data(), item.size());
-      } else {
-        std::memcpy(at, item.data(), item.size());
-      }
+      byte_words::copy(cells_[row_ - 1].data() + (column_ - 1), item.data(), item.size());
       column_ += static_cast<int>(item.size());
       ++changes_;
       return;

@@ -60,7 +60,7 @@ fi
 targets=(fxref_generate)
 [ -n "${FXREF:-}" ] || targets+=(fxref)
 # What building needs (a no-op when everything is there).
-bash "$repo/tools/install-deps.sh" || say "could not install the build dependencies; trying the build anyway"
+bash "$repo/tools/install-deps.sh" >&2 || say "could not install the build dependencies; trying the build anyway"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFXREF_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}" >/dev/null
 fxref=${FXREF:-$build/fxref}
@@ -181,9 +181,11 @@ row() {  # NAME
     -v lines="$lines" 'BEGIN { printf "%-18s %9.3f %10.1f %12.0f %10.1f %9.2f\n", name, s,
       bytes / s / 1e6, lines / s, kib / 1024, c }'
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "n/a" }'; }
 
+processor=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
 echo
+echo "machine: ${processor:-unknown processor} ($(nproc) processors seen; every command timed runs on one)"
 echo "input: $bytes bytes, $lines lines (generated, $size MB); fxref printed $printed bytes (MB = 10^6 bytes)"
 printf '%-18s %9s %10s %12s %10s %9s\n' command seconds MB/s lines/s "RSS MiB" "CPU s"
 row fxref
@@ -192,12 +194,17 @@ row cp
 row "wc -l"
 [ -n "$ftnchek" ] && row ftnchek
 echo
-echo "fxref speed / cp speed:          $(ratio "${seconds[cp]}" "${seconds[fxref]}")  (goal at least 0.33)"
+# Each ratio of wall times, then the same ratio of processor seconds, which a busy
+# disk or a shared processor disturbs much less.
+ratios() {  # A B GOAL
+  echo "$(ratio "${seconds[$1]}" "${seconds[$2]}")  (processor seconds $(ratio "${cpu[$1]}" "${cpu[$2]}"); goal $3)"
+}
+echo "fxref speed / cp speed:          $(ratios cp fxref "at least 0.33")"
 if [ -n "$ftnchek" ]; then
-  echo "ftnchek seconds / fxref seconds: $(ratio "${seconds[ftnchek]}" "${seconds[fxref]}")  (goal at least 10)"
+  echo "ftnchek seconds / fxref seconds: $(ratios ftnchek fxref "at least 10")"
 fi
 if [ "$terminal" = yes ]; then
-  echo "terminal seconds / transcript:   $(ratio "${seconds[terminal]}" "${seconds[fxref]}")  (goal at most 1.2)"
+  echo "terminal seconds / transcript:   $(ratios terminal fxref "at most 1.2")"
 fi
 echo "fxref peak RSS: $(awk -v k="${rss[fxref 1 MB]}" 'BEGIN { printf "%.1f", k / 1024 }') MiB for 1 MB," \
   "$(awk -v k="${rss[fxref]}" 'BEGIN { printf "%.1f", k / 1024 }') MiB for $size MB (goal under 8 MiB, the same for both)"

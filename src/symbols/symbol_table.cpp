@@ -61,8 +61,9 @@ FindResult SymbolTable::find(std::string_view name) {
 
 void SymbolTable::place(int position, std::string_view name) {
   const std::uint64_t key = keyOf(name);
-  keys_[position - 1] = key;
-  textAt_[position - 1] = static_cast<std::int16_t>(position - 1);
+  const int index = firstIndex_ + position - 1;
+  keys_[index] = key;
+  textAt_[index] = static_cast<std::int16_t>(position - 1);
   chains_[position - 1] = {static_cast<int>(name.size()), 0, 0, 0};
   store(position - 1, name, key);
 }
@@ -80,11 +81,11 @@ void SymbolTable::store(int text, std::string_view name, std::uint64_t key) {
 // the given name. char_traits<char> compares characters as unsigned char and a proper
 // prefix as smaller, which is exactly the name order.
 int SymbolTable::compareAt(int position, std::string_view name, std::uint64_t key) const {
-  const std::uint64_t at = keys_[position - 1];
+  const std::uint64_t at = keyAt(position);
   if (at != key) return at < key ? -1 : 1;
   // Equal keys and both names within eight bytes: the shorter is a prefix of the other
   // (the key pads it with zeros), so the sizes decide.
-  const int text = textAt_[position - 1];
+  const int text = textAt(position);
   const int size = chains_[text].size;
   if (size <= 8 && name.size() <= 8) return size - static_cast<int>(name.size());
   return textOf(text).compare(name);
@@ -104,7 +105,7 @@ FindResult SymbolTable::search(std::string_view sought, std::uint64_t key) const
 FindResult SymbolTable::locate(std::string_view sought, std::uint64_t key) const {
   // The first position whose key is not below the sought one, by halving without a
   // branch on the keys.
-  const std::uint64_t* const keys = keys_.data();
+  const std::uint64_t* const keys = keys_.data() + firstIndex_;
   const std::uint64_t* first = keys;
   for (std::size_t length = static_cast<std::size_t>(unit_.symbolCount); length > 1;) {
     const std::size_t half = length / 2;
@@ -117,8 +118,8 @@ FindResult SymbolTable::locate(std::string_view sought, std::uint64_t key) const
   if (position > count) return {false, position};
   // A name at the position with another key sorts after the sought one; with the same
   // key and both names of up to eight bytes, it is the sought one when the sizes agree.
-  const bool same = keys_[position - 1] == key;
-  const std::size_t size = static_cast<std::size_t>(chains_[textAt_[position - 1]].size);
+  const bool same = keyAt(position) == key;
+  const std::size_t size = static_cast<std::size_t>(chains_[textAt(position)].size);
   const bool decided = (!same) | ((size == sought.size()) & (size <= 8));
   if (opaque(decided)) return {same, position};
   // Names that share the first eight bytes share the key: the whole names decide.
@@ -254,17 +255,29 @@ void SymbolTable::insert(std::string_view name, std::uint64_t key, int position,
     ++unit_.notRecordedCount;
     return;
   }
+  // A unit's first name goes in the middle, with room for the whole table either side.
+  if (unit_.symbolCount == 0) firstIndex_ = MAX_SYMBOLS;
   const int text = unit_.symbolCount++;
   const int block = pool_.allocateBlock(lineNumber);
-  // The positions from the insertion position on move up one place; the name's text
-  // goes into storage of its own that no later insertion moves.
-  const std::size_t moved = static_cast<std::size_t>(unit_.symbolCount - position);
-  std::uint64_t* const keys = keys_.data() + (position - 1);
-  std::int16_t* const texts = textAt_.data() + (position - 1);
-  std::memmove(keys + 1, keys, sizeof *keys * moved);
-  std::memmove(texts + 1, texts, sizeof *texts * moved);
-  keys_[position - 1] = key;
-  textAt_[position - 1] = static_cast<std::int16_t>(text);
+  // The shorter side moves one place outward: the positions before the insertion
+  // position down (the table then begins one place lower), or those from it on up.
+  // The name's text goes into storage of its own that no later insertion moves.
+  const auto before = static_cast<std::size_t>(position - 1);
+  const auto after = static_cast<std::size_t>(unit_.symbolCount - position);
+  int index = firstIndex_ + position - 1;
+  std::uint64_t* const keys = keys_.data();
+  std::int16_t* const texts = textAt_.data();
+  if (before < after && firstIndex_ > 0) {
+    --firstIndex_;
+    --index;
+    std::memmove(keys + firstIndex_, keys + firstIndex_ + 1, sizeof *keys * before);
+    std::memmove(texts + firstIndex_, texts + firstIndex_ + 1, sizeof *texts * before);
+  } else {
+    std::memmove(keys + index + 1, keys + index, sizeof *keys * after);
+    std::memmove(texts + index + 1, texts + index, sizeof *texts * after);
+  }
+  keys[index] = key;
+  texts[index] = static_cast<std::int16_t>(text);
   chains_[text] = {static_cast<int>(name.size()), block, block, lineNumber != 0 ? 1 : 0};
   store(text, name, key);
 }
@@ -273,7 +286,7 @@ void SymbolTable::append(int position, int lineNumber) {
   // Only the last block of a chain can have an empty slot, and the first empty slot of
   // it ends the list; a line number 0 is the empty mark itself, so it leaves the slot
   // empty for the next one.
-  Chain& chain = chains_[textAt_[position - 1]];
+  Chain& chain = chains_[textAt(position)];
   if (chain.filled < SLOTS_PER_BLOCK) {
     pool_.slots[chain.tail][chain.filled] = lineNumber;
     chain.filled += lineNumber != 0 ? 1 : 0;

@@ -44,8 +44,8 @@ class SymbolTable {
   void record(std::string_view name, int lineNumber);
 
   // Positions 1 to symbolCount.
-  std::string_view name(int position) const { return textOf(textAt_[position - 1]); }
-  int head(int position) const { return chains_[textAt_[position - 1]].head; }
+  std::string_view name(int position) const { return textOf(textAt(position)); }
+  int head(int position) const { return chains_[textAt(position)].head; }
 
   // Puts a name at a position as record would have left it, with no chain; for tests
   // that start from a given table (the caller keeps the order and sets symbolCount).
@@ -84,14 +84,19 @@ class SymbolTable {
     return size <= 8 ? std::string_view(shortTexts_[text].data(), size) : texts_[text];
   }
   void append(int position, int lineNumber);
+  std::uint64_t keyAt(int position) const { return keys_[firstIndex_ + position - 1]; }
+  int textAt(int position) const { return textAt_[firstIndex_ + position - 1]; }
 
   UnitState& unit_;
   ReferencePool& pool_;
   // By position: the key of the name (its first eight bytes, so that most comparisons
   // are one integer comparison, and with the size every comparison of names of up to
-  // eight bytes) and its text.
-  std::array<std::uint64_t, MAX_SYMBOLS> keys_{};
-  std::array<std::int16_t, MAX_SYMBOLS> textAt_{};
+  // eight bytes) and its text. Position 1 is at firstIndex_, and there is room for a
+  // whole table on either side of it: a new name moves the shorter side of the table
+  // one place outward, on average a quarter of the names rather than half.
+  std::array<std::uint64_t, 2 * MAX_SYMBOLS> keys_{};
+  std::array<std::int16_t, 2 * MAX_SYMBOLS> textAt_{};
+  int firstIndex_ = MAX_SYMBOLS;
   std::array<Chain, MAX_SYMBOLS> chains_{};
   // The name texts, in the order the unit met them: those of up to eight bytes written
   // out from their keys, the longer ones in strings whose storage is reused from unit

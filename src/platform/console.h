@@ -29,6 +29,11 @@ class Console {
   // screen exactly as write does; a console that leaves progress out (the
   // transcript of a script) drops it.
   virtual void echo(std::string_view item) { write(item); }
+  // Two items of the progress display, one after the other, as two echoes.
+  virtual void echoPair(std::string_view first, std::string_view second) {
+    echo(first);
+    echo(second);
+  }
   // Moves the cursor to the start of the next line.
   virtual void lineEnd() = 0;
   // Reads one line typed at the cursor and ended by Enter (at most 255 characters,

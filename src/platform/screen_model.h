@@ -31,6 +31,21 @@ class ScreenModel {
     }
     writeWrapped(item);
   }
+  // Two items, as two writes: a token after its indent, which mostly both fit.
+  void writePair(std::string_view first, std::string_view second) {
+    if (column_ <= Console::COLUMNS &&
+        first.size() + second.size() <= static_cast<std::size_t>(Console::COLUMNS - column_ + 1))
+        [[likely]] {
+      char* const at = cells_[row_ - 1].data() + (column_ - 1);
+      byte_words::copy(at, first.data(), first.size());
+      byte_words::copy(at + first.size(), second.data(), second.size());
+      column_ += static_cast<int>(first.size() + second.size());
+      changes_ += 2;
+      return;
+    }
+    write(first);
+    write(second);
+  }
   void lineEnd();
   // Shows a typed reply at the cursor (wrapping like any text) and ends the line.
   void showReply(std::string_view reply);

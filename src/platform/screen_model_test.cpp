@@ -168,6 +168,35 @@ TEST(ScreenModelTest, ItemsOfEveryShortLengthGoExactlyWhereTheyBelong) {
   }
 }
 
+TEST(ScreenModelTest, APairOfItemsIsTwoWrites) {
+  // Where both fit, where the second fits exactly, where only the first fits, where
+  // neither does, and on the last row, where a wrap scrolls the screen.
+  for (int row : {3, Console::ROWS}) {
+    for (int column : {1, 70, 75, 76, 77, 80}) {
+      for (int first = 0; first <= 6; first += 3) {
+        for (int second = 0; second <= 12; ++second) {
+          ScreenModel pair;
+          ScreenModel twoWrites;
+          fillRows(pair);
+          fillRows(twoWrites);
+          pair.moveCursor(row, column);
+          twoWrites.moveCursor(row, column);
+          const std::string a = repeat('i', first);
+          const std::string b = repeat('t', second);
+          const unsigned long before = twoWrites.changes();
+          pair.writePair(a, b);
+          twoWrites.write(a);
+          twoWrites.write(b);
+          ASSERT_EQ(dump(pair), dump(twoWrites))
+              << "row " << row << ", column " << column << ", sizes " << first << " " << second;
+          ASSERT_EQ(pair.changes(), twoWrites.changes());
+          ASSERT_EQ(twoWrites.changes() - before, 2U);
+        }
+      }
+    }
+  }
+}
+
 TEST(ScreenModelTest, CountsChangesSoThatADisplayKnowsWhenToRepaint) {
   ScreenModel screen;
   const std::function<void(ScreenModel&)> changes[] = {

@@ -45,6 +45,10 @@ class TerminalConsole final : public Console {
   }
   // The progress display is shown as any item is, without a second call.
   void echo(std::string_view item) override { write(item); }
+  void echoPair(std::string_view first, std::string_view second) override {
+    model_.writePair(first, second);
+    changed(2);
+  }
   void lineEnd() override;
   // Reads a reply typed at the cursor with line editing: Backspace, Delete, Left,
   // Right, Home, End, Ctrl-A, Ctrl-E, Ctrl-U, and Up and Down to recall the replies
@@ -64,9 +68,11 @@ class TerminalConsole final : public Console {
   // little more than the screen model itself.
   static constexpr unsigned CHANGES_PER_CLOCK_READ = 256;
 
-  // Called after every change of the screen; repaints when the last repaint is old.
-  void changed() {
-    if (++changesSinceClock_ < CHANGES_PER_CLOCK_READ) [[likely]]
+  // Called after every change of the screen (or count of them); repaints when the last
+  // repaint is old.
+  void changed(unsigned count = 1) {
+    changesSinceClock_ += count;
+    if (changesSinceClock_ < CHANGES_PER_CLOCK_READ) [[likely]]
       return;
     repaintIfDue();
   }

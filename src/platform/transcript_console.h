@@ -26,6 +26,7 @@ class TranscriptConsole : public Console {
   void moveCursor(int, int) override {}
   void write(std::string_view item) override;
   void echo(std::string_view) override { transcript_.echo(); }
+  void echoPair(std::string_view, std::string_view) override { transcript_.echo(); }
   void lineEnd() override;
   // Sends the transcript so far, then reads one line: at most 255 bytes are kept (the
   // rest of a longer line is dropped) and a trailing CR is removed. The reply appears in

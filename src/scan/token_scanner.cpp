@@ -65,8 +65,7 @@ ScanOutcome TokenScanner::next() {
     return unit_.unitEnded ? ScanOutcome::UnitComplete : ScanOutcome::LineExhausted;
   }
   steps_.perform(SITE_TOKEN_ECHO, [this] {
-    console_.echo(ECHO_INDENT);
-    console_.echo(token);
+    console_.echoPair(ECHO_INDENT, token);
   });
   accept();
   return ScanOutcome::Identifier;

@@ -10,8 +10,9 @@
 # output to /dev/null) and the printer to a file in a temporary directory, then in a
 # real terminal (a detached tmux session, the reply typed with send-keys). Each run's
 # peak RSS and processor seconds (user and system, steadier than the wall time when
-# the disk's write-back of the printed file competes) are read with /usr/bin/time. The script installs what it needs from Debian
-# packages when it runs as root and apt works, and says what it skipped otherwise.
+# the disk's write-back of the printed file competes) are read with /usr/bin/time.
+# The script installs what it needs from Debian packages when it runs as root and apt
+# works, and says what it skipped otherwise.
 set -euo pipefail
 
 size=${1:-100}

@@ -22,25 +22,16 @@ class ScreenModel {
   // character past column 80 goes to the start of the next line.
   void write(std::string_view item) {
     // Most items (the progress display's tokens) fit on the rest of the line.
-    if (column_ <= Console::COLUMNS &&
-        item.size() <= static_cast<std::size_t>(Console::COLUMNS - column_ + 1)) [[likely]] {
-      byte_words::copy(cells_[row_ - 1].data() + (column_ - 1), item.data(), item.size());
-      column_ += static_cast<int>(item.size());
-      ++changes_;
+    if (fitsOnLine(item.size())) [[likely]] {
+      putFitting(item);
       return;
     }
     writeWrapped(item);
   }
   // Two items, as two writes: a token after its indent, which mostly both fit.
   void writePair(std::string_view first, std::string_view second) {
-    if (column_ <= Console::COLUMNS &&
-        first.size() + second.size() <= static_cast<std::size_t>(Console::COLUMNS - column_ + 1))
-        [[likely]] {
-      char* const at = cells_[row_ - 1].data() + (column_ - 1);
-      byte_words::copy(at, first.data(), first.size());
-      byte_words::copy(at + first.size(), second.data(), second.size());
-      column_ += static_cast<int>(first.size() + second.size());
-      changes_ += 2;
+    if (fitsOnLine(first.size() + second.size())) [[likely]] {
+      putFitting(first, second);
       return;
     }
     write(first);
@@ -60,6 +51,19 @@ class ScreenModel {
   unsigned long changes() const { return changes_; }
 
  private:
+  // True when size bytes fit on the rest of the cursor's line.
+  bool fitsOnLine(std::size_t size) const {
+    return column_ <= Console::COLUMNS &&
+           size <= static_cast<std::size_t>(Console::COLUMNS - column_ + 1);
+  }
+  // write() of items that together fit on the rest of the line, one after the other.
+  template <typename... Items>
+  void putFitting(Items... items) {
+    char* at = cells_[row_ - 1].data() + (column_ - 1);
+    ((byte_words::copy(at, items.data(), items.size()), at += items.size()), ...);
+    column_ += (static_cast<int>(items.size()) + ...);
+    changes_ += sizeof...(items);
+  }
   // write() of an item that does not fit on the rest of the line.
   void writeWrapped(std::string_view item);
   // Writes the bytes from the cursor on, wrapping past column 80.

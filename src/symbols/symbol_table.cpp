@@ -4,7 +4,6 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
-#include <limits>
 
 namespace fxref {
 
@@ -133,13 +132,14 @@ FindResult SymbolTable::locate(std::string_view sought, std::uint64_t key) const
 // until it overshoots or meets an end of the table. The search goes up while the step is
 // positive; halving is floor(step / 2), which the arithmetic shift gives for either sign.
 //
-// Which way a probe goes cannot be foreseen, so it decides the next step by conditional
-// moves, not branches. The probe asks whether the name at the probed position sorts at
-// or after a bound (the sought name's place going down, the first position after it
-// going up): when it does the next step goes down, when not up, so a probe overshoots
-// when its answer differs from the last one (going up at first). The bound is compared
-// with the sum before it is clamped into the table (a bound outside 2 to count moved
-// beyond any sum), so the next step does not wait for the clamp.
+// Which way a probe goes cannot be foreseen, so it selects the next step by conditional
+// moves, not branches. Going up, a probe overshoots when its sum reaches the bound (the
+// first position after the sought name's place); going down, when the sum falls short of
+// the bound (the place itself): in both, when the sum's difference from the bound has
+// the sign of the step, one test. The bound is compared with the sum before it is
+// clamped into the table (a bound outside 2 to count moved beyond any sum), so the next
+// step does not wait for the clamp; and a sum leaves the table seldom, but for the first
+// probe's, which is brought into the table before the search starts.
 //
 // The search ends at the first probe that overshoots with a step of one, or does not
 // overshoot and meets the name, an end of the table, or a step that halves to one. The
@@ -152,46 +152,52 @@ template <bool TRACED>
 FindResult SymbolTable::stepSearch(FindResult sought, int count) const {
   const int place = sought.position;
   const bool found = sought.found;
+  // Beyond any sum (a step is at most half the table), and near enough to zero that a
+  // sum's difference from it cannot overflow.
+  static constexpr int BEYOND = 1 << 20;
   const auto unclamped = [count](int bound) {
-    if (bound <= 1) return std::numeric_limits<int>::min();
-    return bound > count ? std::numeric_limits<int>::max() : bound;
+    if (bound <= 1) return -BEYOND;
+    return bound > count ? BEYOND : bound;
   };
   const int boundUp = unclamped(place + (found ? 1 : 0));
   const int boundDown = unclamped(place);
   // The position whose probe meets the name; none when it is not held.
   const int held = found ? place : -1;
-  int position = lastPosition;
   int step = std::max((count + 1) / 2, 2);
+  // The first probe lands beyond the table whenever the search starts in its upper half:
+  // starting as far before its clamped position as the step is long, its sum is that.
+  int position = std::clamp(lastPosition + step, 1, count) - step;
   int bound = boundUp;
-  bool before = false;  // the last probe's answer
   bool overshoot = false;
+  // Probes at position plus step; true when the sum is at an end of the table or beyond.
   const auto probe = [&] {
     const int sum = position + step;
-    const bool atOrAfter = sum >= bound;
-    position = sum > count ? count : sum;
-    position = opaque(sum < 1 ? 1 : position);
+    overshoot = ((sum - bound) ^ step) >= 0;
+    position = sum;
+    const bool atEnd = static_cast<unsigned>(sum - 2) >= static_cast<unsigned>(count - 2);
+    if (atEnd) [[unlikely]] {
+      position = std::clamp(sum, 1, count);
+    }
     if constexpr (TRACED) probeTrace->emplace_back(position, step);
-    overshoot = atOrAfter != before;
-    before = atOrAfter;
-  };
-  const auto advance = [&] {
-    const int reversed = opaque(-step >> 1);
-    const int kept = opaque(step >> 1);
-    step = overshoot ? reversed : kept;
-    bound = step < 0 ? boundDown : boundUp;
+    return atEnd;
   };
   while (static_cast<unsigned>(step + 2) > 5U) {
-    probe();
+    const bool atEnd = probe();
+    if (atEnd && !overshoot) return conclude<TRACED>(sought, count, position, step, false);
     if (position == held) return conclude<TRACED>(sought, count, position, step, false);
-    if (static_cast<unsigned>(position - 2) >= static_cast<unsigned>(count - 2) && !overshoot) {
-      return conclude<TRACED>(sought, count, position, step, false);
-    }
-    advance();
+    // Halved, and reversed on an overshoot: selected, since the compiler would otherwise
+    // branch on the overshoot.
+    const int reversed = opaque(-step);
+    const int kept = opaque(step);
+    step = opaque(overshoot ? reversed : kept) >> 1;
+    bound = step < 0 ? boundDown : boundUp;
   }
   for (;;) {
     probe();
     if (opaque(!overshoot | (static_cast<unsigned>(step + 1) <= 2U))) break;
-    advance();
+    // Only an overshoot goes on: the step is halved and reversed.
+    step = -step >> 1;
+    bound = step < 0 ? boundDown : boundUp;
   }
   return conclude<TRACED>(sought, count, position, step, overshoot);
 }

@@ -26,7 +26,9 @@ expected_tree() {
 check_runs() {  # ROOT
   local root=$1 shown
   shown=$("$root/usr/bin/fxref" --version 2>&1)
-  [ "$shown" = "fxref $version" ] || fail "--version printed '$shown', expected 'fxref $version'"
+  [ "$(head -n 1 <<<"$shown")" = "fxref $version" ] ||
+    fail "--version printed '$shown', expected 'fxref $version' first"
+  grep -qF "License MIT" <<<"$shown" || fail "--version does not name the license: $shown"
   (cd "$root/usr/share/doc/fxref" &&
     SOURCE_DATE_EPOCH=0 "$root/usr/bin/fxref" --printer - SAMPLE </dev/null >"$work/listing" 2>"$work/dialogue")
   local status=$?

@@ -1,4 +1,5 @@
-# Installation (cmake --install) and the Debian package (cpack -G DEB).
+# Installation (cmake --install), the Debian package (cpack -G DEB) and the source
+# tarball (cpack --config CPackSourceConfig.cmake).
 include(GNUInstallDirs)
 
 set(FXREF_MAINTAINER "fxref authors <fxref@example.org>" CACHE STRING
@@ -89,4 +90,19 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, libtinfo6, libstdc++6, libc6")
 endif()
 
+# The source tarball holds the checkout as git holds it: no build folders, no printed
+# output, no repository. The patterns are anchored at the source folder, so that the
+# folders above it, whatever their names, do not count.
+string(REGEX REPLACE "([][+.*?()^$|\\\\])" "\\\\\\1" FXREF_SOURCE_REGEX "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
+set(CPACK_SOURCE_IGNORE_FILES
+    "^${FXREF_SOURCE_REGEX}/\\.git(/|$)"
+    "^${FXREF_SOURCE_REGEX}/build[^/]*(/|$)"
+    "^${FXREF_SOURCE_REGEX}/dist(/|$)"
+    "/LPT1\\.PRN$"
+    "~$"
+    "\\.swp$")
+# The patterns reach cpack as written here, their backslashes and dollars too.
+set(CPACK_VERBATIM_VARIABLES TRUE)
 include(CPack)

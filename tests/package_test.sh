@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks what `cmake --install` puts where and the Debian package built by cpack.
+# Checks what `cmake --install` puts where, the Debian package built by cpack, and the
+# source tarball.
 #
 #   package_test.sh install BUILD_DIR SOURCE_DIR VERSION   the installed tree
 #   package_test.sh deb     BUILD_DIR SOURCE_DIR VERSION   the package (skipped without
@@ -8,6 +9,10 @@
 #                                                           error, no warning (skipped
 #                                                           without lintian, but with
 #                                                           CI=true that is a failure)
+#   package_test.sh source  BUILD_DIR SOURCE_DIR VERSION   the source tarball holds every
+#                                                           file git holds and none it
+#                                                           ignores (skipped outside a git
+#                                                           checkout)
 # CMAKE and CPACK name the tools of the build (default: the ones on the PATH);
 # MAINTAINER the package's maintainer as the build was configured.
 # Exit status 0 when every check holds, 1 when one does not, 77 when skipped.
@@ -184,6 +189,35 @@ case $mode in
     # Informational tags are shown, but only errors and warnings fail.
     lintian --display-info --fail-on error,warning "$package" 2>&1 | grep -vx 'running with root privileges is not recommended!'
     [ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian finds errors or warnings in $(basename "$package")"
+    ;;
+  source)
+    command -v git >/dev/null || skip "git is missing"
+    top=$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)
+    [ -n "$top" ] && [ "$(realpath "$top")" = "$source" ] || skip "the source is not a git checkout"
+    if ! "$cpack" --config "$build/CPackSourceConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+      cat "$work/cpack.log"
+      fail "cpack of the source failed"
+      exit 1
+    fi
+    tarball=$work/out/fxref-$version.tar.gz
+    [ -f "$tarball" ] || { fail "no tarball named $(basename "$tarball")"; ls "$work/out"; exit 1; }
+    tar -tzf "$tarball" >"$work/entries" || { fail "tar cannot read $(basename "$tarball")"; exit 1; }
+    grep -v "^fxref-$version/" "$work/entries" && fail "entries outside the folder fxref-$version"
+    sed -n "s|^fxref-$version/||p" "$work/entries" | grep -v '/$' | grep -v '^$' | LC_ALL=C sort >"$work/packed"
+    # Every file git holds, as far as it is in the checkout (a file deleted but not yet
+    # committed is not).
+    git -C "$source" ls-files -z | while IFS= read -r -d '' file; do
+      [ -e "$source/$file" ] && printf '%s\n' "$file"
+    done | LC_ALL=C sort >"$work/tracked"
+    missing=$(LC_ALL=C comm -23 "$work/tracked" "$work/packed")
+    [ -z "$missing" ] || fail "the tarball lacks files of the checkout:"$'\n'"$missing"
+    extra=$(LC_ALL=C comm -13 "$work/tracked" "$work/packed")
+    if [ -n "$extra" ]; then
+      ignored=$(git -C "$source" check-ignore --no-index --stdin <<<"$extra")
+      [ -z "$ignored" ] || fail "the tarball holds files that git ignores:"$'\n'"$ignored"
+      echo "note: the tarball also holds files that git does not track:"
+      LC_ALL=C comm -23 <(echo "$extra") <(echo "$ignored")
+    fi
     ;;
   *)
     fail "no such mode: $mode"

@@ -33,6 +33,13 @@ constexpr std::string_view USAGE =
     "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [PROGRAM]\n"
     "       fxref --help | --version\n";
 
+// Printed after "fxref VERSION" by --version.
+constexpr std::string_view COPYRIGHT =
+    "Copyright (C) 2026 the fxref authors.\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 constexpr std::string_view HELP =
     "fxref lists a fixed-form FORTRAN program on the printer, a number before the first\n"
     "line of every statement, and prints for every program unit a cross-reference page:\n"
@@ -48,7 +55,7 @@ constexpr std::string_view HELP =
     "  --printer-timeout SECONDS\n"
     "                           a printer that accepts nothing for SECONDS has timed out\n"
     "                           (default 30)\n"
-    "  --help, --version        this text; the version\n"
+    "  --help, --version        this text; the version and the license\n"
     "\n"
     "In a terminal the 80x25 console is shown at the top left of the screen. When\n"
     "standard input or output is not a terminal, or the listing goes to standard\n"
@@ -107,6 +114,7 @@ Options parseOptions(int argc, char** argv) {
       std::exit(0);
     } else if (!optionsEnded && argument == "--version") {
       std::printf("fxref %s\n", FXREF_VERSION);
+      std::fwrite(COPYRIGHT.data(), 1, COPYRIGHT.size(), stdout);
       std::exit(0);
     } else if (auto printer = optionsEnded ? std::nullopt : value("--printer")) {
       if (printer->empty()) usageError("--printer needs a destination");

@@ -89,6 +89,8 @@ case $case in
     expect_in out.txt "usage: fxref"
     run --version </dev/null >out.txt; expect_status $? 0
     expect_in out.txt "fxref "
+    expect_in out.txt "Copyright (C) 2026 the fxref authors."
+    expect_in out.txt "License MIT"
     ;;
   *)
     fail "no such case: $case"

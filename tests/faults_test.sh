@@ -506,6 +506,30 @@ case $case in
     done
     ;;
 
+  transcript_keeps_up_with_the_run)
+    # The run is held while it lists: the printer is a FIFO that the test stops reading.
+    # By then the reply, typed or given as an argument, stands in the transcript file,
+    # whoever watches it sees it, and a run killed there would not lose it.
+    big_source BIG.FOR
+    mkfifo printer
+    for way in typed argument; do
+      exec 4<>printer  # a reader that reads when the test says so
+      if [ "$way" = typed ]; then
+        printf 'BIG\n' >replies
+        start --printer printer --printer-timeout 600 <replies 4<&- >console.txt 2>err.txt
+      else
+        start --printer printer --printer-timeout 600 BIG </dev/null 4<&- >console.txt 2>err.txt
+      fi
+      timeout 20 head -c 1 <&4 >/dev/null || fail "$way: nothing was printed"  # the listing has begun
+      printf 'PROGRAM TO XREF:BIG\n' >expected.txt
+      cmp -s expected.txt console.txt || fail "$way: the transcript while the run lists: $(cat -A console.txt)"
+      kill -s TERM "$pid"
+      finish
+      exec 4>&-
+      expect_status "$status" 143 "$way"
+    done
+    ;;
+
   # ---- Hostile input ----------------------------------------------------------------
 
   binary_files)

@@ -12,7 +12,8 @@
 namespace fxref {
 namespace {
 
-// Output is sent in blocks of about this size, and always before a read.
+// The transcript is sent line by line, and before every read; a line longer than this
+// is sent in pieces of about this size.
 constexpr std::size_t FLUSH_SIZE = 8192;
 constexpr std::size_t READ_SIZE = 4096;
 // How long one wait for input lasts before the signal flag is looked at again.
@@ -75,20 +76,28 @@ TranscriptConsole::~TranscriptConsole() {
   }
 }
 
+void TranscriptConsole::clearScreen() {
+  transcript_.clearScreen();
+  sendLines();
+}
+
 void TranscriptConsole::write(std::string_view item) {
   transcript_.write(item);
-  flushIfFull();
+  if (output_.size() >= FLUSH_SIZE) flush();
 }
 
 void TranscriptConsole::lineEnd() {
   transcript_.lineEnd();
-  flushIfFull();
+  sendLines();
 }
 
 std::optional<std::string> TranscriptConsole::readLine() {
   flush();
   std::optional<std::string> line = takeLine();
-  if (line) transcript_.reply(*line, inputIsTerminal_);
+  if (line) {
+    transcript_.reply(*line, inputIsTerminal_);
+    sendLines();
+  }
   return line;
 }
 
@@ -100,14 +109,16 @@ bool TranscriptConsole::waitKey() {
 }
 
 void TranscriptConsole::flush() {
+  if (output_.empty()) return;
   // What failed to go out is dropped: the next message must not repeat it.
   const std::string text = std::move(output_);
   output_.clear();
   writeAll(outFd_, text, true);
 }
 
-void TranscriptConsole::flushIfFull() {
-  if (output_.size() >= FLUSH_SIZE) flush();
+void TranscriptConsole::sendLines() {
+  // The progress display leaves nothing here, so a listing costs no write.
+  if (!output_.empty() && output_.back() == '\n') flush();
 }
 
 void TranscriptConsole::awaitInput() {

@@ -19,9 +19,11 @@ class TranscriptConsole : public Console {
   // Sends what is still buffered; a failure is no longer reported.
   ~TranscriptConsole() override;
 
-  // The transcript is sent in blocks as it grows; a block that cannot be written throws
+  // Each line of the transcript is sent as soon as it is complete, and a prompt before
+  // its reply is read, so that whoever watches the transcript sees the dialogue as it
+  // goes; the progress display sends nothing. A write that fails throws
   // PlatformFailure{68}.
-  void clearScreen() override { transcript_.clearScreen(); }
+  void clearScreen() override;
   // The transcript has no screen positions.
   void moveCursor(int, int) override {}
   void write(std::string_view item) override;
@@ -29,10 +31,10 @@ class TranscriptConsole : public Console {
   void echoPair(std::string_view, std::string_view) override { transcript_.echo(); }
   void lineEnd() override;
   // Sends the transcript so far, then reads one line: at most 255 bytes are kept (the
-  // rest of a longer line is dropped) and a trailing CR is removed. The reply appears in
-  // the transcript unless the input is a terminal, which has shown it already. Empty at
-  // the end of the input. Throws PlatformFailure{68} when the transcript cannot be
-  // written or the input cannot be read, RunInterrupted when a signal arrives.
+  // rest of a longer line is dropped) and a trailing CR is removed. The reply is sent to
+  // the transcript at once, unless the input is a terminal, which has shown it already.
+  // Empty at the end of the input. Throws PlatformFailure{68} when the transcript cannot
+  // be written or the input cannot be read, RunInterrupted when a signal arrives.
   std::optional<std::string> readLine() override;
   // A script answers a key wait with a line, which is consumed; a terminal with one key
   // (read without waiting for Enter, not shown). False at the end of the input. Fails as
@@ -49,7 +51,8 @@ class TranscriptConsole : public Console {
   void awaitInput();
   std::optional<std::string> takeLine();
   bool takeKey();
-  void flushIfFull();
+  // Sends the transcript when it ends with a complete line.
+  void sendLines();
 
   int outFd_;
   int inFd_;

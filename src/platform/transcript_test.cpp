@@ -220,20 +220,27 @@ TEST_F(TranscriptConsoleTest, AnswersAKeyWaitWithALine) {
   EXPECT_EQ(sent(), "FIX THE PRINTER AND STRIKE A KEY WHEN READY \nPROG\n");
 }
 
-TEST_F(TranscriptConsoleTest, DropsTheProgressDisplayAndSendsTheRestBeforeEachRead) {
+TEST_F(TranscriptConsoleTest, DropsTheProgressDisplayAndSendsEachLineAtOnce) {
   give("PROG\n");
   console().write("PROGRAM TO XREF:");
-  EXPECT_EQ(sent(), "") << "the transcript is buffered";
+  EXPECT_EQ(sent(), "") << "a prompt goes out with its reply";
   EXPECT_EQ(console().readLine(), "PROG");
-  EXPECT_EQ(sent(), "PROGRAM TO XREF:");
+  EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\n") << "the reply is on its way before the run goes on";
   for (int line = 0; line < 100000; ++line) {
     console().moveCursor(15, 1);
     console().echo("      X = A(I) + 1");
     console().echo("    X");
   }
   console().lineEnd();
-  console().flush();
   EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\n");
+  console().clearScreen();
+  console().write("ERROR=");
+  console().write(" 24 ");
+  EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\n") << "half a line waits for the rest";
+  console().lineEnd();
+  EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\nERROR= 24 \n");
+  console().writeLine("STOP in line 65500");
+  EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\nERROR= 24 \nSTOP in line 65500\n");
 }
 
 TEST_F(TranscriptConsoleTest, SendsALongTranscriptWithoutWaitingForARead) {

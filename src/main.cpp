@@ -58,8 +58,9 @@ constexpr std::string_view HELP =
     "\n"
     "Exit status: 0 the whole program was listed; 1 the operator ended the run (END);\n"
     "2 the run stopped after an error or at the end of the input; 3 the error trap\n"
-    "itself failed; 4 the run ended but printed output could not be delivered (the\n"
-    "printer command failed); 64 bad command line; 128+N ended by signal N.\n";
+    "itself failed, or the console could not be written or read; 4 the run ended but\n"
+    "printed output could not be delivered (the printer command failed); 64 bad\n"
+    "command line; 128+N ended by signal N.\n";
 
 struct Options {
   std::string printer;
@@ -177,7 +178,10 @@ int main(int argc, char** argv) {
   // given back; only then may anything be said on standard error.
   source.close();
   port->release();
+  console->release();
+  const std::string consoleProblem = console->problem();
   console.reset();
+  if (!consoleProblem.empty()) std::fprintf(stderr, "fxref: %s\n", consoleProblem.c_str());
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     std::fprintf(stderr, "fxref: %s\n", problem.c_str());
     // The run went through, but not all of its output reached the printer.

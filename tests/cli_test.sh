@@ -90,6 +90,18 @@ case $case in
     run --version </dev/null >out.txt; expect_status $? 0
     expect_in out.txt "fxref "
     ;;
+  console_that_cannot_be_used)
+    # Where the console cannot be written or read, the error trap cannot be shown
+    # either: the run ends with status 3, nothing printed, and standard error says why.
+    export LC_ALL=C
+    printf 'PROG\n' | run --printer out.prn >/dev/full 2>err.txt; expect_status $? 3
+    printf 'fxref: the console (standard output) cannot be written: No space left on device\n' >expected.txt
+    cmp -s expected.txt err.txt || { fail "unexpected standard error"; cat -A err.txt; }
+    [ ! -s out.prn ] || fail "a listing was printed to a console that cannot be written"
+    run --printer out.prn </ >console.txt 2>err.txt; expect_status $? 3
+    printf 'fxref: the console (standard input) cannot be read: Is a directory\n' >expected.txt
+    cmp -s expected.txt err.txt || { fail "unexpected standard error"; cat -A err.txt; }
+    ;;
   *)
     fail "no such case: $case"
     ;;

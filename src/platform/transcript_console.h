@@ -16,7 +16,7 @@ class TranscriptConsole : public Console {
  public:
   // outFd receives the transcript, inFd supplies the replies; neither is closed here.
   TranscriptConsole(int outFd, int inFd);
-  // Sends what is still buffered; a failure is no longer reported.
+  // Releases the console.
   ~TranscriptConsole() override;
 
   // Each line of the transcript is sent as soon as it is complete, and a prompt before
@@ -43,6 +43,11 @@ class TranscriptConsole : public Console {
 
   // Sends the buffered transcript. Throws PlatformFailure{68} when the write fails.
   void flush();
+  // Sends what is left of the transcript (a line not ended); a failure is only noted.
+  void release() noexcept override;
+  // After release: why the transcript could not be written, or the replies read, the
+  // first time either failed; empty when neither did.
+  std::string problem() const override { return problem_; }
 
  private:
   // Reads more input into input_; false at the end of the input.
@@ -53,11 +58,14 @@ class TranscriptConsole : public Console {
   bool takeKey();
   // Sends the transcript when it ends with a complete line.
   void sendLines();
+  void noteProblem(const char* what, int fd, int error);
 
   int outFd_;
   int inFd_;
   bool inputIsTerminal_;
   bool inputEnded_ = false;
+  bool released_ = false;
+  std::string problem_;
   std::string output_;
   Transcript transcript_;
   std::string input_;

@@ -6,9 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -266,7 +268,11 @@ TEST_F(TranscriptConsoleTest, FailsWithCode68WhenTheTranscriptCannotBeWritten) {
       EXPECT_EQ(failure.code, DEVICE_UNAVAILABLE);
     }
     console.write("STOP");
-  }  // the destructor's last try fails quietly
+    console.release();  // the last try fails quietly
+    // The first failure is the one told, with its descriptor and its reason.
+    EXPECT_EQ(console.problem(), "the console (descriptor " + std::to_string(full) +
+                                     ") cannot be written: " + std::strerror(ENOSPC));
+  }
   ::close(full);
 }
 
@@ -280,7 +286,20 @@ TEST_F(TranscriptConsoleTest, FailsWithCode68WhenTheInputCannotBeRead) {
   } catch (const PlatformFailure& failure) {
     EXPECT_EQ(failure.code, DEVICE_UNAVAILABLE);
   }
+  console.release();
+  EXPECT_EQ(console.problem(), "the console (descriptor " + std::to_string(writeOnly) +
+                                   ") cannot be read: " + std::strerror(EBADF));
   ::close(writeOnly);
+}
+
+TEST_F(TranscriptConsoleTest, HasNoProblemToTellWhenAllWentOut) {
+  give("PROG\n");
+  console().write("PROGRAM TO XREF:");
+  EXPECT_EQ(console().readLine(), "PROG");
+  console().write("NOT ENDED");
+  console().release();
+  EXPECT_EQ(console().problem(), "");
+  EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\nNOT ENDED");
 }
 
 TEST(TranscriptConsoleDeathTest, ASignalEndsTheWaitForAReply) {

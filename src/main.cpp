@@ -1,6 +1,8 @@
 // fxref: command line -> platform -> run -> exit status.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -26,6 +28,7 @@
 
 namespace {
 
+constexpr int EXIT_TRAP_FAILED = 3;  // the error trap, or the console it talks on, failed
 constexpr int EXIT_OUTPUT_LOST = 4;
 constexpr int EXIT_USAGE = 64;
 
@@ -61,6 +64,20 @@ constexpr std::string_view HELP =
     "itself failed, or the console could not be written or read; 4 the run ended but\n"
     "printed output could not be delivered (the printer command failed); 64 bad\n"
     "command line; 128+N ended by signal N.\n";
+
+// Standard input, output or error closed when the program starts is opened on
+// /dev/null, before anything else opens a file: otherwise the printer file or the
+// source would take its number and receive the dialogue, or be read as the replies.
+void fillClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Every lower descriptor is open by now, so the open takes fd.
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) >= 0) continue;
+    std::fprintf(stderr, "fxref: descriptor %d is closed and /dev/null cannot be opened: %s\n", fd,
+                 std::strerror(errno));
+    std::exit(EXIT_TRAP_FAILED);
+  }
+}
 
 struct Options {
   std::string printer;
@@ -135,9 +152,9 @@ int exitStatus(fxref::RunEnd end) {
     case fxref::RunEnd::InputEnded:
       return 2;
     case fxref::RunEnd::TrapFailed:
-      return 3;
+      return EXIT_TRAP_FAILED;
   }
-  return 3;
+  return EXIT_TRAP_FAILED;
 }
 
 // The terminal when standard input and output are both terminals; otherwise, and
@@ -154,6 +171,7 @@ std::unique_ptr<fxref::Console> openConsole(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fillClosedStandardDescriptors();
   const Options options = parseOptions(argc, argv);
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();

@@ -102,6 +102,20 @@ case $case in
     printf 'fxref: the console (standard input) cannot be read: Is a directory\n' >expected.txt
     cmp -s expected.txt err.txt || { fail "unexpected standard error"; cat -A err.txt; }
     ;;
+  closed_standard_descriptors)
+    # A standard descriptor closed at the start is /dev/null: no file that fxref opens
+    # takes its number, so the dialogue and the messages never land in the listing, and
+    # the listing is never read as the replies.
+    printf 'PROG\n' | run --printer reference.prn >/dev/null
+    printf 'PROG\n' | run --printer out.prn >&-; expect_status $? 0
+    cmp -s reference.prn out.prn || { fail "standard output closed: the listing differs"; cat -A out.prn | head -3; }
+    # No input: the run ends at the first question.
+    run --printer out.prn <&- >console.txt; expect_status $? 2
+    expect_in console.txt "STOP in line 65500"
+    # With the listing on standard output the dialogue goes to standard error.
+    run --printer - PROG </dev/null >listing.txt 2>&-; expect_status $? 0
+    cmp -s reference.prn listing.txt || fail "standard error closed: the listing differs"
+    ;;
   *)
     fail "no such case: $case"
     ;;

@@ -49,8 +49,8 @@ constexpr std::string_view HELP =
     "                             -         standard output; the dialogue goes to standard error\n"
     "                             |COMMAND  a pipe into COMMAND, e.g. '|lp -o raw'\n"
     "  --printer-timeout SECONDS\n"
-    "                           a printer that accepts nothing for SECONDS has timed out\n"
-    "                           (default 30)\n"
+    "                           a printer that accepts nothing for SECONDS has timed out;\n"
+    "                           from 0.001 to 31536000 (365 days), default 30\n"
     "  --help, --version        this text; the version\n"
     "\n"
     "In a terminal the 80x25 console is shown at the top left of the screen. When\n"
@@ -91,11 +91,20 @@ struct Options {
   std::exit(EXIT_USAGE);
 }
 
+// The printer time-out is kept in whole milliseconds, so a shorter one would be no
+// time at all. A year is more than any printer needs, and keeps the deadline (a point
+// of the steady clock, counted in nanoseconds) far from the end of its range.
+constexpr double MIN_TIMEOUT_SECONDS = 0.001;
+constexpr double MAX_TIMEOUT_SECONDS = 365 * 86400.0;
+constexpr const char* TIMEOUT_RANGE = "from 0.001 to 31536000 (365 days)";
+
 std::chrono::milliseconds parseTimeout(const std::string& text) {
   char* end = nullptr;
   const double seconds = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 86400.0 * 365) {
-    usageError("--printer-timeout takes a number of seconds greater than 0, not '" + text + "'");
+  if (text.empty() || *end != '\0' || !(seconds >= MIN_TIMEOUT_SECONDS) ||
+      !(seconds <= MAX_TIMEOUT_SECONDS)) {
+    usageError(std::string("--printer-timeout takes a number of seconds ") + TIMEOUT_RANGE +
+               ", not '" + text + "'");
   }
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
 }

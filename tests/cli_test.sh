@@ -116,6 +116,21 @@ case $case in
     run --printer - PROG </dev/null >listing.txt 2>&-; expect_status $? 0
     cmp -s reference.prn listing.txt || fail "standard error closed: the listing differs"
     ;;
+  printer_timeout_limits)
+    # From a millisecond, the unit the time-out is kept in, to 365 days; the message and
+    # --help name the limits.
+    range="from 0.001 to 31536000 (365 days)"
+    for seconds in 0.001 0.0015 1.5 30 31536000; do
+      run --printer out.prn --printer-timeout "$seconds" PROG </dev/null >console.txt 2>err.txt
+      expect_status $? 0
+    done
+    for seconds in 0 -1 0.0009 31536000.5 1e8 nan inf '' 1s; do
+      run --printer out.prn --printer-timeout "$seconds" PROG </dev/null >console.txt 2>err.txt
+      expect_status $? 64
+      expect_in err.txt "fxref: --printer-timeout takes a number of seconds $range, not '$seconds'"
+    done
+    run --help </dev/null >out.txt; expect_in out.txt "$range"
+    ;;
   *)
     fail "no such case: $case"
     ;;

@@ -418,7 +418,8 @@ case $case in
     mkfifo input
     limit_kib=100
     for signal in $ending_signals; do
-      rm -f out.prn
+      # The last run's transcript must not answer for this one's.
+      rm -f out.prn console.txt err.txt
       exec 5<>input  # the operator is there, and strikes no key
       set -m
       (ulimit -S -f $limit_kib && exec "$fxref" --printer out.prn BIG) <input 5<&- >console.txt 2>err.txt &

@@ -463,10 +463,10 @@ case $case in
     ;;
 
   terminal_signals_while_the_listing_waits)
-    # In a terminal, Ctrl-\ (SIGQUIT) and a signal from another process end the run as
-    # SIGTERM does: the shell gets the terminal back in the modes it had, out of the
-    # alternate screen, with the status 128 + the signal, and the printer file holds
-    # everything listed. The run is held at the printer repair prompt, as above.
+    # In a terminal, Ctrl-\ (SIGQUIT) and signals from other processes end the run
+    # cleanly: the shell gets the terminal back in the modes it had, out of the alternate
+    # screen, with the status 128 + the signal, and the printer file holds everything
+    # listed. The run is held at the printer repair prompt, as above.
     need tmux
     need prlimit
     big_source BIG.FOR
@@ -483,7 +483,7 @@ case $case in
     type_line() { tm send-keys -t run -l "$1"; tm send-keys -t run Enter; }
     repair_asked() { screen | grep -q "^FIX THE PRINTER AND STRIKE A KEY WHEN READY"; }
     shell_back() { screen | grep -qx "FXREF-EXIT=$1" && [ "$(tm display-message -p -t run '#{alternate_on}')" = 0 ]; }
-    for way in 'key QUIT C-\' 'kill USR1' 'kill XCPU'; do
+    for way in 'key QUIT C-\' 'kill TERM' 'kill USR1' 'kill XCPU'; do
       read -r how signal key <<<"$way"
       expected=$((128 + $(signal_number "$signal")))
       rm -f out.prn fxref.pid modes.before modes.after

@@ -1,6 +1,8 @@
 // fxref: command line -> platform -> run -> exit status.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -26,6 +28,7 @@
 
 namespace {
 
+constexpr int EXIT_TRAP_FAILED = 3;  // the error trap, or the console it talks on, failed
 constexpr int EXIT_OUTPUT_LOST = 4;
 constexpr int EXIT_USAGE = 64;
 
@@ -53,8 +56,8 @@ constexpr std::string_view HELP =
     "                             -         standard output; the dialogue goes to standard error\n"
     "                             |COMMAND  a pipe into COMMAND, e.g. '|lp -o raw'\n"
     "  --printer-timeout SECONDS\n"
-    "                           a printer that accepts nothing for SECONDS has timed out\n"
-    "                           (default 30)\n"
+    "                           a printer that accepts nothing for SECONDS has timed out;\n"
+    "                           from 0.001 to 31536000 (365 days), default 30\n"
     "  --help, --version        this text; the version and the license\n"
     "\n"
     "In a terminal the 80x25 console is shown at the top left of the screen. When\n"
@@ -65,8 +68,23 @@ constexpr std::string_view HELP =
     "\n"
     "Exit status: 0 the whole program was listed; 1 the operator ended the run (END);\n"
     "2 the run stopped after an error or at the end of the input; 3 the error trap\n"
-    "itself failed; 4 the run ended but printed output could not be delivered (the\n"
-    "printer command failed); 64 bad command line; 128+N ended by signal N.\n";
+    "itself failed, or the console could not be written or read; 4 the run ended but\n"
+    "printed output could not be delivered (the printer command failed); 64 bad\n"
+    "command line; 128+N ended by signal N.\n";
+
+// Standard input, output or error closed when the program starts is opened on
+// /dev/null, before anything else opens a file: otherwise the printer file or the
+// source would take its number and receive the dialogue, or be read as the replies.
+void fillClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Every lower descriptor is open by now, so the open takes fd.
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) >= 0) continue;
+    std::fprintf(stderr, "fxref: descriptor %d is closed and /dev/null cannot be opened: %s\n", fd,
+                 std::strerror(errno));
+    std::exit(EXIT_TRAP_FAILED);
+  }
+}
 
 struct Options {
   std::string printer;
@@ -80,11 +98,20 @@ struct Options {
   std::exit(EXIT_USAGE);
 }
 
+// The printer time-out is kept in whole milliseconds, so a shorter one would be no
+// time at all. A year is more than any printer needs, and keeps the deadline (a point
+// of the steady clock, counted in nanoseconds) far from the end of its range.
+constexpr double MIN_TIMEOUT_SECONDS = 0.001;
+constexpr double MAX_TIMEOUT_SECONDS = 365 * 86400.0;
+constexpr const char* TIMEOUT_RANGE = "from 0.001 to 31536000 (365 days)";
+
 std::chrono::milliseconds parseTimeout(const std::string& text) {
   char* end = nullptr;
   const double seconds = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 86400.0 * 365) {
-    usageError("--printer-timeout takes a number of seconds greater than 0, not '" + text + "'");
+  if (text.empty() || *end != '\0' || !(seconds >= MIN_TIMEOUT_SECONDS) ||
+      !(seconds <= MAX_TIMEOUT_SECONDS)) {
+    usageError(std::string("--printer-timeout takes a number of seconds ") + TIMEOUT_RANGE +
+               ", not '" + text + "'");
   }
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
 }
@@ -142,9 +169,9 @@ int exitStatus(fxref::RunEnd end) {
     case fxref::RunEnd::InputEnded:
       return 2;
     case fxref::RunEnd::TrapFailed:
-      return 3;
+      return EXIT_TRAP_FAILED;
   }
-  return 3;
+  return EXIT_TRAP_FAILED;
 }
 
 // The terminal when standard input and output are both terminals; otherwise, and
@@ -161,6 +188,7 @@ std::unique_ptr<fxref::Console> openConsole(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fillClosedStandardDescriptors();
   const Options options = parseOptions(argc, argv);
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
@@ -185,7 +213,10 @@ int main(int argc, char** argv) {
   // given back; only then may anything be said on standard error.
   source.close();
   port->release();
+  console->release();
+  const std::string consoleProblem = console->problem();
   console.reset();
+  if (!consoleProblem.empty()) std::fprintf(stderr, "fxref: %s\n", consoleProblem.c_str());
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     std::fprintf(stderr, "fxref: %s\n", problem.c_str());
     // The run went through, but not all of its output reached the printer.

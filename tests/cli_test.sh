@@ -92,6 +92,47 @@ case $case in
     expect_in out.txt "Copyright (C) 2026 the fxref authors."
     expect_in out.txt "License MIT"
     ;;
+  console_that_cannot_be_used)
+    # Where the console cannot be written or read, the error trap cannot be shown
+    # either: the run ends with status 3, nothing printed, and standard error says why.
+    export LC_ALL=C
+    printf 'PROG\n' | run --printer out.prn >/dev/full 2>err.txt; expect_status $? 3
+    printf 'fxref: the console (standard output) cannot be written: No space left on device\n' >expected.txt
+    cmp -s expected.txt err.txt || { fail "unexpected standard error"; cat -A err.txt; }
+    [ ! -s out.prn ] || fail "a listing was printed to a console that cannot be written"
+    run --printer out.prn </ >console.txt 2>err.txt; expect_status $? 3
+    printf 'fxref: the console (standard input) cannot be read: Is a directory\n' >expected.txt
+    cmp -s expected.txt err.txt || { fail "unexpected standard error"; cat -A err.txt; }
+    ;;
+  closed_standard_descriptors)
+    # A standard descriptor closed at the start is /dev/null: no file that fxref opens
+    # takes its number, so the dialogue and the messages never land in the listing, and
+    # the listing is never read as the replies.
+    printf 'PROG\n' | run --printer reference.prn >/dev/null
+    printf 'PROG\n' | run --printer out.prn >&-; expect_status $? 0
+    cmp -s reference.prn out.prn || { fail "standard output closed: the listing differs"; cat -A out.prn | head -3; }
+    # No input: the run ends at the first question.
+    run --printer out.prn <&- >console.txt; expect_status $? 2
+    expect_in console.txt "STOP in line 65500"
+    # With the listing on standard output the dialogue goes to standard error.
+    run --printer - PROG </dev/null >listing.txt 2>&-; expect_status $? 0
+    cmp -s reference.prn listing.txt || fail "standard error closed: the listing differs"
+    ;;
+  printer_timeout_limits)
+    # From a millisecond, the unit the time-out is kept in, to 365 days; the message and
+    # --help name the limits.
+    range="from 0.001 to 31536000 (365 days)"
+    for seconds in 0.001 0.0015 1.5 30 31536000; do
+      run --printer out.prn --printer-timeout "$seconds" PROG </dev/null >console.txt 2>err.txt
+      expect_status $? 0
+    done
+    for seconds in 0 -1 0.0009 31536000.5 1e8 nan inf '' 1s; do
+      run --printer out.prn --printer-timeout "$seconds" PROG </dev/null >console.txt 2>err.txt
+      expect_status $? 64
+      expect_in err.txt "fxref: --printer-timeout takes a number of seconds $range, not '$seconds'"
+    done
+    run --help </dev/null >out.txt; expect_in out.txt "$range"
+    ;;
   *)
     fail "no such case: $case"
     ;;

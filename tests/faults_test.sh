@@ -76,6 +76,10 @@ finish() {
 
 signal_number() { kill -l "$1"; }
 
+# Every signal whose default action ends a process, from the terminal, other processes,
+# the timers and the limits: each ends a run cleanly, as SIGINT does.
+ending_signals="HUP INT QUIT TERM USR1 USR2 ALRM VTALRM PROF IO PWR STKFLT XCPU XFSZ RTMIN RTMIN+1 RTMAX"
+
 # A source of many numbered lines and no END: listed until the end of the file, which
 # a signal comes before.
 long_source() {
@@ -401,6 +405,130 @@ case $case in
     wait_until grown modes.after || fail "stty did not run after the signal"
     cmp -s modes.before modes.after || { fail "the terminal modes changed"; diff modes.before modes.after; }
     expect_printed_prefix LONG out.prn
+    ;;
+
+  every_ending_signal_while_the_listing_waits)
+    # The listing is held at a known point: the printer file reaches the file-size limit
+    # and the operator is asked to repair the printer. The limit is lifted, then the
+    # signal comes: the run ends with 128 + its number, and what the printer had taken
+    # goes out, up to the end of a printer operation. The kernel's own SIGXFSZ at the
+    # limit is the full disk; only one sent from outside ends the run.
+    need prlimit
+    big_source BIG.FOR
+    mkfifo input
+    limit_kib=100
+    for signal in $ending_signals; do
+      # The last run's transcript must not answer for this one's.
+      rm -f out.prn console.txt err.txt
+      exec 5<>input  # the operator is there, and strikes no key
+      set -m
+      (ulimit -S -f $limit_kib && exec "$fxref" --printer out.prn BIG) <input 5<&- >console.txt 2>err.txt &
+      pid=$!
+      set +m
+      wait_until has_text console.txt "FIX THE PRINTER" || fail "SIG$signal: no repair prompt"
+      prlimit --pid "$pid" --fsize=unlimited: || fail "SIG$signal: the limit was not lifted"
+      kill -s "$signal" "$pid"
+      finish
+      exec 5>&-
+      expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
+      expect_in console.txt "PROGRAM TO XREF:BIG"
+      if grep -q "STOP" console.txt; then fail "SIG$signal: the run went on to the STOP line"; fi
+      expect_empty err.txt
+      [ "$(size_of out.prn)" -gt $((limit_kib * 1024)) ] ||
+        fail "SIG$signal: what the printer had taken was not written"
+      expect_printed_prefix BIG out.prn
+    done
+    ;;
+
+  ignored_ending_signals_stay_ignored)
+    # Started with all of them ignored (nohup and its kind), the run waits at the
+    # question through every one, then lists the program to its end.
+    mkfifo input
+    exec 5<>input
+    set -m
+    (for signal in $ending_signals; do trap '' "$signal"; done
+     exec "$fxref" --printer out.prn) <input 5<&- >console.txt 2>err.txt &
+    pid=$!
+    set +m
+    wait_until has_text console.txt "PROGRAM TO XREF:" || fail "no prompt"
+    for signal in $ending_signals; do
+      kill -s "$signal" "$pid" || fail "the run ended before SIG$signal"
+    done
+    printf 'PROG\n' >&5
+    finish
+    exec 5>&-
+    expect_status "$status" 0
+    expect_empty err.txt
+    expect_in out.prn " CROSS REFERENCE LISTING "
+    ;;
+
+  terminal_signals_while_the_listing_waits)
+    # In a terminal, Ctrl-\ (SIGQUIT) and signals from other processes end the run
+    # cleanly: the shell gets the terminal back in the modes it had, out of the alternate
+    # screen, with the status 128 + the signal, and the printer file holds everything
+    # listed. The run is held at the printer repair prompt, as above.
+    need tmux
+    need prlimit
+    big_source BIG.FOR
+    limit_kib=100
+    export TMUX_TMPDIR="$work"
+    socket="fxref-faults-$$"
+    tm() { tmux -L "$socket" "$@"; }
+    screen() { tm capture-pane -p -t run; }
+    tm -f /dev/null new-session -d -s run -x 100 -y 30 -c "$work" \
+      "env -i PATH=/usr/bin:/bin HOME='$work' HISTFILE=/dev/null LANG=C.UTF-8 TERM=xterm-256color \
+       SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH TZ=UTC PS1='$ ' bash --norc --noprofile -i"
+    tm set-option -t run status off >/dev/null
+    at_prompt() { screen | sed -n 1p | grep -qx '\$'; }
+    type_line() { tm send-keys -t run -l "$1"; tm send-keys -t run Enter; }
+    repair_asked() { screen | grep -q "^FIX THE PRINTER AND STRIKE A KEY WHEN READY"; }
+    shell_back() { screen | grep -qx "FXREF-EXIT=$1" && [ "$(tm display-message -p -t run '#{alternate_on}')" = 0 ]; }
+    for way in 'key QUIT C-\' 'kill TERM' 'kill USR1' 'kill XCPU'; do
+      read -r how signal key <<<"$way"
+      expected=$((128 + $(signal_number "$signal")))
+      rm -f out.prn fxref.pid modes.before modes.after
+      type_line "clear"
+      wait_until at_prompt || fail "SIG$signal: no shell prompt"
+      type_line "stty -a >modes.before"
+      wait_until grown modes.before || fail "SIG$signal: stty did not run"
+      # The shell's exec, and prlimit's, keep the process id, which the test needs.
+      type_line "sh -c 'echo \$\$ >fxref.pid; exec prlimit --fsize=$((limit_kib * 1024)): \"\$0\" \"\$@\"' '$fxref' --printer out.prn BIG; echo FXREF-EXIT=\$?"
+      wait_until repair_asked || { fail "SIG$signal: no repair prompt"; screen; }
+      prlimit --pid "$(cat fxref.pid)" --fsize=unlimited: || fail "SIG$signal: the limit was not lifted"
+      if [ "$how" = key ]; then tm send-keys -t run "$key"; else kill -s "$signal" "$(cat fxref.pid)"; fi
+      wait_until shell_back "$expected" ||
+        { fail "SIG$signal: the shell did not get the terminal back with status $expected"; screen; }
+      type_line "stty -a >modes.after"
+      wait_until grown modes.after || fail "SIG$signal: stty did not run after the signal"
+      cmp -s modes.before modes.after || { fail "SIG$signal: the terminal modes changed"; diff modes.before modes.after; }
+      [ "$(size_of out.prn)" -gt $((limit_kib * 1024)) ] ||
+        fail "SIG$signal: what the printer had taken was not written"
+      expect_printed_prefix BIG out.prn
+    done
+    ;;
+
+  transcript_keeps_up_with_the_run)
+    # The run is held while it lists: the printer is a FIFO that the test stops reading.
+    # By then the reply, typed or given as an argument, stands in the transcript file,
+    # whoever watches it sees it, and a run killed there would not lose it.
+    big_source BIG.FOR
+    mkfifo printer
+    for way in typed argument; do
+      exec 4<>printer  # a reader that reads when the test says so
+      if [ "$way" = typed ]; then
+        printf 'BIG\n' >replies
+        start --printer printer --printer-timeout 600 <replies 4<&- >console.txt 2>err.txt
+      else
+        start --printer printer --printer-timeout 600 BIG </dev/null 4<&- >console.txt 2>err.txt
+      fi
+      timeout 20 head -c 1 <&4 >/dev/null || fail "$way: nothing was printed"  # the listing has begun
+      printf 'PROGRAM TO XREF:BIG\n' >expected.txt
+      cmp -s expected.txt console.txt || fail "$way: the transcript while the run lists: $(cat -A console.txt)"
+      kill -s TERM "$pid"
+      finish
+      exec 4>&-
+      expect_status "$status" 143 "$way"
+    done
     ;;
 
   # ---- Hostile input ----------------------------------------------------------------

@@ -28,9 +28,9 @@ inline constexpr std::chrono::milliseconds DEFAULT_PRINTER_TIMEOUT{30000};
 //   any other  a path: a regular file (created or truncated, mode 0666 less the
 //              umask) or a character device or FIFO (opened for writing as it is).
 // A regular file is written in large blocks; a device, FIFO, pipe or terminal at the
-// end of every send. SIGPIPE and SIGXFSZ must be ignored (installInterruptHandlers
-// does it) for a command that ends early, or a file that reaches the file-size limit,
-// to be a write error rather than the end of this program.
+// end of every send. SIGPIPE must be ignored, and the SIGXFSZ of a write past the
+// file-size limit must not end the program (installInterruptHandlers sees to both), for
+// a command that ends early, or a file that reaches the limit, to be a write error.
 std::unique_ptr<PrinterPort> makePrinterPort(
     const std::string& destination, std::chrono::milliseconds timeout = DEFAULT_PRINTER_TIMEOUT);
 

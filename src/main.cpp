@@ -110,6 +110,11 @@ Options parseOptions(int argc, char** argv) {
       std::exit(0);
     } else if (auto printer = optionsEnded ? std::nullopt : value("--printer")) {
       if (printer->empty()) usageError("--printer needs a destination");
+      // A bar and nothing but blanks would run an empty command and throw the listing away.
+      if ((*printer)[0] == '|' &&
+          printer->find_first_not_of(" \t\n\r\f\v", 1) == std::string::npos) {
+        usageError("--printer '|' needs a command after the bar");
+      }
       options.printer = *printer;
     } else if (auto timeout = optionsEnded ? std::nullopt : value("--printer-timeout")) {
       options.timeout = parseTimeout(*timeout);

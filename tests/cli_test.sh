@@ -90,6 +90,17 @@ case $case in
     run --version </dev/null >out.txt; expect_status $? 0
     expect_in out.txt "fxref "
     ;;
+  empty_printer_command)
+    # A bar with no command after it would throw the listing away: a bad option.
+    for printer in '|' '|   ' "$(printf '|\t \n')"; do
+      printf 'PROG\n' | run --printer "$printer" >out.txt 2>err.txt; expect_status $? 64
+      [ "$(head -1 err.txt)" = "fxref: --printer '|' needs a command after the bar" ] ||
+        fail "error line for '$printer': $(head -1 err.txt)"
+      expect_in err.txt "usage: fxref"
+      [ ! -s out.txt ] || fail "output on standard output for '$printer'"
+    done
+    [ ! -e LPT1.PRN ] || fail "a printer file was made"
+    ;;
   *)
     fail "no such case: $case"
     ;;

@@ -101,6 +101,23 @@ case $case in
     done
     [ ! -e LPT1.PRN ] || fail "a printer file was made"
     ;;
+  typo_keeps_the_previous_listing)
+    # The printer file is opened at start-up, but an earlier listing in it stays until
+    # the first byte of the new one: a misspelt program name destroys nothing.
+    printf 'PROG\n' | run --printer fresh.prn >/dev/null
+    head -c 200000 /dev/urandom >old.prn  # longer than the new listing
+    for answers in 'TYPO\nEND\n' 'TYPO\n'; do
+      cp old.prn LPT1.PRN
+      printf "$answers" | run >console.txt
+      expect_in console.txt "PROGRAM TYPO.FOR DOES NOT EXIST "
+      cmp -s old.prn LPT1.PRN || fail "the earlier listing changed ($answers)"
+    done
+    run TYPO </dev/null >console.txt; expect_status $? 2
+    cmp -s old.prn LPT1.PRN || fail "the earlier listing changed (TYPO on the command line)"
+    # The new listing replaces all of the old one.
+    printf 'TYPO\n\nPROG\n' | run >console.txt; expect_status $? 0
+    cmp -s fresh.prn LPT1.PRN || fail "LPT1.PRN is not the new listing alone"
+    ;;
   *)
     fail "no such case: $case"
     ;;

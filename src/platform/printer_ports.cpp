@@ -134,6 +134,9 @@ class DestinationPort : public PrinterPort {
   // short of size when the destination fails.
   void writeOut(const char* data, std::size_t size, std::size_t& done);
   void awaitRoom(SteadyClock::time_point deadline, bool pauseFirst);
+  // Before the first byte goes into a printer file: what an earlier run left there is
+  // removed. Returns 0 or the error number.
+  int emptyOldListing() noexcept;
   [[noreturn]] void failToWrite(int error);
 
   void writeRemaining() noexcept;
@@ -147,6 +150,7 @@ class DestinationPort : public PrinterPort {
   bool ownsFd_ = false;
   bool isFile_ = false;
   bool isCharDevice_ = false;
+  bool holdsOldListing_ = false;  // a printer file not yet emptied
   pid_t command_ = -1;
   int commandStatus_ = 0;
   std::unique_ptr<char[]> queue_;  // a regular file's; a stream is written at once
@@ -171,15 +175,18 @@ void DestinationPort::connect() {
 }
 
 void DestinationPort::openPath(const std::string& path) {
-  // Only a file is created or truncated; an existing device or FIFO is opened as it
-  // is. O_NONBLOCK makes a FIFO without a reader fail (ENXIO) instead of hanging.
+  // Only a file is created; an existing device or FIFO is opened as it is. O_NONBLOCK
+  // makes a FIFO without a reader fail (ENXIO) instead of hanging. A file is not
+  // truncated here: an earlier listing in it stays until this run prints its first
+  // byte, so that a run which ends before printing (a misspelt program) destroys none.
   int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) flags |= O_CREAT | O_TRUNC;
+  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) flags |= O_CREAT;
   int fd;
   while ((fd = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) throwIfInterrupted();
   if (fd < 0) failToOpen(errno);
   adopt(fd, true);
+  holdsOldListing_ = isFile_;
 }
 
 void DestinationPort::openStandardOutput() {
@@ -254,6 +261,7 @@ void DestinationPort::deliver(std::string_view bytes) {
     lendRoom();
     return;
   }
+  if (const int error = emptyOldListing(); error != 0) failToWrite(error);
   std::size_t done = 0;
   writeOut(bytes.data(), bytes.size(), done);
 }
@@ -265,6 +273,7 @@ void DestinationPort::flush() {
 void DestinationPort::drainQueue() {
   const std::size_t size = filled();
   try {
+    if (const int error = emptyOldListing(); error != 0) failToWrite(error);
     writeOut(queue_.get(), size, head_);
   } catch (const PlatformFailure&) {
     lendRoom();
@@ -273,6 +282,13 @@ void DestinationPort::drainQueue() {
   head_ = 0;
   free_ = queue_.get();
   lendRoom();
+}
+
+int DestinationPort::emptyOldListing() noexcept {
+  if (!holdsOldListing_) return 0;
+  if (::ftruncate(fd_, 0) != 0) return errno;
+  holdsOldListing_ = false;
+  return 0;
 }
 
 // The time-out counts from the last byte the destination took.
@@ -342,6 +358,8 @@ std::size_t DestinationPort::release() noexcept {
 // Only a regular file queues bytes, and it gets everything, however long it takes. (A
 // stream is written at every send: nothing of it waits here.)
 void DestinationPort::writeRemaining() noexcept {
+  if (pending() > 0) releaseError_ = emptyOldListing();
+  if (releaseError_ != 0) return;
   while (pending() > 0) {
     const ssize_t written = ::write(fd_, queue_.get() + head_, pending());
     if (written > 0) {

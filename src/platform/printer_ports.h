@@ -21,12 +21,14 @@ namespace fxref {
 inline constexpr std::chrono::milliseconds DEFAULT_PRINTER_TIMEOUT{30000};
 
 // The port for a destination:
-//   ""         the file LPT1.PRN in the current directory, created or truncated;
+//   ""         the file LPT1.PRN in the current directory;
 //   "-"        standard output;
 //   "|COMMAND" a pipe into /bin/sh -c COMMAND, whose standard output and error are
 //              this program's; release() waits for it to end;
-//   any other  a path: a regular file (created or truncated, mode 0666 less the
+//   any other  a path: a regular file (created when missing, mode 0666 less the
 //              umask) or a character device or FIFO (opened for writing as it is).
+// A file that holds an earlier listing keeps it until the first byte of this one is
+// written: then it is emptied.
 // A regular file is written in large blocks; a device, FIFO, pipe or terminal at the
 // end of every send. SIGPIPE and SIGXFSZ must be ignored (installInterruptHandlers
 // does it) for a command that ends early, or a file that reaches the file-size limit,

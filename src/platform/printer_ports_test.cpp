@@ -81,6 +81,41 @@ TEST_F(PrinterPortsTest, AnExistingFileIsTruncatedAndFlushWritesTheQueue) {
   port->release();
 }
 
+// An earlier listing survives a run that prints nothing (a misspelt program), and goes
+// whole at the first byte written, however that byte goes out: a flush, a block larger
+// than the queue, or the release at the way out.
+TEST_F(PrinterPortsTest, AnEarlierListingStaysUntilTheFirstByteIsWritten) {
+  const std::string old = sample(100 * 1024);
+  const std::string large = sample(300 * 1024);
+  struct Row {
+    const char* how;
+    void (*print)(PrinterPort& port, const std::string& large);
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"nothing printed", [](PrinterPort&, const std::string&) {}, old},
+      {"a flush",
+       [](PrinterPort& port, const std::string&) {
+         port.send("NEW");
+         port.flush();
+       },
+       "NEW"},
+      {"a large block", [](PrinterPort& port, const std::string& large) { port.send(large); },
+       large},
+      {"the release", [](PrinterPort& port, const std::string&) { port.send("NEW"); }, "NEW"},
+  };
+  for (const Row& row : rows) {
+    const std::string file = path("old.prn");
+    write("old.prn", old);
+    auto port = makePrinterPort(file, 200ms);
+    port->connect();
+    EXPECT_EQ(contents(file), old) << row.how;  // the printer is had, and nothing changed
+    row.print(*port, large);
+    EXPECT_EQ(port->release(), 0u) << row.how;
+    EXPECT_EQ(contents(file), row.expected) << row.how;
+  }
+}
+
 TEST_F(PrinterPortsTest, TheDefaultIsLpt1PrnInTheCurrentDirectory) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(directory_);

@@ -60,7 +60,8 @@ constexpr std::string_view HELP =
     "Exit status: 0 the whole program was listed; 1 the operator ended the run (END);\n"
     "2 the run stopped after an error or at the end of the input; 3 the error trap\n"
     "itself failed; 4 the run ended but printed output could not be delivered (the\n"
-    "printer command failed); 64 bad command line; 128+N ended by signal N.\n";
+    "printer command failed); 64 bad command line; 128+N ended by signal N; 141 the\n"
+    "reader of standard output or the printer command quit.\n";
 
 struct Options {
   std::string printer;

@@ -151,6 +151,7 @@ class DestinationPort : public PrinterPort {
   bool isFile_ = false;
   bool isCharDevice_ = false;
   bool holdsOldListing_ = false;  // a printer file not yet emptied
+  bool readerCannotReturn_ = false;  // standard output or a command's pipe
   pid_t command_ = -1;
   int commandStatus_ = 0;
   std::unique_ptr<char[]> queue_;  // a regular file's; a stream is written at once
@@ -190,6 +191,7 @@ void DestinationPort::openPath(const std::string& path) {
 }
 
 void DestinationPort::openStandardOutput() {
+  readerCannotReturn_ = true;
   struct stat status {};
   if (::fstat(STDOUT_FILENO, &status) != 0) failToOpen(errno);
   if (S_ISREG(status.st_mode)) {
@@ -219,6 +221,7 @@ void DestinationPort::openCommand(std::string command) {
   }
   ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
   adopt(ends[1], true);
+  readerCannotReturn_ = true;
 }
 
 void DestinationPort::adopt(int fd, bool owned) {
@@ -334,6 +337,11 @@ void DestinationPort::awaitRoom(SteadyClock::time_point deadline, bool pauseFirs
 }
 
 void DestinationPort::failToWrite(int error) {
+  // The reader of a pipe that this program was handed (standard output) or started (a
+  // printer command) cannot come back, and no repair helps: the run ends at once, as a
+  // filter's does when its reader quits. (A FIFO named as the printer can get a new
+  // reader: that is a fault to repair.)
+  if (error == EPIPE && readerCannotReturn_) throw RunInterrupted{SIGPIPE};
   int code = failureCode(Stage::Write, error);
   // A parallel printer answers for its status lines, and they know better.
   int status = 0;

@@ -5,9 +5,11 @@
 // machine is touched. Failure codes: 68 when the destination cannot be opened; 24
 // when a write does not complete within the time-out (the printer accepts nothing for
 // that long); 27 when the disk is full or the file too large (the paper has run out);
-// 25 for a broken pipe and every other write error. On a parallel printer its status
-// lines decide instead after a failed write: paper end with error 27, error 25,
-// otherwise 24.
+// 25 for every other write error. On a parallel printer its status lines decide
+// instead after a failed write: paper end with error 27, error 25, otherwise 24. When
+// the reader of standard output or of a printer command has gone, a write throws
+// RunInterrupted{SIGPIPE}: nothing can repair that pipe, and the run ends as if
+// SIGPIPE had ended it, cleanly.
 #pragma once
 
 #include <chrono>

@@ -172,6 +172,10 @@ class FifoReader {
     if (fd_ >= 0) ::close(fd_);
   }
   bool isOpen() const { return fd_ >= 0; }
+  void close() {
+    ::close(fd_);
+    fd_ = -1;
+  }
   // What is there to read right now.
   std::string available() {
     std::string bytes;
@@ -237,6 +241,22 @@ TEST_F(PrinterPortsTest, AReaderThatStopsReadingTimesOutAndKeepsWhatItTook) {
   EXPECT_EQ(received.substr(0, received.size() - 5), bytes.substr(0, received.size() - 5));
 }
 
+// A FIFO named as the printer can get a new reader when the old one has gone: a fault
+// that the operator repairs, and then the same port prints on.
+TEST_F(PrinterPortsTest, AFifoWithoutReaderIsAFaultUntilANewReaderOpensIt) {
+  auto reader = std::make_unique<FifoReader>(path("fifo"));
+  ASSERT_TRUE(reader->isOpen());
+  auto port = makePrinterPort(path("fifo"), 200ms);
+  port->connect();
+  reader->close();
+  EXPECT_EQ(failureOf([&] { port->send("LOST"); }), DEVICE_FAULT);
+
+  reader = std::make_unique<FifoReader>(path("fifo"));
+  port->send("AFTER THE REPAIR");
+  EXPECT_EQ(reader->available(), "AFTER THE REPAIR");
+  EXPECT_EQ(port->release(), 0u);
+}
+
 TEST_F(PrinterPortsTest, ACommandGetsTheBytesThroughAPipe) {
   const std::string file = path("piped.prn");
   auto port = makePrinterPort("|cat > '" + file + "'", 200ms);
@@ -249,17 +269,28 @@ TEST_F(PrinterPortsTest, ACommandGetsTheBytesThroughAPipe) {
   EXPECT_EQ(port->releaseProblem(), "");
 }
 
-TEST_F(PrinterPortsTest, ACommandThatEndsAtOnceIsADeviceFault) {
+// The failure code of sending a line, the signal of a run that it ends as RunInterrupted
+// (negative), or 0 when the line goes out; a command that has not ended yet takes lines
+// for a while, so the line is sent until something happens.
+int outcomeOfSending(PrinterPort& port) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    try {
+      port.send("LINE\r\n");
+    } catch (const PlatformFailure& failure) {
+      return failure.code;
+    } catch (const RunInterrupted& interrupted) {
+      return -interrupted.signal;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return 0;
+}
+
+TEST_F(PrinterPortsTest, ACommandThatEndsEndsTheRunAsSigpipeWould) {
   auto port = makePrinterPort("|true", 200ms);
   port->connect();
-  int code = 0;
-  for (int attempt = 0; attempt < 500 && code == 0; ++attempt) {
-    code = failureOf([&] { port->send("LINE\r\n"); });
-    if (code == 0) std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_EQ(code, DEVICE_FAULT);
-  // The failed operation's bytes never reached the printer and are not kept: after a
-  // repair its step prints them anew, so nothing is left over at the way out.
+  EXPECT_EQ(outcomeOfSending(*port), -SIGPIPE);
+  // The line that met the closed pipe never reached the printer: nothing is left over.
   EXPECT_EQ(port->release(), 0u);
   EXPECT_EQ(port->releaseProblem(), "");
 }
@@ -334,6 +365,22 @@ TEST_F(PrinterPortsTest, StandardOutputMayBeAFileOrAPipe) {
   EXPECT_EQ(unsent[1], 0u);
   EXPECT_EQ(contents(file), "TO A FILE");
   EXPECT_EQ(std::string(block, count > 0 ? count : 0), "TO A PIPE");
+}
+
+TEST_F(PrinterPortsTest, StandardOutputWhoseReaderHasGoneEndsTheRunAsSigpipeWould) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  ::close(pipeEnds[0]);
+  int outcome;
+  {
+    StandardOutputTo redirect(pipeEnds[1]);
+    auto port = makePrinterPort("-", 200ms);
+    port->connect();
+    outcome = outcomeOfSending(*port);
+    port->release();
+  }
+  ::close(pipeEnds[1]);
+  EXPECT_EQ(outcome, -SIGPIPE);
 }
 
 }  // namespace

@@ -329,13 +329,12 @@ case $case in
 
   unreadable_program_names)
     # Each name leads to the missing-program question and, answered END, to the stop;
-    # nothing is printed. A FIFO must not hang the open.
-    mkfifo FIFO.FOR
+    # nothing is printed.
     : >FILE
     printf '      X = 1\r\n      END\r\n' >NUL  # what PROG<NUL> must not open
     long=$(printf 'N%.0s' $(seq 252))          # 256 bytes with .FOR
     mkdir DIR.FOR
-    for name in FIFO FILE/PROG "$long" DIR; do
+    for name in FILE/PROG "$long" DIR; do
       printf '%s\nEND\n' "$name" | run --printer out.prn >console.txt 2>err.txt
       expect_status $? 1 "$name"
       expect_in console.txt "PROGRAM $name.FOR DOES NOT EXIST "
@@ -354,6 +353,50 @@ case $case in
     expect_in out.prn "PROGRAM NAME:PROG.FOR"
     [ "$(count_of out.prn "PROGRAM NAME:")" -eq 1 ] || fail "more than one header"
     if grep -q "DIR" out.prn; then fail "the directory left a trace in the listing"; fi
+    ;;
+
+  fifo_as_the_program)
+    # A FIFO named as the program is opened at once, before any writer, and read as its
+    # writer delivers. Here the writer delivers on the test's command, so the run is held
+    # at points the test knows. The printer is a command's pipe, written at every step,
+    # so that what the run has printed so far can be seen.
+    mkfifo PIPE.FOR
+    mkdir reference && cp PROG.FOR reference/PIPE.FOR
+    (cd reference && run --printer out.prn PIPE </dev/null >/dev/null 2>&1)
+    third=$(sed -n 3p PROG.FOR)
+    fourth=$(sed -n 4p PROG.FOR)
+    start --printer '|cat >out.prn' PIPE </dev/null >console.txt 2>err.txt
+    # Without the run reading the FIFO, the writer below would wait for ever.
+    wait_until has_text out.prn "PROGRAM NAME:PIPE.FOR" ||
+      { fail "no page header before a writer came"; exit 1; }
+    exec 6>PIPE.FOR
+    head -n 3 PROG.FOR >&6
+    wait_until has_text out.prn "$third" || fail "the first three lines were not listed"
+    if grep -qF -- "$fourth" out.prn; then fail "a line was listed before it was written"; fi
+    tail -n +4 PROG.FOR >&6
+    exec 6>&-
+    finish
+    expect_status "$status" 0 "a writer in two parts"
+    expect_empty err.txt
+    cmp -s reference/out.prn out.prn || fail "the listing differs from that of a file"
+
+    # A writer that waits for its reader, as in zcat prog.f.gz >PROG.FOR & fxref PROG.
+    rm out.prn
+    cat PROG.FOR >PIPE.FOR &
+    run --printer out.prn PIPE </dev/null >console.txt 2>err.txt
+    expect_status $? 0 "a writer that was there first"
+    cmp -s reference/out.prn out.prn || fail "the listing differs from that of a file (writer first)"
+
+    # A terminating signal ends a run that waits for a writer, as any run.
+    for signal in INT TERM HUP; do
+      rm -f out.prn
+      start --printer '|cat >out.prn' PIPE </dev/null >console.txt 2>err.txt
+      wait_until has_text out.prn "PROGRAM NAME:PIPE.FOR" || fail "SIG$signal: no page header"
+      kill -s "$signal" "$pid"
+      finish
+      expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
+      expect_empty err.txt
+    done
     ;;
 
   # ---- Terminating signals ----------------------------------------------------------

@@ -18,13 +18,17 @@ class PosixSourceFile : public BlockSourceFile {
  protected:
   // Opens the name exactly as formed; where no such file exists, the one file of that
   // directory whose name matches it ignoring ASCII case (prog.for for PROG.FOR).
+  // A FIFO is opened at once, without waiting for a writer, and read as the writer
+  // delivers; it ends when the writer closes it.
   // Throws PlatformFailure: 52 an empty base name (".FOR"), a name holding a NUL
-  // byte, a name too long, a directory or anything else that is neither a file nor a
-  // character device; 53 no such file (also when two or more names match ignoring
+  // byte, a name too long, a directory or anything else that is neither a file, a FIFO
+  // nor a character device; 53 no such file (also when two or more names match ignoring
   // case); 70 a read-only disk; 71 no permission, a device not ready or busy, no
   // medium; 72 any other error.
   void openFile(const std::string& name) override;
-  // Reads the next block; 0 at the end. Throws PlatformFailure (72) on a read error.
+  // Reads the next block; 0 at the end. Waits for a FIFO's writer as for a slow disk.
+  // Throws PlatformFailure (72) on a read error, RunInterrupted when a terminating
+  // signal arrives while it waits.
   std::size_t readBlock(char* data, std::size_t size) override;
   // Closes the file. A file opened for reading loses nothing when closing fails, so
   // that is not reported.
@@ -32,6 +36,8 @@ class PosixSourceFile : public BlockSourceFile {
 
  private:
   int fd_ = -1;
+  bool isFifo_ = false;
+  bool writerCame_ = false;  // a FIFO's read that gives 0 is its end only after a writer came
 };
 
 }  // namespace fxref

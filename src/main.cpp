@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/read_reply.h"
 #include "driver/run_driver.h"
 #include "platform/clock.h"
 #include "platform/interrupt.h"
@@ -131,6 +132,22 @@ Options parseOptions(int argc, char** argv) {
   return options;
 }
 
+// The listing never goes over the program it lists. A program named on the command
+// line that is the printer's file is refused before anything is opened; one named in
+// the dialogue is refused by the open.
+void refuseThePrinterFile(const std::string& argument, const fxref::SystemPrinterPort& port) {
+  // The name as the dialogue forms it from the same reply.
+  const std::optional<std::string> reply = fxref::parseReply(argument);
+  if (!reply) return;  // the dialogue asks again
+  const std::string name = *reply + std::string(fxref::SOURCE_EXTENSION);
+  const std::optional<fxref::FileIdentity> file = fxref::PosixSourceFile::identify(name);
+  if (file && port.writesInto(*file)) {
+    std::fprintf(stderr, "fxref: %s is the printer's file: the listing would write over it\n",
+                 name.c_str());
+    std::exit(EXIT_USAGE);
+  }
+}
+
 int exitStatus(fxref::RunEnd end) {
   switch (end) {
     case fxref::RunEnd::Normal:
@@ -161,13 +178,16 @@ std::unique_ptr<fxref::Console> openConsole(const Options& options) {
 
 int main(int argc, char** argv) {
   const Options options = parseOptions(argc, argv);
+  // Making the port opens nothing yet.
+  std::unique_ptr<fxref::SystemPrinterPort> port =
+      fxref::makePrinterPort(options.printer, options.timeout);
+  if (options.program) refuseThePrinterFile(*options.program, *port);
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
 
-  std::unique_ptr<fxref::PrinterPort> port =
-      fxref::makePrinterPort(options.printer, options.timeout);
   fxref::PrinterChannel printer(*port);
   fxref::PosixSourceFile source;
+  source.refuse([&port](const fxref::FileIdentity& file) { return port->writesInto(file); });
   fxref::SystemClock clock;
   std::unique_ptr<fxref::Console> console = openConsole(options);
 

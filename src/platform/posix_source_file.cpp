@@ -95,9 +95,8 @@ int openForReading(const std::string& path) {
 
 // Refuses (closing fd) what cannot be read as a program: a directory, socket or disk.
 // A character device is read as it delivers, waiting for it; a FIFO too, but it stays
-// non-blocking (see waitForWriter). Returns true for a FIFO.
-bool prepareForReading(int fd) {
-  struct stat status {};
+// non-blocking (see waitForWriter). Fills status.
+void prepareForReading(int fd, struct stat& status) {
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
     ::close(fd);
@@ -112,7 +111,6 @@ bool prepareForReading(int fd) {
   } else if (S_ISREG(status.st_mode)) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
-  return S_ISFIFO(status.st_mode);
 }
 
 // Waits until the FIFO has something to say: data, or the end of a writer; false when
@@ -141,6 +139,17 @@ bool waitForWriter(int fd) {
 
 PosixSourceFile::~PosixSourceFile() { closeFile(); }
 
+std::optional<FileIdentity> PosixSourceFile::identify(const std::string& name) {
+  if (stem(name).empty() || name.find('\0') != std::string::npos) return std::nullopt;
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) {
+    if (errno != ENOENT) return std::nullopt;
+    const std::string other = matchIgnoringCase(name);
+    if (other.empty() || ::stat(other.c_str(), &status) != 0) return std::nullopt;
+  }
+  return contentsIdentity(status);
+}
+
 void PosixSourceFile::openFile(const std::string& name) {
   closeFile();
   // A NUL byte (a reply can hold one) would end the name early: PROG\0.FOR must not
@@ -157,7 +166,14 @@ void PosixSourceFile::openFile(const std::string& name) {
     }
   }
   if (fd < 0) throw PlatformFailure{failureCode(Stage::Open, error)};
-  isFifo_ = prepareForReading(fd);
+  struct stat status {};
+  prepareForReading(fd, status);
+  // Checked on the open file itself, so that no link or rename can slip another in.
+  if (const auto file = contentsIdentity(status); file && isPrinterFile_ && isPrinterFile_(*file)) {
+    ::close(fd);
+    throw PlatformFailure{SOURCE_IS_PRINTER_FILE};
+  }
+  isFifo_ = S_ISFIFO(status.st_mode);
   writerCame_ = false;
   fd_ = fd;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -160,6 +161,29 @@ TEST_F(PosixSourceFileTest, AFifoWhoseWriterWritesNothingIsAnEmptyProgram) {
   });
   EXPECT_TRUE(file.atEnd());
   writer.join();
+}
+
+// The printer's file is not opened under any name that leads to it; it stays as it was,
+// and every other file opens.
+TEST_F(PosixSourceFileTest, TheFileThatIsRefusedIsNotOpenedUnderAnyName) {
+  write("SELF.FOR", "      X = 1\r\n");
+  write("OTHER.FOR", "      Y = 2\r\n");
+  ASSERT_EQ(::link(path("SELF.FOR").c_str(), path("HARD.FOR").c_str()), 0);
+  ASSERT_EQ(::symlink("SELF.FOR", path("SOFT.FOR").c_str()), 0);
+  const std::optional<FileIdentity> self = PosixSourceFile::identify(path("Self.For"));
+  ASSERT_TRUE(self.has_value());
+  PosixSourceFile file;
+  file.refuse([&](const FileIdentity& candidate) { return candidate == *self; });
+  for (const char* name : {"SELF.FOR", "HARD.FOR", "SOFT.FOR", "self.for"}) {
+    EXPECT_EQ(openFailure(file, path(name)), SOURCE_IS_PRINTER_FILE) << name;
+    EXPECT_FALSE(file.isOpen()) << name;
+  }
+  EXPECT_EQ(contents(path("SELF.FOR")), "      X = 1\r\n");
+  ASSERT_EQ(openFailure(file, path("OTHER.FOR")), 0);
+  EXPECT_EQ(lines(file), std::vector<std::string>{"      Y = 2"});
+  // No identity where no file would be read, or where printing changes nothing.
+  EXPECT_FALSE(PosixSourceFile::identify(path("MISSING.FOR")).has_value());
+  EXPECT_FALSE(PosixSourceFile::identify("/dev/null").has_value());
 }
 
 TEST_F(PosixSourceFileTest, OpeningAgainReplacesTheOpenFile) {

@@ -104,7 +104,7 @@ int spawnShell(std::string& command, int input, pid_t& child) {
 // writes in large blocks. Everything else (a device, FIFO, pipe or terminal) is a
 // stream: written at the end of every send through a non-blocking descriptor, so that
 // a printer which stops taking bytes is noticed after the time-out.
-class DestinationPort : public PrinterPort {
+class DestinationPort : public SystemPrinterPort {
  public:
   DestinationPort(std::string destination, std::chrono::milliseconds timeout)
       : destination_(std::move(destination)), timeout_(timeout) {}
@@ -114,11 +114,14 @@ class DestinationPort : public PrinterPort {
   void flush() override;
   std::size_t release() noexcept override;
   std::string releaseProblem() const override { return problem_; }
+  bool writesInto(const FileIdentity& file) const override;
 
  protected:
   void deliver(std::string_view bytes) override;
 
  private:
+  bool isCommand() const { return !destination_.empty() && destination_.front() == '|'; }
+  std::string path() const { return destination_.empty() ? DEFAULT_PRINTER_FILE : destination_; }
   void openPath(const std::string& path);
   void openStandardOutput();
   void openCommand(std::string command);
@@ -168,11 +171,24 @@ void DestinationPort::connect() {
   if (released_) throw PlatformFailure{DEVICE_UNAVAILABLE};
   if (destination_ == "-") {
     openStandardOutput();
-  } else if (!destination_.empty() && destination_.front() == '|') {
+  } else if (isCommand()) {
     openCommand(destination_.substr(1));
   } else {
-    openPath(destination_.empty() ? DEFAULT_PRINTER_FILE : destination_);
+    openPath(path());
   }
+}
+
+bool DestinationPort::writesInto(const FileIdentity& file) const {
+  struct stat status {};
+  bool known;
+  if (fd_ >= 0) {
+    known = ::fstat(fd_, &status) == 0;
+  } else if (destination_ == "-") {
+    known = ::fstat(STDOUT_FILENO, &status) == 0;
+  } else {
+    known = !isCommand() && ::stat(path().c_str(), &status) == 0;
+  }
+  return known && contentsIdentity(status) == file;
 }
 
 void DestinationPort::openPath(const std::string& path) {
@@ -417,8 +433,8 @@ void DestinationPort::describeRelease(std::size_t unsent) {
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> makePrinterPort(const std::string& destination,
-                                             std::chrono::milliseconds timeout) {
+std::unique_ptr<SystemPrinterPort> makePrinterPort(const std::string& destination,
+                                                   std::chrono::milliseconds timeout) {
   return std::make_unique<DestinationPort>(destination, timeout);
 }
 

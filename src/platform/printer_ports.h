@@ -16,11 +16,20 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_identity.h"
 #include "platform/printer_port.h"
 
 namespace fxref {
 
 inline constexpr std::chrono::milliseconds DEFAULT_PRINTER_TIMEOUT{30000};
+
+// A printer port on this machine, with what the program around the run asks of it.
+class SystemPrinterPort : public PrinterPort {
+ public:
+  // True when the printed output goes into that file: the file open now, or before the
+  // first connect the one that the destination names (nothing is opened to find out).
+  virtual bool writesInto(const FileIdentity& file) const = 0;
+};
 
 // The port for a destination:
 //   ""         the file LPT1.PRN in the current directory;
@@ -35,7 +44,7 @@ inline constexpr std::chrono::milliseconds DEFAULT_PRINTER_TIMEOUT{30000};
 // end of every send. SIGPIPE and SIGXFSZ must be ignored (installInterruptHandlers
 // does it) for a command that ends early, or a file that reaches the file-size limit,
 // to be a write error rather than the end of this program.
-std::unique_ptr<PrinterPort> makePrinterPort(
+std::unique_ptr<SystemPrinterPort> makePrinterPort(
     const std::string& destination, std::chrono::milliseconds timeout = DEFAULT_PRINTER_TIMEOUT);
 
 }  // namespace fxref

@@ -116,6 +116,37 @@ TEST_F(PrinterPortsTest, AnEarlierListingStaysUntilTheFirstByteIsWritten) {
   }
 }
 
+// The file a port prints into, through whatever name, before it is opened (nothing is
+// created to find out) and after.
+TEST_F(PrinterPortsTest, APortKnowsTheFileItPrintsInto) {
+  write("out.prn", "");
+  write("other.prn", "");
+  ASSERT_EQ(::symlink("out.prn", path("link.prn").c_str()), 0);
+  auto identity = [](const std::string& file) {
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    return FileIdentity{status.st_dev, status.st_ino};
+  };
+  const FileIdentity out = identity(path("out.prn"));
+  auto port = makePrinterPort(path("link.prn"), 200ms);
+  EXPECT_TRUE(port->writesInto(out));
+  port->connect();
+  EXPECT_TRUE(port->writesInto(out));
+  EXPECT_FALSE(port->writesInto(identity(path("other.prn"))));
+  port->release();
+
+  auto missing = makePrinterPort(path("missing.prn"), 200ms);
+  EXPECT_FALSE(missing->writesInto(out));
+  EXPECT_FALSE(std::filesystem::exists(path("missing.prn")));
+  // A device changes no file, and a command's pipe is no file of the file system.
+  for (const char* destination : {"/dev/null", "|cat >/dev/null"}) {
+    auto other = makePrinterPort(destination, 200ms);
+    other->connect();
+    EXPECT_FALSE(other->writesInto(identity("/dev/null"))) << destination;
+    other->release();
+  }
+}
+
 TEST_F(PrinterPortsTest, TheDefaultIsLpt1PrnInTheCurrentDirectory) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(directory_);

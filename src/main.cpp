@@ -166,10 +166,16 @@ int exitStatus(fxref::RunEnd end) {
 // The terminal when standard input and output are both terminals; otherwise, and
 // when the terminal cannot be set up, the transcript. With the listing on standard
 // output the dialogue goes to standard error.
-std::unique_ptr<fxref::Console> openConsole(const Options& options) {
+std::unique_ptr<fxref::Console> openConsole(const Options& options,
+                                            fxref::SystemPrinterPort& port) {
   if (options.printer == "-") return std::make_unique<fxref::TranscriptConsole>(2, 0);
   if (isatty(0) && isatty(1)) {
-    if (auto terminal = fxref::TerminalConsole::open()) return terminal;
+    if (auto terminal = fxref::TerminalConsole::open()) {
+      // A printer command's own words (a spooler's request id) must not be drawn over
+      // the screen: they are kept, and shown when the terminal is given back.
+      port.keepCommandOutput();
+      return terminal;
+    }
   }
   return std::make_unique<fxref::TranscriptConsole>(1, 0);
 }
@@ -189,7 +195,7 @@ int main(int argc, char** argv) {
   fxref::PosixSourceFile source;
   source.refuse([&port](const fxref::FileIdentity& file) { return port->writesInto(file); });
   fxref::SystemClock clock;
-  std::unique_ptr<fxref::Console> console = openConsole(options);
+  std::unique_ptr<fxref::Console> console = openConsole(options, *port);
 
   int status;
   try {
@@ -205,6 +211,7 @@ int main(int argc, char** argv) {
   source.close();
   port->release();
   console.reset();
+  port->passOnCommandOutput(STDERR_FILENO);
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     std::fprintf(stderr, "fxref: %s\n", problem.c_str());
     // The run went through, but not all of its output reached the printer.

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -75,13 +76,43 @@ std::string byteCount(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
-// Starts /bin/sh -c command with input as its standard input; returns 0 or the error
-// number. The command starts with no signal blocked and SIGPIPE and SIGXFSZ at their
-// defaults, not ignored as they are here.
-int spawnShell(std::string& command, int input, pid_t& child) {
+// A temporary file that no name leads to, open for reading and writing; -1 when none
+// can be made.
+int makeUnnamedFile() {
+  const char* directory = std::getenv("TMPDIR");
+  const std::string folder = directory != nullptr && *directory != '\0' ? directory : "/tmp";
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // A file system without O_TMPFILE: a named file, unlinked at once.
+  std::string name = folder + "/fxref-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+// Writes all of data to fd, as far as fd takes it.
+void writeAll(int fd, const char* data, std::size_t size) noexcept {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Starts /bin/sh -c command with input as its standard input and, when output is not
+// -1, output as its standard output and error; returns 0 or the error number. The
+// command starts with no signal blocked and SIGPIPE and SIGXFSZ at their defaults, not
+// ignored as they are here.
+int spawnShell(std::string& command, int input, int output, pid_t& child) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+  }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t signals;
@@ -108,13 +139,18 @@ class DestinationPort : public SystemPrinterPort {
  public:
   DestinationPort(std::string destination, std::chrono::milliseconds timeout)
       : destination_(std::move(destination)), timeout_(timeout) {}
-  ~DestinationPort() override { release(); }
+  ~DestinationPort() override {
+    release();
+    if (keptOutput_ >= 0) ::close(keptOutput_);
+  }
 
   void connect() override;
   void flush() override;
   std::size_t release() noexcept override;
   std::string releaseProblem() const override { return problem_; }
   bool writesInto(const FileIdentity& file) const override;
+  void keepCommandOutput() override { keepOutput_ = true; }
+  void passOnCommandOutput(int fd) noexcept override;
 
  protected:
   void deliver(std::string_view bytes) override;
@@ -157,6 +193,8 @@ class DestinationPort : public SystemPrinterPort {
   bool readerCannotReturn_ = false;  // standard output or a command's pipe
   pid_t command_ = -1;
   int commandStatus_ = 0;
+  bool keepOutput_ = false;
+  int keptOutput_ = -1;            // the command's standard output and error, kept apart
   std::unique_ptr<char[]> queue_;  // a regular file's; a stream is written at once
   std::size_t head_ = 0;
   bool released_ = false;
@@ -226,9 +264,10 @@ void DestinationPort::openStandardOutput() {
 }
 
 void DestinationPort::openCommand(std::string command) {
+  if (keepOutput_ && keptOutput_ < 0) keptOutput_ = makeUnnamedFile();
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) failToOpen(errno);
-  const int error = spawnShell(command, ends[0], command_);
+  const int error = spawnShell(command, ends[0], keptOutput_, command_);
   ::close(ends[0]);
   if (error != 0) {
     command_ = -1;
@@ -410,6 +449,20 @@ void DestinationPort::waitForCommand() noexcept {
   }
   if (ended < 0) commandStatus_ = 0;
   command_ = -1;
+}
+
+void DestinationPort::passOnCommandOutput(int fd) noexcept {
+  if (keptOutput_ < 0) return;
+  char block[16 * 1024];
+  ssize_t count;
+  ::lseek(keptOutput_, 0, SEEK_SET);
+  while ((count = ::read(keptOutput_, block, sizeof block)) != 0) {
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) break;
+    writeAll(fd, block, static_cast<std::size_t>(count));
+  }
+  ::close(keptOutput_);
+  keptOutput_ = -1;
 }
 
 void DestinationPort::describeRelease(std::size_t unsent) {

@@ -29,13 +29,22 @@ class SystemPrinterPort : public PrinterPort {
   // True when the printed output goes into that file: the file open now, or before the
   // first connect the one that the destination names (nothing is opened to find out).
   virtual bool writesInto(const FileIdentity& file) const = 0;
+  // From the next connect on, what a printer command writes (its standard output and
+  // error) goes into an unlinked temporary file instead of this program's: a terminal
+  // that the console owns would have it drawn over its screen, or lose it with the
+  // alternate screen. Where no temporary file can be made it goes where it would.
+  virtual void keepCommandOutput() = 0;
+  // After release: writes what was kept to fd and lets the temporary file go. Never
+  // throws.
+  virtual void passOnCommandOutput(int fd) noexcept = 0;
 };
 
 // The port for a destination:
 //   ""         the file LPT1.PRN in the current directory;
 //   "-"        standard output;
 //   "|COMMAND" a pipe into /bin/sh -c COMMAND, whose standard output and error are
-//              this program's; release() waits for it to end;
+//              this program's (unless keepCommandOutput); release() waits for it to
+//              end;
 //   any other  a path: a regular file (created when missing, mode 0666 less the
 //              umask) or a character device or FIFO (opened for writing as it is).
 // A file that holds an earlier listing keeps it until the first byte of this one is

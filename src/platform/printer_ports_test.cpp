@@ -347,6 +347,24 @@ TEST_F(PrinterPortsTest, HowTheCommandEndedIsTheReleaseProblem) {
   }
 }
 
+// Kept apart, what the command writes on its standard output and error is handed on
+// whole after the release, in the order written, and only once.
+TEST_F(PrinterPortsTest, ACommandsOwnOutputCanBeKeptAndPassedOnAfterwards) {
+  auto port =
+      makePrinterPort("|echo request id is lp-42; echo not found >&2; cat >/dev/null", 200ms);
+  port->keepCommandOutput();
+  port->connect();
+  port->send("LINE\r\n");
+  EXPECT_EQ(port->release(), 0u);
+  const std::string file = path("shown.txt");
+  const int shown = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(shown, 0);
+  port->passOnCommandOutput(shown);
+  port->passOnCommandOutput(shown);
+  ::close(shown);
+  EXPECT_EQ(contents(file), "request id is lp-42\nnot found\n");
+}
+
 // Standard output sent to a file descriptor for the life of the object.
 class StandardOutputTo {
  public:

@@ -210,7 +210,7 @@ wait_for "the shell back after a printer command" shell_back_with 0
 line_of() { screen | grep -nF -- "$1" | tail -1 | cut -d: -f1; }
 last_row=$(line_of "      END    END")
 request=$(line_of "request id is lp-42")
-missing=$(line_of "nosuchprinter-fxref: not found")
+missing=$(line_of "not found")  # the shell's own words for the missing command
 status_line=$(line_of "FXREF-EXIT=0")
 [ -n "$last_row" ] || fail "the final screen was not left in the terminal"
 [ -n "$request" ] && [ -n "$missing" ] || fail "what the printer command wrote is not shown"

@@ -277,8 +277,9 @@ case $case in
     printf 'BIG\n' >&5
     timeout 20 head -c 1000 <printer >first.prn
     exec 4<&-  # now no one reads
+    # Without the run holding the FIFO open, opening it below would wait for ever.
     wait_until has_text console.txt "FIX THE PRINTER AND STRIKE A KEY WHEN READY " ||
-      fail "no repair prompt"
+      { fail "no repair prompt"; exit 1; }
     exec 6<printer  # the new reader, there before the key is struck
     cat <&6 >rest.prn 4<&- 5<&- &
     exec 6<&-

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/read_reply.h"
 #include "driver/run_driver.h"
 #include "platform/clock.h"
 #include "platform/interrupt.h"
@@ -52,7 +53,8 @@ constexpr std::string_view HELP =
     "\n"
     "  PROGRAM                  the first reply, as if typed (PROG opens PROG.FOR)\n"
     "  --printer DEST           where the printed output goes (default: the file LPT1.PRN):\n"
-    "                             PATH      a file (created or truncated) or a device\n"
+    "                             PATH      a file (its old contents kept until the\n"
+    "                                       first byte is printed) or a device\n"
     "                             -         standard output; the dialogue goes to standard error\n"
     "                             |COMMAND  a pipe into COMMAND, e.g. '|lp -o raw'\n"
     "  --printer-timeout SECONDS\n"
@@ -70,7 +72,8 @@ constexpr std::string_view HELP =
     "2 the run stopped after an error or at the end of the input; 3 the error trap\n"
     "itself failed, or the console could not be written or read; 4 the run ended but\n"
     "printed output could not be delivered (the printer command failed); 64 bad\n"
-    "command line; 128+N ended by signal N.\n";
+    "command line; 128+N ended by signal N; 141 the reader of standard output or the\n"
+    "printer command quit.\n";
 
 // Standard input, output or error closed when the program starts is opened on
 // /dev/null, before anything else opens a file: otherwise the printer file or the
@@ -145,6 +148,11 @@ Options parseOptions(int argc, char** argv) {
       std::exit(0);
     } else if (auto printer = optionsEnded ? std::nullopt : value("--printer")) {
       if (printer->empty()) usageError("--printer needs a destination");
+      // A bar and nothing but blanks would run an empty command and throw the listing away.
+      if ((*printer)[0] == '|' &&
+          printer->find_first_not_of(" \t\n\r\f\v", 1) == std::string::npos) {
+        usageError("--printer '|' needs a command after the bar");
+      }
       options.printer = *printer;
     } else if (auto timeout = optionsEnded ? std::nullopt : value("--printer-timeout")) {
       options.timeout = parseTimeout(*timeout);
@@ -157,6 +165,22 @@ Options parseOptions(int argc, char** argv) {
     }
   }
   return options;
+}
+
+// The listing never goes over the program it lists. A program named on the command
+// line that is the printer's file is refused before anything is opened; one named in
+// the dialogue is refused by the open.
+void refuseThePrinterFile(const std::string& argument, const fxref::SystemPrinterPort& port) {
+  // The name as the dialogue forms it from the same reply.
+  const std::optional<std::string> reply = fxref::parseReply(argument);
+  if (!reply) return;  // the dialogue asks again
+  const std::string name = *reply + std::string(fxref::SOURCE_EXTENSION);
+  const std::optional<fxref::FileIdentity> file = fxref::PosixSourceFile::identify(name);
+  if (file && port.writesInto(*file)) {
+    std::fprintf(stderr, "fxref: %s is the printer's file: the listing would write over it\n",
+                 name.c_str());
+    std::exit(EXIT_USAGE);
+  }
 }
 
 int exitStatus(fxref::RunEnd end) {
@@ -177,10 +201,16 @@ int exitStatus(fxref::RunEnd end) {
 // The terminal when standard input and output are both terminals; otherwise, and
 // when the terminal cannot be set up, the transcript. With the listing on standard
 // output the dialogue goes to standard error.
-std::unique_ptr<fxref::Console> openConsole(const Options& options) {
+std::unique_ptr<fxref::Console> openConsole(const Options& options,
+                                            fxref::SystemPrinterPort& port) {
   if (options.printer == "-") return std::make_unique<fxref::TranscriptConsole>(2, 0);
   if (isatty(0) && isatty(1)) {
-    if (auto terminal = fxref::TerminalConsole::open()) return terminal;
+    if (auto terminal = fxref::TerminalConsole::open()) {
+      // A printer command's own words (a spooler's request id) must not be drawn over
+      // the screen: they are kept, and shown when the terminal is given back.
+      port.keepCommandOutput();
+      return terminal;
+    }
   }
   return std::make_unique<fxref::TranscriptConsole>(1, 0);
 }
@@ -190,15 +220,18 @@ std::unique_ptr<fxref::Console> openConsole(const Options& options) {
 int main(int argc, char** argv) {
   fillClosedStandardDescriptors();
   const Options options = parseOptions(argc, argv);
+  // Making the port opens nothing yet.
+  std::unique_ptr<fxref::SystemPrinterPort> port =
+      fxref::makePrinterPort(options.printer, options.timeout);
+  if (options.program) refuseThePrinterFile(*options.program, *port);
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
 
-  std::unique_ptr<fxref::PrinterPort> port =
-      fxref::makePrinterPort(options.printer, options.timeout);
   fxref::PrinterChannel printer(*port);
   fxref::PosixSourceFile source;
+  source.refuse([&port](const fxref::FileIdentity& file) { return port->writesInto(file); });
   fxref::SystemClock clock;
-  std::unique_ptr<fxref::Console> console = openConsole(options);
+  std::unique_ptr<fxref::Console> console = openConsole(options, *port);
 
   int status;
   try {
@@ -217,6 +250,7 @@ int main(int argc, char** argv) {
   const std::string consoleProblem = console->problem();
   console.reset();
   if (!consoleProblem.empty()) std::fprintf(stderr, "fxref: %s\n", consoleProblem.c_str());
+  port->passOnCommandOutput(STDERR_FILENO);
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     std::fprintf(stderr, "fxref: %s\n", problem.c_str());
     // The run went through, but not all of its output reached the printer.

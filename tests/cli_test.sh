@@ -133,6 +133,72 @@ case $case in
     done
     run --help </dev/null >out.txt; expect_in out.txt "$range"
     ;;
+  empty_printer_command)
+    # A bar with no command after it would throw the listing away: a bad option.
+    for printer in '|' '|   ' "$(printf '|\t \n')"; do
+      printf 'PROG\n' | run --printer "$printer" >out.txt 2>err.txt; expect_status $? 64
+      [ "$(head -1 err.txt)" = "fxref: --printer '|' needs a command after the bar" ] ||
+        fail "error line for '$printer': $(head -1 err.txt)"
+      expect_in err.txt "usage: fxref"
+      [ ! -s out.txt ] || fail "output on standard output for '$printer'"
+    done
+    [ ! -e LPT1.PRN ] || fail "a printer file was made"
+    ;;
+  typo_keeps_the_previous_listing)
+    # The printer file is opened at start-up, but an earlier listing in it stays until
+    # the first byte of the new one: a misspelt program name destroys nothing.
+    printf 'PROG\n' | run --printer fresh.prn >/dev/null
+    head -c 200000 /dev/urandom >old.prn  # longer than the new listing
+    for answers in 'TYPO\nEND\n' 'TYPO\n'; do
+      cp old.prn LPT1.PRN
+      printf "$answers" | run >console.txt
+      expect_in console.txt "PROGRAM TYPO.FOR DOES NOT EXIST "
+      cmp -s old.prn LPT1.PRN || fail "the earlier listing changed ($answers)"
+    done
+    run TYPO </dev/null >console.txt; expect_status $? 2
+    cmp -s old.prn LPT1.PRN || fail "the earlier listing changed (TYPO on the command line)"
+    # The new listing replaces all of the old one.
+    printf 'TYPO\n\nPROG\n' | run >console.txt; expect_status $? 0
+    cmp -s fresh.prn LPT1.PRN || fail "LPT1.PRN is not the new listing alone"
+    ;;
+  printer_is_the_program)
+    # The listing never goes over the program it lists, whatever name leads to it. On
+    # the command line: one line on standard error, status 64, and nothing touched.
+    cp PROG.FOR SELF.FOR
+    ln SELF.FOR HARD.PRN
+    ln -s SELF.FOR SOFT.PRN
+    mkdir other && cp PROG.FOR other/mixed.for
+    refused() {  # EXPECTED_NAME ARGUMENTS...: the run is refused before it starts
+      local name=$1
+      shift
+      cp SELF.FOR before.for
+      run "$@" </dev/null >out.txt 2>err.txt; expect_status $? 64
+      [ "$(cat err.txt)" = "fxref: $name is the printer's file: the listing would write over it" ] ||
+        fail "$*: standard error: $(cat err.txt)"
+      [ ! -s out.txt ] || fail "$*: something on standard output"
+      cmp -s before.for SELF.FOR || fail "$*: the program changed"
+    }
+    refused SELF.FOR --printer SELF.FOR SELF
+    refused SELF.FOR --printer HARD.PRN SELF
+    refused SELF.FOR --printer SOFT.PRN SELF
+    refused SELF.FOR --printer SELF.FOR '  SELF  '            # the reply rule applies
+    refused other/MIXED.FOR --printer other/mixed.for other/MIXED  # found ignoring case
+    ln -s SELF.FOR LPT1.PRN
+    refused SELF.FOR SELF
+    rm LPT1.PRN
+    cp SELF.FOR before.for
+    run --printer - SELF </dev/null >>SELF.FOR 2>err.txt; expect_status $? 64
+    cmp -s before.for SELF.FOR || fail "--printer - >>SELF.FOR: the program changed"
+    # Named in the dialogue, the printer being open by then: the open is refused and
+    # the operator asked again, as after any failed open.
+    printf 'SELF\nEND\n' | run --printer HARD.PRN >console.txt 2>err.txt; expect_status $? 1
+    printf '%s\n' "PROGRAM TO XREF:SELF" "PROGRAM SELF.FOR IS THE PRINTER FILE " \
+      "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':END" "" "STOP in line 65500" >expected.txt
+    cmp -s expected.txt console.txt || { fail "unexpected transcript"; diff expected.txt console.txt; }
+    cmp -s before.for SELF.FOR || fail "named in the dialogue: the program changed"
+    printf 'SELF\n\nPROG\n' | run --printer SOFT.PRN >console.txt 2>err.txt; expect_status $? 0
+    expect_in SELF.FOR "PROGRAM NAME:PROG.FOR"  # where the operator sent it
+    ;;
   *)
     fail "no such case: $case"
     ;;

@@ -240,22 +240,72 @@ case $case in
     ;;
 
   pipe_reader_quits)
-    # A printer command that ends early: a device fault (25), never the end of the
-    # program by SIGPIPE; the command got the first bytes, in order.
+    # A printer command that ends early, or a reader of standard output that quits (a
+    # pager): no repair can bring that reader back, so the run ends at once and quietly,
+    # as a filter in a pipeline does (128 + SIGPIPE), never by SIGPIPE itself; the
+    # reader got the first bytes, in order. The key on the input is never asked for.
     big_source BIG.FOR
+    printf 'BIG\n' | run --printer reference.prn >/dev/null 2>&1
+    head -c 5000 reference.prn >expected.prn
     for command in 'head -c 100 >/dev/null' 'true'; do
-      printf 'BIG\n' | run --printer "|$command" >console.txt 2>err.txt
-      expect_status $? 2 "|$command"
-      expect_in console.txt "FIX THE PRINTER AND STRIKE A KEY WHEN READY "
-      expect_in console.txt "STOP in line 65500"
+      printf 'BIG\nkey\n' | run --printer "|$command" >console.txt 2>err.txt
+      expect_status $? 141 "|$command"
+      [ "$(cat console.txt)" = "PROGRAM TO XREF:BIG" ] ||
+        fail "|$command: transcript $(cat -A console.txt)"
       expect_empty err.txt
     done
     printf 'BIG\nkey\n' | run --printer "|head -c 5000 >taken.prn" >console.txt 2>err.txt
-    expect_status $? 2 "a key after the fault"
-    [ "$(count_of console.txt "FIX THE PRINTER")" -eq 2 ] || fail "the repeated step did not fail again"
-    printf 'BIG\n' | run --printer reference.prn >/dev/null 2>&1
-    head -c 5000 reference.prn >expected.prn
+    expect_status $? 141 "a command that takes 5000 bytes"
     cmp -s expected.prn taken.prn || fail "the command did not get the first 5000 bytes"
+    rm taken.prn
+    printf 'BIG\nkey\n' | run --printer - 2>console.txt | head -c 5000 >taken.prn
+    statuses=("${PIPESTATUS[@]}")
+    expect_status "${statuses[1]}" 141 "standard output"
+    [ "$(cat console.txt)" = "PROGRAM TO XREF:BIG" ] ||
+      fail "standard output: transcript $(cat -A console.txt)"
+    cmp -s expected.prn taken.prn || fail "standard output: the reader did not get the first 5000 bytes"
+    ;;
+
+  fifo_printer_reader_comes_back)
+    # A FIFO named as the printer stays where it is when its reader quits: a new reader
+    # can open it, so that is a printer fault to repair. Once the operator has started
+    # one and struck a key, the listing goes on from the failed step: the two readers
+    # together got an undisturbed run's bytes, with at most the start of that one
+    # operation twice.
+    big_source BIG.FOR
+    printf 'BIG\n' | run --printer reference.prn >/dev/null 2>&1
+    mkfifo printer input
+    exec 4<>printer  # a reader until the first one has come
+    exec 5<>input    # the operator
+    start --printer printer <input 4<&- 5<&- >console.txt 2>err.txt
+    printf 'BIG\n' >&5
+    timeout 20 head -c 1000 <printer >first.prn
+    exec 4<&-  # now no one reads
+    # Without the run holding the FIFO open, opening it below would wait for ever.
+    wait_until has_text console.txt "FIX THE PRINTER AND STRIKE A KEY WHEN READY " ||
+      { fail "no repair prompt"; exit 1; }
+    exec 6<printer  # the new reader, there before the key is struck
+    cat <&6 >rest.prn 4<&- 5<&- &
+    exec 6<&-
+    printf '\n' >&5
+    finish
+    exec 5>&-
+    wait
+    expect_status "$status" 0
+    expect_empty err.txt
+    [ "$(count_of console.txt "FIX THE PRINTER")" -eq 1 ] || fail "not one repair prompt"
+    cat first.prn rest.prn >got.prn
+    perl -e '
+      sub slurp { open my $f, "<:raw", $_[0] or die; local $/; my $d = <$f>; $d // "" }
+      my ($got, $want) = (slurp($ARGV[0]), slurp($ARGV[1]));
+      my $extra = length($got) - length($want);
+      exit 1 if $extra < 0 || $extra > 200;
+      # got = want[0, a) + want[a - extra, end) for some a; past the common start of
+      # the two that holds as well.
+      my $a = 0;
+      $a++ while $a < length($want) && substr($got, $a, 1) eq substr($want, $a, 1);
+      exit(substr($got, $a) eq substr($want, $a - $extra) ? 0 : 1);
+    ' got.prn reference.prn || fail "the readers did not get an undisturbed run's bytes in order"
     ;;
 
   fifo_reader_stops_reading)
@@ -284,13 +334,12 @@ case $case in
 
   unreadable_program_names)
     # Each name leads to the missing-program question and, answered END, to the stop;
-    # nothing is printed. A FIFO must not hang the open.
-    mkfifo FIFO.FOR
+    # nothing is printed.
     : >FILE
     printf '      X = 1\r\n      END\r\n' >NUL  # what PROG<NUL> must not open
     long=$(printf 'N%.0s' $(seq 252))          # 256 bytes with .FOR
     mkdir DIR.FOR
-    for name in FIFO FILE/PROG "$long" DIR; do
+    for name in FILE/PROG "$long" DIR; do
       printf '%s\nEND\n' "$name" | run --printer out.prn >console.txt 2>err.txt
       expect_status $? 1 "$name"
       expect_in console.txt "PROGRAM $name.FOR DOES NOT EXIST "
@@ -309,6 +358,50 @@ case $case in
     expect_in out.prn "PROGRAM NAME:PROG.FOR"
     [ "$(count_of out.prn "PROGRAM NAME:")" -eq 1 ] || fail "more than one header"
     if grep -q "DIR" out.prn; then fail "the directory left a trace in the listing"; fi
+    ;;
+
+  fifo_as_the_program)
+    # A FIFO named as the program is opened at once, before any writer, and read as its
+    # writer delivers. Here the writer delivers on the test's command, so the run is held
+    # at points the test knows. The printer is a command's pipe, written at every step,
+    # so that what the run has printed so far can be seen.
+    mkfifo PIPE.FOR
+    mkdir reference && cp PROG.FOR reference/PIPE.FOR
+    (cd reference && run --printer out.prn PIPE </dev/null >/dev/null 2>&1)
+    third=$(sed -n 3p PROG.FOR)
+    fourth=$(sed -n 4p PROG.FOR)
+    start --printer '|cat >out.prn' PIPE </dev/null >console.txt 2>err.txt
+    # Without the run reading the FIFO, the writer below would wait for ever.
+    wait_until has_text out.prn "PROGRAM NAME:PIPE.FOR" ||
+      { fail "no page header before a writer came"; exit 1; }
+    exec 6>PIPE.FOR
+    head -n 3 PROG.FOR >&6
+    wait_until has_text out.prn "$third" || fail "the first three lines were not listed"
+    if grep -qF -- "$fourth" out.prn; then fail "a line was listed before it was written"; fi
+    tail -n +4 PROG.FOR >&6
+    exec 6>&-
+    finish
+    expect_status "$status" 0 "a writer in two parts"
+    expect_empty err.txt
+    cmp -s reference/out.prn out.prn || fail "the listing differs from that of a file"
+
+    # A writer that waits for its reader, as in zcat prog.f.gz >PROG.FOR & fxref PROG.
+    rm out.prn
+    cat PROG.FOR >PIPE.FOR &
+    run --printer out.prn PIPE </dev/null >console.txt 2>err.txt
+    expect_status $? 0 "a writer that was there first"
+    cmp -s reference/out.prn out.prn || fail "the listing differs from that of a file (writer first)"
+
+    # A terminating signal ends a run that waits for a writer, as any run.
+    for signal in INT TERM HUP; do
+      rm -f out.prn
+      start --printer '|cat >out.prn' PIPE </dev/null >console.txt 2>err.txt
+      wait_until has_text out.prn "PROGRAM NAME:PIPE.FOR" || fail "SIG$signal: no page header"
+      kill -s "$signal" "$pid"
+      finish
+      expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
+      expect_empty err.txt
+    done
     ;;
 
   # ---- Terminating signals ----------------------------------------------------------

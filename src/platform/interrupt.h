@@ -10,6 +10,8 @@
 
 namespace fxref {
 
+// Also thrown, as SIGPIPE, when the reader of a printer pipe has gone: the run ends
+// as a program in a pipeline does when its reader quits.
 struct RunInterrupted {
   int signal;
 };

@@ -31,6 +31,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "driver/error_recovery.h"
 #include "driver/run_driver.h"
 #include "driver/sites.h"
 #include "fuzz_check.h"
@@ -173,7 +174,7 @@ Scenario decode(const std::uint8_t* data, std::size_t size) {
 
 // The echo of a token is the only step the scanner performs; here nothing fails.
 struct NoFailureExpected : FailureHandler {
-  Resolution handle(const Failure&) override {
+  Answer handle(const Failure&) override {
     FUZZ_CHECK(false && "a step of the model failed");
     return Resolution::StopRun;
   }
@@ -473,8 +474,9 @@ struct Rig : StepObserver {
 
   RunEnd run() {
     RunDriver driver(loggedConsole, printer, loggedSource, clock);
+    ErrorRecovery trap(loggedConsole, driver.programName());
     driver.observeSteps(this);
-    const RunEnd end = driver.run();
+    const RunEnd end = driver.run(trap);
     FUZZ_CHECK(driver.unit().symbolCount >= 0 && driver.unit().symbolCount <= MAX_SYMBOLS);
     FUZZ_CHECK(driver.unit().blockCount >= 0 && driver.unit().blockCount <= MAX_BLOCKS);
     return end;
@@ -576,7 +578,7 @@ void checkDialogue(const EventLog& log, RunEnd end) {
     return i < log.size() && log[i].kind == Event::Write && !log[i].failed ? &log[i] : nullptr;
   };
 
-  StopReason reason = StopReason::None;
+  std::optional<StopReason> reason;  // none while the run may still end normally
   int dialogue = 0;       // the site of the trap's dialogue whose answer is due
   bool handling = false;  // as the trap's flag must stand
   bool answeredSinceEntry = true;
@@ -682,7 +684,7 @@ void checkDialogue(const EventLog& log, RunEnd end) {
 
   switch (end) {
     case RunEnd::Normal:
-      FUZZ_CHECK(reason == StopReason::None && stopLines == 0 && !handling && !messageShown);
+      FUZZ_CHECK(!reason && stopLines == 0 && !handling && !messageShown);
       break;
     case RunEnd::OperatorStop:
       FUZZ_CHECK(stopShown && reason == StopReason::OperatorEnd);

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/error_recovery.h"
 #include "driver/read_reply.h"
 #include "driver/run_driver.h"
 #include "platform/clock.h"
@@ -237,7 +238,8 @@ int main(int argc, char** argv) {
   try {
     auto driver =
         std::make_unique<fxref::RunDriver>(*console, printer, source, clock, options.program);
-    status = exitStatus(driver->run());
+    fxref::ErrorRecovery trap(*console, driver->programName());
+    status = exitStatus(driver->run(trap));
   } catch (const fxref::RunInterrupted& interrupted) {
     status = 128 + interrupted.signal;
   }

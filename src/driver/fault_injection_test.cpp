@@ -167,8 +167,9 @@ struct Rig : StepObserver {
   RunEnd run() {
     source.addFile("PROG.FOR", fixtureSource());
     RunDriver driver(loggingConsole, channel, source, clock);
+    ErrorRecovery trap(loggingConsole, driver.programName());
     driver.observeSteps(this);
-    return driver.run();
+    return driver.run(trap);
   }
 
   ScriptedConsole screen;

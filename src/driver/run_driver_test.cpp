@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/error_recovery.h"
 #include "driver/sites.h"
 #include "platform/scripted_console.h"
 #include "platform/scripted_printer_port.h"
@@ -26,8 +27,9 @@ struct Rig {
 
   RunEnd run(std::optional<std::string> first = std::nullopt) {
     RunDriver driver(console, printer, source, clock, first);
+    ErrorRecovery trap(console, driver.programName());
     driver.observeSteps(&forwarder);
-    return driver.run();
+    return driver.run(trap);
   }
 
   // What was printed up to the first cross-reference page.

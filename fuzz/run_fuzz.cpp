@@ -526,7 +526,7 @@ void checkPaper(const EventLog& log, const std::vector<ModelStep>& model, const 
 
   FUZZ_CHECK(performed.size() <= model.size());
   if (end == RunEnd::Normal) FUZZ_CHECK(performed.size() == model.size());
-  LineModel expected;
+  LineModel expected(LISTING_WIDTH);
   for (std::size_t i = 0; i < performed.size(); ++i) {
     const Attempted& step = performed[i];
     const ModelStep& clean = model[i];

@@ -366,7 +366,7 @@ Base runBase(Scenario scenario) {
     }
   }
   // The decoding is right when the model prints the base's paper from it.
-  LineModel model;
+  LineModel model(LISTING_WIDTH);
   for (const auto& [index, op] : base.ops) model.perform(op);
   EXPECT_EQ(model.paper(), base.paper) << "the line model does not print the base run";
   return base;
@@ -443,7 +443,7 @@ std::string printedUpTo(const Base& base, int index, bool including) {
 // more in front of the step's repetition.
 std::string repeated(const Base& base, int index) {
   const int start = base.attemptStart.at(index);
-  LineModel model;
+  LineModel model(LISTING_WIDTH);
   bool again = false;
   for (const auto& [i, op] : base.ops) {
     if (!again && i >= start) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/error_recovery.h"
 #include "driver/sites.h"
 #include "platform/scripted_console.h"
 #include "platform/scripted_printer_port.h"
 #include "platform/scripted_source_file.h"
+#include "testing/run_rig.h"
 
 namespace fxref {
 namespace {
@@ -16,37 +16,16 @@ constexpr std::string_view HEADER =
     "\f  DATE:03-14-2024                    PROGRAM NAME:PROG.FOR                    "
     "TIME:09:05:30\r\n";
 
-// A whole run over the scripted platform: type replies, add files, aim faults at
-// steps, run, and read back the paper and the dialogue.
-struct Rig {
-  struct SiteForwarder : StepObserver {
-    explicit SiteForwarder(ScriptedPrinterPort& port) : port(port) {}
-    void stepBegins(int site) override { port.enterSite(site); }
-    ScriptedPrinterPort& port;
-  };
+// What was printed up to the first cross-reference page.
+std::string listing(const test_support::RunRig& rig) {
+  const std::string& paper = rig.port.printed();
+  return paper.substr(0, paper.find("\f\r\n"));
+}
 
-  RunEnd run(std::optional<std::string> first = std::nullopt) {
-    RunDriver driver(console, printer, source, clock, first);
-    ErrorRecovery trap(console, driver.programName());
-    driver.observeSteps(&forwarder);
-    return driver.run(trap);
-  }
-
-  // What was printed up to the first cross-reference page.
-  std::string listing() const {
-    const std::string& paper = port.printed();
-    return paper.substr(0, paper.find("\f\r\n"));
-  }
-
-  ScriptedConsole console;
-  ScriptedPrinterPort port;
-  PrinterChannel printer{port};
-  ScriptedSourceFile source;
-  FixedClock clock{{3, 14, 2024, 9, 5, 30}};
-  SiteForwarder forwarder{port};
+class RunTest : public ::testing::Test, protected test_support::RunRig {
+ protected:
+  std::string listing() const { return fxref::listing(*this); }
 };
-
-class RunTest : public ::testing::Test, protected Rig {};
 
 TEST_F(RunTest, ListsEveryLineWithANumberBeforeEachStatement) {
   source.addFile("PROG.FOR",
@@ -170,14 +149,14 @@ TEST_F(RunTest, RepairedPrinterFaultRepeatsTheStep) {
   };
   std::string clean;
   {
-    Rig fresh;
+    test_support::RunRig fresh;
     fresh.source.addFile("PROG.FOR", file);
     fresh.console.type("PROG");
     fresh.run();
     clean = fresh.port.printed();
   }
   for (const Row& row : rows) {
-    Rig faulted;
+    test_support::RunRig faulted;
     faulted.source.addFile("PROG.FOR", file);
     if (row.beforeThePrompt) faulted.console.pressKey();
     faulted.console.type("PROG");
@@ -242,7 +221,7 @@ TEST_F(RunTest, EndedInputEndsTheRunAtEveryQuestion) {
       {"the error line", {"PROG"}, SITE_NUMBERED_LINE, DEVICE_TIMEOUT},
   };
   for (const Row& row : rows) {
-    Rig t;
+    test_support::RunRig t;
     t.source.addFile("PROG.FOR", "      X = 1\r\n");
     for (const std::string& reply : row.replies) t.console.type(reply);
     if (row.faultSite != 0) t.port.failAtSite(row.faultSite, 1, row.faultCode);

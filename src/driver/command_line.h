@@ -14,10 +14,12 @@
 
 namespace fxref {
 
-// Exit statuses besides those of a run's end (exitStatus).
-inline constexpr int EXIT_TRAP_FAILED = 3;  // the error trap, or the console it talks on, failed
-inline constexpr int EXIT_OUTPUT_LOST = 4;  // the run ended, but its printed output was not all delivered
-inline constexpr int EXIT_USAGE = 64;       // a bad command line
+// Exit statuses besides those of a run's end (exitStatus): the error trap, or the
+// console it talks on, failed; the run ended, but not all of its printed output was
+// delivered; a bad command line.
+inline constexpr int EXIT_TRAP_FAILED = 3;
+inline constexpr int EXIT_OUTPUT_LOST = 4;
+inline constexpr int EXIT_USAGE = 64;
 
 inline constexpr std::string_view USAGE =
     "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [PROGRAM]\n"

@@ -150,9 +150,8 @@ TEST(CommandLine, HelpAndVersionEndTheProgramWithStatus0) {
     ASSERT_TRUE(std::holds_alternative<EarlyExit>(parsed)) << shown(row.arguments);
     const EarlyExit& exit = std::get<EarlyExit>(parsed);
     EXPECT_EQ(exit.status, 0) << shown(row.arguments);
-    EXPECT_TRUE(exit.standardOutput.starts_with(row.begins))
-        << shown(row.arguments) << ":\n"
-        << exit.standardOutput;
+    EXPECT_TRUE(exit.standardOutput.starts_with(row.begins)) << shown(row.arguments) << ":\n"
+                                                             << exit.standardOutput;
     EXPECT_TRUE(exit.standardOutput.ends_with(".\n")) << shown(row.arguments);
     EXPECT_EQ(exit.standardError, "") << shown(row.arguments);
   }

@@ -372,12 +372,14 @@ TEST_P(BaseRunTest, DecodesIntoStepsOfTheirShapeThatPrintThePaper) {
   EXPECT_EQ(model.paper(), base.paper) << "the line model does not print the base run";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryScenario, BaseRunTest,
-    ::testing::Values(Scenario::Plain, Scenario::AfterErrorLine, Scenario::AfterRepair,
-                      Scenario::MissingProgram, Scenario::AfterOperatorEnd,
-                      Scenario::WidthRepaired, Scenario::EndRepaired, Scenario::StopRepaired),
-    [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(name(info.param)); });
+INSTANTIATE_TEST_SUITE_P(EveryScenario, BaseRunTest,
+                         ::testing::Values(Scenario::Plain, Scenario::AfterErrorLine,
+                                           Scenario::AfterRepair, Scenario::MissingProgram,
+                                           Scenario::AfterOperatorEnd, Scenario::WidthRepaired,
+                                           Scenario::EndRepaired, Scenario::StopRepaired),
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                           return std::string(name(info.param));
+                         });
 
 enum class Device { Printer, Console };
 enum class Occurrence { First, Last };
@@ -557,8 +559,8 @@ TEST_P(FaultInjectionTest, LosesNothingAndEndsAsTheTrapDecides) {
   const RunEvent& target = base.log[index];
   // The trap's own dialogues, and stopRun after an error line, run with the trap's
   // flag set: a failure there ends the run at once.
-  const bool whileHandling = isDialogueSite(c.site) || (c.site == FINAL_STEP_SITE &&
-                                                        c.scenario == Scenario::AfterErrorLine);
+  const bool whileHandling = isDialogueSite(c.site) ||
+                             (c.site == FINAL_STEP_SITE && c.scenario == Scenario::AfterErrorLine);
 
   RunRig rig(BLOCK_SIZE);
   prepare(rig, c.scenario);
@@ -589,8 +591,8 @@ TEST_P(FaultInjectionTest, LosesNothingAndEndsAsTheTrapDecides) {
   } else {
     EXPECT_EQ(end, RunEnd::ErrorStop);
     EXPECT_EQ(paper, printedUpTo(base, index, printer));
-    const std::string stop = "ERROR= " + std::to_string(code) + "  ON LINE NUMBER= " +
-                             std::to_string(c.site) +
+    const std::string stop = "ERROR= " + std::to_string(code) +
+                             "  ON LINE NUMBER= " + std::to_string(c.site) +
                              " \nHIT 'ENTER' TO CONTINUE PROG\n\nSTOP in line 65500\n";
     EXPECT_TRUE(transcript.ends_with(stop)) << transcript;
   }

@@ -4,6 +4,7 @@
 
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "driver/sites.h"
@@ -30,13 +31,26 @@ struct SiteLog : StepObserver {
   std::vector<int> sites;
 };
 
-// What became of a step: how it ended (nothing: it was abandoned, with the reason the
-// unwinding carried), and how often it was attempted.
+// What became of a step: how it ended (or, abandoned, the reason the unwinding
+// carried), and how often it was attempted.
 struct Outcome {
   std::optional<StepEnd> end;
   std::optional<StopReason> stopped;
   int attempts = 0;
 };
+
+// An outcome in words: "performed after 3 attempts", "stopped (end of input) after 1
+// attempt".
+std::string describe(const Outcome& outcome) {
+  std::string text;
+  if (outcome.end == StepEnd::Performed) text = "performed";
+  if (outcome.end == StepEnd::AskAgain) text = "asked again";
+  if (outcome.stopped == StopReason::ErrorLine) text = "stopped (error)";
+  if (outcome.stopped == StopReason::OperatorEnd) text = "stopped (operator end)";
+  if (outcome.stopped == StopReason::EndOfInput) text = "stopped (end of input)";
+  text += " after " + std::to_string(outcome.attempts);
+  return text + (outcome.attempts == 1 ? " attempt" : " attempts");
+}
 
 // A step that fails with code the first `failures` times it is attempted.
 Outcome perform(StepPerformer& steps, bool mayAskAgain, int failures, int code) {
@@ -66,40 +80,28 @@ TEST(StepPerformer, ActsOnTheHandlersAnswers) {
   constexpr Answer OPERATOR_END{Resolution::StopRun, StopReason::OperatorEnd};
   constexpr Answer INPUT_ENDED{Resolution::StopRun, StopReason::EndOfInput};
   struct Row {
-    const char* name;
-    bool mayAskAgain;
+    bool mayAskAgain;  // performed with performOrAskAgain
     int failures;
     std::vector<Answer> answers;
-    std::optional<StepEnd> end;
-    std::optional<StopReason> stopped;
-    int attempts;
+    std::string outcome;
   };
   const Row rows[] = {
-      {"no failure", false, 0, {}, StepEnd::Performed, std::nullopt, 1},
-      {"retried until it goes through", false, 2, {RETRY, RETRY}, StepEnd::Performed,
-       std::nullopt, 3},
-      {"stopped, with the reason", false, 1, {OPERATOR_END}, std::nullopt,
-       StopReason::OperatorEnd, 1},
-      {"retried, then stopped", false, 2, {RETRY, INPUT_ENDED}, std::nullopt,
-       StopReason::EndOfInput, 2},
-      {"asked again where it may be", true, 1, {ASK_AGAIN}, StepEnd::AskAgain, std::nullopt, 1},
-      {"retried where it may be asked again", true, 1, {RETRY}, StepEnd::Performed, std::nullopt,
-       2},
-      {"stopped where it may be asked again", true, 1, {INPUT_ENDED}, std::nullopt,
-       StopReason::EndOfInput, 1},
+      {false, 0, {}, "performed after 1 attempt"},
+      {false, 2, {RETRY, RETRY}, "performed after 3 attempts"},
+      {false, 1, {OPERATOR_END}, "stopped (operator end) after 1 attempt"},
+      {false, 2, {RETRY, INPUT_ENDED}, "stopped (end of input) after 2 attempts"},
+      {true, 1, {ASK_AGAIN}, "asked again after 1 attempt"},
+      {true, 1, {RETRY}, "performed after 2 attempts"},
+      {true, 1, {INPUT_ENDED}, "stopped (end of input) after 1 attempt"},
       // No question to go back to: the run stops, for the failure itself.
-      {"asked again where it may not be", false, 1, {ASK_AGAIN}, std::nullopt,
-       StopReason::ErrorLine, 1},
+      {false, 1, {ASK_AGAIN}, "stopped (error) after 1 attempt"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
     ScriptedHandler handler(row.answers);
     StepPerformer steps(handler);
     const Outcome outcome = perform(steps, row.mayAskAgain, row.failures, DEVICE_TIMEOUT);
-    EXPECT_EQ(outcome.end, row.end);
-    EXPECT_EQ(outcome.stopped, row.stopped);
-    EXPECT_EQ(outcome.attempts, row.attempts);
-    ASSERT_EQ(handler.seen.size(), row.answers.size());
+    EXPECT_EQ(describe(outcome), row.outcome);
+    ASSERT_EQ(handler.seen.size(), row.answers.size()) << row.outcome;
     for (const Failure& failure : handler.seen) {
       EXPECT_EQ(failure.code, DEVICE_TIMEOUT);
       EXPECT_EQ(failure.site, SITE_NUMBERED_LINE);

@@ -47,9 +47,9 @@ struct RunEvent {
   };
 
   Kind kind;
-  int site = 0;          // Step: the step begun; otherwise the step under way
-  std::string text{};    // Printer: the bytes; Write, Echo: the item; ReadLine: the line
-  int ordinal = 0;       // console: the operation's count, as ScriptedConsole::failOn counts it
+  int site = 0;           // Step: the step begun; otherwise the step under way
+  std::string text{};     // Printer: the bytes; Write, Echo: the item; ReadLine: the line
+  int ordinal = 0;        // console: the operation's count, as ScriptedConsole::failOn counts it
   bool answered = false;  // ReadLine: a line was read; WaitKey: a key was struck
   bool failed = false;
   int code = 0;  // the failure code of a failed operation

@@ -51,7 +51,6 @@ using fuzz::TableModel;
 using test_support::LineModel;
 using test_support::ModelOp;
 using test_support::ModelStep;
-using test_support::RunEvent;
 using test_support::RunRig;
 
 constexpr std::string_view FIX_PROMPT = "FIX THE PRINTER AND STRIKE A KEY WHEN READY ";
@@ -307,7 +306,8 @@ class PaperOracle {
 // ---------------------------------------------------------------------------------
 // The run over the scripted platform, with a log of everything that happened.
 
-using EventLog = std::vector<RunEvent>;
+using Event = test_support::RunEvent;
+using EventLog = std::vector<Event>;
 
 // Runs the scenario on the rig; nothing is stored beyond the table's limits.
 RunEnd run(RunRig& rig, const Scenario& scenario) {
@@ -349,19 +349,19 @@ void checkPaper(const EventLog& log, const std::vector<ModelStep>& model, const 
                 RunEnd end) {
   struct Attempted {
     int site;
-    std::vector<std::vector<const RunEvent*>> attempts;
+    std::vector<std::vector<const Event*>> attempts;
   };
   std::vector<Attempted> performed;
   int site = 0;
   bool begun = false;
-  for (const RunEvent& event : log) {
-    if (event.kind == RunEvent::Step) {
+  for (const Event& event : log) {
+    if (event.kind == Event::Step) {
       site = event.site;
       begun = false;
       continue;
     }
     // Setting the width and the final flush put nothing on paper.
-    if (event.kind != RunEvent::Printer || (event.text.empty() && !begun)) continue;
+    if (event.kind != Event::Printer || (event.text.empty() && !begun)) continue;
     if (!begun) performed.push_back({site, {{}}});
     begun = true;
     Attempted& step = performed.back();
@@ -419,16 +419,17 @@ void checkDialogue(const EventLog& log, RunEnd end) {
   // The last thing shown on the console (the source file may be closed after it).
   std::size_t lastShown = log.size();
   while (lastShown > 0 && !log[lastShown - 1].onConsole()) --lastShown;
-  const auto item = [&](std::size_t i) -> const RunEvent* {
-    return i < log.size() && log[i].kind == RunEvent::Write && !log[i].failed ? &log[i] : nullptr;
+  const auto item = [&](std::size_t i) -> const Event* {
+    return i < log.size() && log[i].kind == Event::Write && !log[i].failed ? &log[i] : nullptr;
   };
 
-  std::optional<StopReason> reason;  // none while the run may still end normally
+  // Why the run must stop; none while it may still end normally.
+  std::optional<StopReason> reason;
   int dialogue = 0;       // the site of the trap's dialogue whose answer is due
   bool handling = false;  // as the trap's flag must stand
   bool answeredSinceEntry = true;
   bool failedSinceEntry = false;
-  const RunEvent* failure = nullptr;  // the last failure
+  const Event* failure = nullptr;  // the last failure
   int failureSite = 0;             // the step it failed in
   bool failureWhileHandling = false;
   int failureInDialogue = 0;
@@ -438,8 +439,8 @@ void checkDialogue(const EventLog& log, RunEnd end) {
   int site = 0;
 
   for (std::size_t i = 0; i < log.size(); ++i) {
-    const RunEvent& event = log[i];
-    if (event.kind == RunEvent::Step) {
+    const Event& event = log[i];
+    if (event.kind == Event::Step) {
       site = event.site;
       continue;
     }
@@ -451,7 +452,7 @@ void checkDialogue(const EventLog& log, RunEnd end) {
       failedSinceEntry = true;
       continue;
     }
-    if (event.kind == RunEvent::Write) {
+    if (event.kind == Event::Write) {
       int entered = 0;
       if (event.text == FIX_PROMPT) entered = SITE_PRINTER_DIALOGUE;
       if (event.text == ERROR_TEXT) entered = SITE_ERROR_LINE;
@@ -467,9 +468,9 @@ void checkDialogue(const EventLog& log, RunEnd end) {
         if (entered == SITE_ERROR_LINE) {
           // The line's items follow one another; a failing write cuts it short, and
           // what comes after that belongs to the trap's message, not to the line.
-          const RunEvent* code = item(i + 1);
-          const RunEvent* words = code != nullptr ? item(i + 2) : nullptr;
-          const RunEvent* where = words != nullptr ? item(i + 3) : nullptr;
+          const Event* code = item(i + 1);
+          const Event* words = code != nullptr ? item(i + 2) : nullptr;
+          const Event* where = words != nullptr ? item(i + 3) : nullptr;
           FUZZ_CHECK(!code || code->text == shown(failure->code));
           FUZZ_CHECK(!words || words->text == " ON LINE NUMBER=");
           FUZZ_CHECK(!where || where->text == shown(failureSite));
@@ -478,10 +479,10 @@ void checkDialogue(const EventLog& log, RunEnd end) {
         handling = true;
         dialogue = entered;
       }
-      const RunEvent* second = item(i + 1);
-      const RunEvent* third = item(i + 2);
+      const Event* second = item(i + 1);
+      const Event* third = item(i + 2);
       const bool closed =
-          i + 3 < log.size() && log[i + 3].kind == RunEvent::LineEnd && !log[i + 3].failed;
+          i + 3 < log.size() && log[i + 3].kind == Event::LineEnd && !log[i + 3].failed;
       if (event.text == "STOP" && second && second->text == " in line " && third &&
           third->text == "65500" && closed) {
         ++stopLines;
@@ -504,7 +505,7 @@ void checkDialogue(const EventLog& log, RunEnd end) {
       }
       continue;
     }
-    if (event.kind == RunEvent::ReadLine || event.kind == RunEvent::WaitKey) {
+    if (event.kind == Event::ReadLine || event.kind == Event::WaitKey) {
       answeredSinceEntry = true;
       switch (dialogue) {
         case 0:  // the prompt for the program's name

@@ -94,59 +94,30 @@ const std::vector<std::string> LOCAL_REALS = {
     "TEMP", "SMLNUM", "BIGNUM", "EPS",  "SAFMIN", "ANRM",  "SCL",   "AII",    "RTMP",   "SUM",
     "DMAX", "CNORM",  "RNORM",  "TMP",  "VALUE",  "SFMIN", "BNRM",  "CSCALE", "AINVNM", "ULP",
     "RMIN", "RMAX",   "SIGMA",  "TAU1", "XNORM",  "BETA1", "ALPHR", "SMIN",   "SMAX",   "DIAG1"};
-const std::vector<std::string> WORDS = {"the",          "matrix",
-                                        "of",           "and",
-                                        "is",           "to",
-                                        "in",           "a",
-                                        "by",           "with",
-                                        "on",           "for",
-                                        "computes",     "factorization",
-                                        "orthogonal",   "triangular",
-                                        "upper",        "lower",
-                                        "general",      "symmetric",
-                                        "banded",       "vector",
-                                        "vectors",      "elements",
-                                        "diagonal",     "columns",
-                                        "rows",         "number",
-                                        "order",        "workspace",
-                                        "array",        "dimension",
-                                        "leading",      "part",
-                                        "contains",     "entry",
-                                        "exit",         "if",
-                                        "then",         "otherwise",
-                                        "scaled",       "norm",
-                                        "reciprocal",   "condition",
-                                        "estimate",     "eigenvalues",
-                                        "eigenvectors", "singular",
-                                        "values",       "block",
-                                        "size",         "algorithm",
-                                        "using",        "partial",
-                                        "pivoting",     "row",
-                                        "interchanges", "where",
-                                        "form",         "stored",
-                                        "reduced",      "Householder",
-                                        "reflectors",   "product",
-                                        "see",          "Further",
-                                        "Details",      "below",
-                                        "must",         "be",
-                                        "at",           "least",
-                                        "only",         "referenced",
-                                        "not",          "used",
-                                        "solution",     "right",
-                                        "hand",         "side",
-                                        "sides",        "unit",
-                                        "zero",         "returned",
-                                        "computed",     "optimal",
-                                        "value",        "LWORK",
-                                        "returns",      "first",
-                                        "each",         "step",
-                                        "overflow",     "underflow",
-                                        "avoid",        "so",
-                                        "that",         "this",
-                                        "routine",      "current",
-                                        "panel",        "update",
-                                        "trailing",     "submatrix",
-                                        "apply"};
+// The words of the prose, split into a list once.
+const std::vector<std::string>& words() {
+  static const std::vector<std::string> list = [] {
+    const std::string text =
+        "the matrix of and is to in a by with on for computes factorization orthogonal "
+        "triangular upper lower general symmetric banded vector vectors elements diagonal "
+        "columns rows number order workspace array dimension leading part contains entry "
+        "exit if then otherwise scaled norm reciprocal condition estimate eigenvalues "
+        "eigenvectors singular values block size algorithm using partial pivoting row "
+        "interchanges where form stored reduced Householder reflectors product see Further "
+        "Details below must be at least only referenced not used solution right hand side "
+        "sides unit zero returned computed optimal value LWORK returns first each step "
+        "overflow underflow avoid so that this routine current panel update trailing "
+        "submatrix apply";
+    std::vector<std::string> split;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = std::min(text.find(' ', at), text.size());
+      split.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return split;
+  }();
+  return list;
+}
 
 // The names that routines share: each routine's own, and the routines defined so far,
 // which later ones call.
@@ -326,7 +297,7 @@ class RoutineWriter {
   std::string sentence(int fewest = 4, int most = 14) {
     std::string text;
     for (int n = random_.between(fewest, most); n > 0; --n) {
-      std::string word = random_.pick(WORDS);
+      std::string word = random_.pick(words());
       if (text.empty())
         word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
       if (random_.percent(4)) word = random_.pick(arguments_);

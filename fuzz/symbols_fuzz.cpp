@@ -5,9 +5,9 @@
 // or 1150 blocks, the occurrences not recorded counted exactly) and the name it worked
 // on stands in its place with the model's chain; before every unit start and at the
 // end, every name stands in order with its chain, and every block in use belongs to
-// exactly one chain. For the name of every operation, find gives the model's answer
-// from every starting lastPosition (a spread of them on large tables), and no probe
-// reads outside the table.
+// exactly one chain, and the chain reader gives each chain's numbers. For the name of
+// every operation, find gives the model's answer from every starting lastPosition (a
+// spread of them on large tables), and no probe reads outside the table.
 //
 // Input: a sequence of operations, each an opcode byte and its operands (see run()).
 
@@ -129,6 +129,9 @@ struct World {
       }
     }
     FUZZ_CHECK(slot == slots.size());
+    std::vector<int> numbers;
+    for (const int number : pool.chain(table.head(position))) numbers.push_back(number);
+    FUZZ_CHECK(numbers == TableModel::numbers(slots));
   }
 
   // After one operation: the counts, and the name it worked on in its place with its

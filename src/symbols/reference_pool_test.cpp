@@ -31,15 +31,13 @@ class ReferenceRecordingTest : public ::testing::Test {
     return blocks;
   }
 
-  // The line numbers of a name's chain, up to the first empty slot.
+  // The line numbers of a name's chain.
   std::vector<int> linesOf(const std::string& name) {
     std::vector<int> lines;
-    for (int block : blocksOf(name)) {
-      for (int slot : pool.slots[block]) {
-        if (slot == 0) return lines;
-        lines.push_back(slot);
-      }
-    }
+    const FindResult place = table.find(name);
+    EXPECT_TRUE(place.found) << name;
+    if (!place.found) return lines;
+    for (const int line : pool.chain(table.head(place.position))) lines.push_back(line);
     return lines;
   }
 
@@ -68,6 +66,32 @@ TEST_F(ReferenceRecordingTest, AHandedOutBlockIsClearedAndEndsItsChain) {
   EXPECT_EQ(unit.blockCount, 7);
   EXPECT_EQ(pool.slots[7], (Block{12, 0, 0, 0, 0}));
   EXPECT_EQ(pool.nextBlock[7], 0);
+}
+
+// Chains laid out by hand, their blocks apart and out of order: the reader follows each
+// from its head to the first empty slot or a nextBlock of 0, whichever comes first.
+TEST_F(ReferenceRecordingTest, TheChainReaderStopsAtTheFirstEmptySlotOrTheLastBlock) {
+  pool.slots[4] = {0, 0, 0, 0, 0};  // recorded only under line number 0
+  pool.slots[5] = {1, 2, 3, 4, 5};  // full, and the last block of its chain
+  pool.slots[6] = {6, 7, 8, 9, 10};
+  pool.slots[2] = {11, 12, 0, 0, 0};
+  pool.slots[8] = {21, 22, 23, 24, 25};
+  pool.slots[3] = {0, 0, 0, 0, 0};    // a successor still empty
+  pool.slots[9] = {31, 0, 32, 0, 0};  // what follows an empty slot is not read
+  pool.nextBlock.fill(0);
+  pool.nextBlock[6] = 2;
+  pool.nextBlock[8] = 3;
+  pool.nextBlock[9] = 5;
+  const auto numbers = [this](int head) {
+    std::vector<int> read;
+    for (const int number : pool.chain(head)) read.push_back(number);
+    return read;
+  };
+  EXPECT_EQ(numbers(4), std::vector<int>{});
+  EXPECT_EQ(numbers(5), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(numbers(6), (std::vector<int>{6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(numbers(8), (std::vector<int>{21, 22, 23, 24, 25}));
+  EXPECT_EQ(numbers(9), std::vector<int>{31});
 }
 
 TEST_F(ReferenceRecordingTest, ANewNameTakesOneFreshBlock) {

@@ -63,7 +63,7 @@ void SymbolTable::place(int position, std::string_view name) {
   const int index = firstIndex_ + position - 1;
   keys_[index] = key;
   textAt_[index] = static_cast<std::int16_t>(position - 1);
-  chains_[position - 1] = {static_cast<int>(name.size()), 0, 0, 0};
+  chains_[position - 1] = {static_cast<int>(name.size()), 0, {}};
   store(position - 1, name, key);
 }
 
@@ -264,7 +264,7 @@ void SymbolTable::insert(std::string_view name, std::uint64_t key, int position,
   // A unit's first name goes in the middle, with room for the whole table either side.
   if (unit_.symbolCount == 0) firstIndex_ = MAX_SYMBOLS;
   const int text = unit_.symbolCount++;
-  const int block = pool_.allocateBlock(lineNumber);
+  const ReferencePool::ChainEnd end = pool_.startChain(lineNumber);
   // The shorter side moves one place outward: the positions before the insertion
   // position down (the table then begins one place lower), or those from it on up.
   // The name's text goes into storage of its own that no later insertion moves.
@@ -284,28 +284,12 @@ void SymbolTable::insert(std::string_view name, std::uint64_t key, int position,
   }
   keys[index] = key;
   texts[index] = static_cast<std::int16_t>(text);
-  chains_[text] = {static_cast<int>(name.size()), block, block, lineNumber != 0 ? 1 : 0};
+  chains_[text] = {static_cast<int>(name.size()), end.block, end};
   store(text, name, key);
 }
 
 void SymbolTable::append(int position, int lineNumber) {
-  // Only the last block of a chain can have an empty slot, and the first empty slot of
-  // it ends the list; a line number 0 is the empty mark itself, so it leaves the slot
-  // empty for the next one.
-  Chain& chain = chains_[textAt(position)];
-  if (chain.filled < SLOTS_PER_BLOCK) {
-    pool_.slots[chain.tail][chain.filled] = lineNumber;
-    chain.filled += lineNumber != 0 ? 1 : 0;
-    return;
-  }
-  if (unit_.blockCount >= MAX_BLOCKS) {
-    ++unit_.notRecordedCount;
-    return;
-  }
-  const int successor = pool_.allocateBlock(lineNumber);
-  pool_.nextBlock[chain.tail] = successor;
-  chain.tail = successor;
-  chain.filled = lineNumber != 0 ? 1 : 0;
+  if (!pool_.append(chains_[textAt(position)].end, lineNumber)) ++unit_.notRecordedCount;
 }
 
 }  // namespace fxref

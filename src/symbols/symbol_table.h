@@ -59,13 +59,12 @@ class SymbolTable {
 
  private:
   // The names by text (in the order the unit met them): the text itself, its size, the
-  // first and last block of its chain and how much of the last is filled. A text never
+  // first block of its chain and where the chain's next number goes. A text never
   // moves; an insertion moves only the two small arrays by position below.
   struct Chain {
     int size;
-    int head;    // first block of the chain
-    int tail;    // last block of the chain, where the next number goes
-    int filled;  // the slots of the last block in use, the rest empty
+    int head;
+    ReferencePool::ChainEnd end;
   };
 
   FindResult search(std::string_view name, std::uint64_t key) const;

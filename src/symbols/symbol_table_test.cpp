@@ -62,15 +62,10 @@ class SymbolTableTest : public ::testing::Test {
     EXPECT_EQ(table.lastPosition, row.position);
   }
 
-  // The line numbers of the chain at a position, read slot by slot to the first 0.
+  // The line numbers of the chain at a position.
   std::vector<int> chainAt(int position) const {
     std::vector<int> numbers;
-    for (int block = table.head(position); block != 0; block = pool.nextBlock[block]) {
-      for (int slot : pool.slots[block]) {
-        if (slot == 0) return numbers;
-        numbers.push_back(slot);
-      }
-    }
+    for (const int number : pool.chain(table.head(position))) numbers.push_back(number);
     return numbers;
   }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "symbols/symbol_table.h"
+#include "testing/stepping_search.h"
 
 namespace fxref {
 namespace {
@@ -15,17 +16,29 @@ using Block = std::array<int, SLOTS_PER_BLOCK>;
 
 class ReferenceRecordingTest : public ::testing::Test {
  protected:
+  // Each record's own find must agree with the stepping search.
   void occurs(const std::string& name, const std::vector<int>& lines) {
-    for (int line : lines) table.record(name, line);
+    for (int line : lines) {
+      const FindResult stepped = test_support::recordAndStep(table, unit.symbolCount, name, line);
+      ASSERT_EQ(table.lastPosition, stepped.position) << name;
+    }
+  }
+
+  // The position of a name that the table holds; find must agree with the stepping
+  // search.
+  int positionOf(const std::string& name) {
+    const test_support::CheckedFind both = test_support::findAndStep(table, unit.symbolCount, name);
+    EXPECT_EQ(both.result, both.stepped) << name;
+    EXPECT_TRUE(both.result.found) << name;
+    return both.result.found ? both.result.position : 0;
   }
 
   // The block numbers of the chain of a name that the table holds.
   std::vector<int> blocksOf(const std::string& name) {
-    const FindResult place = table.find(name);
-    EXPECT_TRUE(place.found) << name;
     std::vector<int> blocks;
-    if (!place.found) return blocks;
-    for (int block = table.head(place.position); block != 0; block = pool.nextBlock[block]) {
+    const int position = positionOf(name);
+    if (position == 0) return blocks;
+    for (int block = table.head(position); block != 0; block = pool.nextBlock[block]) {
       blocks.push_back(block);
     }
     return blocks;
@@ -34,10 +47,9 @@ class ReferenceRecordingTest : public ::testing::Test {
   // The line numbers of a name's chain.
   std::vector<int> linesOf(const std::string& name) {
     std::vector<int> lines;
-    const FindResult place = table.find(name);
-    EXPECT_TRUE(place.found) << name;
-    if (!place.found) return lines;
-    for (const int line : pool.chain(table.head(place.position))) lines.push_back(line);
+    const int position = positionOf(name);
+    if (position == 0) return lines;
+    for (const int line : pool.chain(table.head(position))) lines.push_back(line);
     return lines;
   }
 
@@ -181,17 +193,20 @@ TEST_F(ReferenceRecordingTest, NamesBeyondTheTableAreCountedNotStored) {
   for (int i = 0; i < 800; ++i) {
     // Descending names, so every insertion goes to position 1 and moves the whole table.
     all.push_back("V" + std::to_string(9999 - i));
-    table.record(all.back(), 1);
+    occurs(all.back(), {1});
   }
   EXPECT_EQ(unit.symbolCount, MAX_SYMBOLS);
   EXPECT_EQ(unit.blockCount, MAX_SYMBOLS);
   EXPECT_EQ(unit.notRecordedCount, 50);
   const std::vector<std::string> held(all.rbegin() + 50, all.rend());
   EXPECT_EQ(names(), held);
-  EXPECT_FALSE(table.find(all.back()).found);
+  const test_support::CheckedFind lost =
+      test_support::findAndStep(table, unit.symbolCount, all.back());
+  EXPECT_EQ(lost.result, lost.stepped);
+  EXPECT_FALSE(lost.result.found);
 
   // A known name still receives its occurrences.
-  table.record(held.front(), 2);
+  occurs(held.front(), {2});
   EXPECT_EQ(linesOf(held.front()), (std::vector<int>{1, 2}));
   EXPECT_EQ(unit.notRecordedCount, 50);
 }
@@ -199,7 +214,7 @@ TEST_F(ReferenceRecordingTest, NamesBeyondTheTableAreCountedNotStored) {
 TEST_F(ReferenceRecordingTest, AFullPoolDropsOnlyWhatNeedsANewBlock) {
   // A fills every block but one, and B takes the last one.
   const int last = (MAX_BLOCKS - 1) * SLOTS_PER_BLOCK;
-  for (int line = 1; line <= last; ++line) table.record("A", line);
+  for (int line = 1; line <= last; ++line) occurs("A", {line});
   occurs("B", {last + 1});
   ASSERT_EQ(unit.blockCount, MAX_BLOCKS);
 
@@ -220,7 +235,7 @@ TEST_F(ReferenceRecordingTest, AFewBusyNamesFillThePoolAndTheRestIsCounted) {
   std::vector<std::vector<int>> recorded(busy.size());
   for (int line = 1; line <= 2000; ++line) {
     for (std::size_t n = 0; n < busy.size(); ++n) {
-      table.record(busy[n], line);
+      occurs(busy[n], {line});
       recorded[n].push_back(line);
     }
   }

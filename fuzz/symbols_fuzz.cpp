@@ -25,6 +25,7 @@
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"
 #include "table_model.h"
+#include "testing/chain_numbers.h"
 #include "testing/stepping_search.h"
 
 namespace {
@@ -130,9 +131,7 @@ struct World {
       }
     }
     FUZZ_CHECK(slot == slots.size());
-    std::vector<int> numbers;
-    for (const int number : pool.chain(table.head(position))) numbers.push_back(number);
-    FUZZ_CHECK(numbers == TableModel::numbers(slots));
+    FUZZ_CHECK(test_support::chainNumbers(pool, table.head(position)) == TableModel::numbers(slots));
   }
 
   // After one operation: the counts, and the name it worked on in its place with its

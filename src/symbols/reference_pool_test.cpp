@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "symbols/symbol_table.h"
+#include "testing/chain_numbers.h"
 #include "testing/stepping_search.h"
 
 namespace fxref {
@@ -46,11 +47,9 @@ class ReferenceRecordingTest : public ::testing::Test {
 
   // The line numbers of a name's chain.
   std::vector<int> linesOf(const std::string& name) {
-    std::vector<int> lines;
     const int position = positionOf(name);
-    if (position == 0) return lines;
-    for (const int line : pool.chain(table.head(position))) lines.push_back(line);
-    return lines;
+    if (position == 0) return {};
+    return test_support::chainNumbers(pool, table.head(position));
   }
 
   std::vector<std::string> names() const {
@@ -94,11 +93,7 @@ TEST_F(ReferenceRecordingTest, TheChainReaderStopsAtTheFirstEmptySlotOrTheLastBl
   pool.nextBlock[6] = 2;
   pool.nextBlock[8] = 3;
   pool.nextBlock[9] = 5;
-  const auto numbers = [this](int head) {
-    std::vector<int> read;
-    for (const int number : pool.chain(head)) read.push_back(number);
-    return read;
-  };
+  const auto numbers = [this](int head) { return test_support::chainNumbers(pool, head); };
   EXPECT_EQ(numbers(4), std::vector<int>{});
   EXPECT_EQ(numbers(5), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(numbers(6), (std::vector<int>{6, 7, 8, 9, 10, 11, 12}));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/chain_numbers.h"
 #include "testing/stepping_search.h"
 
 namespace fxref {
@@ -76,9 +77,7 @@ class SymbolTableTest : public ::testing::Test {
 
   // The line numbers of the chain at a position.
   std::vector<int> chainAt(int position) const {
-    std::vector<int> numbers;
-    for (const int number : pool.chain(table.head(position))) numbers.push_back(number);
-    return numbers;
+    return test_support::chainNumbers(pool, table.head(position));
   }
 
   UnitState unit;

@@ -256,8 +256,10 @@ TEST_F(SymbolTableTest, FindsWhatTheSteppingSearchFindsFromEveryStart) {
     if (!sorted.empty()) sought.push_back(sorted.back());
     for (int i = 0; i < 20; ++i) sought.push_back(randomName(random));
 
+    // Every start from 1 to size + 1 up to 60 names; above, a spread with both ends.
+    const int stride = size <= 60 ? 1 : 1 + size / 40;
     std::vector<int> starts;
-    for (int start = 1; start <= size + 1; start += 1 + size / 40) starts.push_back(start);
+    for (int start = 1; start <= size + 1; start += stride) starts.push_back(start);
     for (const int start : {size, size + 1}) starts.push_back(std::max(start, 1));
     for (const int start : starts) {
       for (const std::string& name : sought) {

@@ -28,7 +28,8 @@ Word bigEndian(const unsigned char* at) {
 // Made without a branch on each byte (a loop over the bytes would test the length at
 // each one; the length is no guess for the branch predictor): two loads of four or
 // eight bytes, overlapping for four to seven (the bytes they share are the same, so
-// or-ing them changes nothing). The whole run takes 3% to 5% less processor time so.
+// or-ing them changes nothing). Made by a loop, the key makes the whole run take 3%
+// to 7% longer (100 MB of generated source, runs of the two builds alternated).
 std::uint64_t keyOf(std::string_view name) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
   const std::size_t size = name.size();
@@ -83,7 +84,9 @@ FindResult SymbolTable::search(std::string_view sought, std::uint64_t key) const
   // The first position whose key is not below the sought one, by halving. Which half a
   // probe keeps cannot be foreseen, so it is taken by a conditional move, which the
   // barrier keeps the compiler from turning into a branch: without it the whole run
-  // takes 31% more processor time (100 MB of generated source).
+  // takes 20% to 25% longer, with 25% to 30% more processor time (100 MB of generated
+  // source). The library's binary search, which branches, costs as much; a
+  // multiplication in place of the selection lengthens every probe and costs 13%.
   const std::uint64_t* first = keys_.data();
   for (std::size_t length = static_cast<std::size_t>(count); length > 1;) {
     const std::size_t half = length / 2;

@@ -45,7 +45,10 @@ class SymbolTable {
   // that start from a given table (the caller keeps the order and sets symbolCount).
   void place(int position, std::string_view name);
 
-  // The position of the last find's result.
+  // The position of the last find's result. The lookup as defined is a stepping search
+  // that starts from it; find gives that search's answer by a binary search of the
+  // keys, which needs no start, and the tests check every find against the stepping
+  // search from the lastPosition it met.
   int lastPosition = 1;
 
  private:
@@ -62,9 +65,9 @@ class SymbolTable {
   ReferencePool& pool_;
   // By position: the key of the name (its first eight bytes, so that most comparisons
   // are one integer comparison; a search that compares the names themselves makes the
-  // whole run take 86% more processor time) and the number of its text. An insertion
-  // moves only these two small entries of every later name (moving the texts and
-  // chains themselves, the run takes 140% more).
+  // whole run take 65% longer) and the number of its text. An insertion moves only
+  // these two small entries of every later name (moving the texts and chains
+  // themselves, the run takes more than twice as long).
   std::array<std::uint64_t, MAX_SYMBOLS> keys_{};
   std::array<std::int16_t, MAX_SYMBOLS> textAt_{};
   // By text number, in the order the unit met the names: the text, in a string whose

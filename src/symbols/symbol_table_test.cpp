@@ -269,7 +269,8 @@ TEST_F(SymbolTableTest, FindsWhatTheSteppingSearchFindsFromEveryStart) {
         const bool present = bound != sorted.end() && *bound == name;
         Probes stepped;
         const FindResult fromTheList = test_support::steppingSearch(
-            size, start, name, [&sorted](int k) { return sorted[k - 1]; }, stepped);
+            size, start, name, [&sorted](int k) -> const std::string& { return sorted[k - 1]; },
+            stepped);
         ASSERT_EQ(fromTheList, (FindResult{present, expected}));
         for (const auto& [position, step] : stepped) {
           ASSERT_TRUE(position >= 1 && position <= size);

@@ -31,15 +31,16 @@ struct NameOrder {
 using Probes = std::vector<std::pair<int, int>>;
 
 // The search for sought among count names in name order, nameAt(k) giving the name at
-// position k (1 to count), starting from lastPosition; every probe is appended to
-// probes. Tables of fewer than two names are decided without a probe.
+// position k (1 to count; a view or a string of its own, which lives as long as the
+// probe needs it), starting from lastPosition; every probe is appended to probes.
+// Tables of fewer than two names are decided without a probe.
 template <typename NameAt>
 FindResult steppingSearch(int count, int lastPosition, std::string_view sought, NameAt nameAt,
                           Probes& probes) {
   const NameOrder less;
   if (count == 0) return {false, 1};
   if (count == 1) {
-    const std::string_view only = nameAt(1);
+    const auto& only = nameAt(1);
     if (less(sought, only)) return {false, 1};
     if (less(only, sought)) return {false, 2};
     return {true, 1};
@@ -53,7 +54,7 @@ FindResult steppingSearch(int count, int lastPosition, std::string_view sought, 
     if (p > count) p = count;
     if (p < 1) p = 1;
     probes.emplace_back(p, step);
-    const std::string_view probed = nameAt(p);
+    const auto& probed = nameAt(p);
     const bool after = less(sought, probed);   // the probed name sorts after the sought one
     const bool before = less(probed, sought);  // ... before it
     if (up ? after : before) {

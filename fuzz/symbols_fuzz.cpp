@@ -131,7 +131,8 @@ struct World {
       }
     }
     FUZZ_CHECK(slot == slots.size());
-    FUZZ_CHECK(test_support::chainNumbers(pool, table.head(position)) == TableModel::numbers(slots));
+    FUZZ_CHECK(test_support::chainNumbers(pool, table.head(position)) ==
+               TableModel::numbers(slots));
   }
 
   // After one operation: the counts, and the name it worked on in its place with its

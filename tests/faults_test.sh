@@ -4,10 +4,12 @@
 #
 #   faults_test.sh FXREF EXAMPLES_DIR CASE
 #
+# The signals while listing need FXREF_HELD_SOURCE, the path of fxref_held_source.
 # Exit status 0 when every check of the case holds, 1 when one does not, 77 when the
 # case needs a tool that the machine lacks (perl, tmux).
 set -u
 fxref=$(realpath "$1") examples=$(realpath "$2") case=$3
+held=${FXREF_HELD_SOURCE:-}  # the program that serves a held source (held_source.cpp)
 work=$(mktemp -d)
 cleanup() {
   # Processes the case left in the background (FIFO readers, runs that did not end) go first.
@@ -76,10 +78,34 @@ finish() {
 
 signal_number() { kill -l "$1"; }
 
-# A source of many numbered lines and no END: listed until the end of the file, which
-# a signal comes before.
+# Many numbered lines and no END: more listing than a block of the printer file.
 long_source() {
-  awk 'BEGIN { for (i = 1; i <= 400000; i++) printf "      X%d = A(I) + B*%d\r\n", i % 40, i }' >"$1"
+  awk 'BEGIN { for (i = 1; i <= 20000; i++) printf "      X%d = A(I) + B*%d\r\n", i % 40, i }' >"$1"
+}
+
+# The reference runs read their program in this folder.
+reference=$work
+
+# Makes NAME.FOR a source that delivers the bytes of the file BYTES and then holds the
+# run reading it, waiting for more: the run can never reach the end of its program, so
+# a signal finds it listing, however fast or slow the machine is. A regular file of the
+# same name and bytes goes into ref/ for the reference runs. The server's process id is
+# in $held_pid.
+held_source() {  # NAME BYTES
+  [ -x "$held" ] || { fail "FXREF_HELD_SOURCE does not name the held-source program"; exit 1; }
+  mkdir -p ref
+  cp "$2" "ref/$1.FOR"
+  reference=$work/ref
+  rm -f device.txt "$1.FOR"
+  "$held" <"$2" >device.txt &
+  held_pid=$!
+  wait_until whole_line device.txt || { fail "the held source did not start"; exit 1; }
+  ln -s "$(cat device.txt)" "$1.FOR"
+}
+whole_line() { grown "$1" && [ -z "$(tail -c 1 "$1")" ]; }
+end_held_source() {
+  kill -KILL "$held_pid" 2>/dev/null
+  wait "$held_pid" 2>/dev/null
 }
 
 # A source of 20000 numbered lines and an END, more than any pipe holds.
@@ -91,7 +117,7 @@ big_source() {
 # The first N bytes that the program prints for a source: the run prints into a
 # command that takes N bytes and quits, so only that much of the run is performed.
 printed_prefix() {  # NAME N OUT
-  printf '%s\n' "$1" | run --printer "|head -c $2 >$3" >/dev/null 2>&1
+  printf '%s\n' "$1" | (cd "$reference" && run --printer "|head -c $2 >'$work/$3'") >/dev/null 2>&1
   [ "$(size_of "$3")" -eq "$2" ] || fail "the reference run printed $(size_of "$3") bytes, not $2"
 }
 
@@ -310,13 +336,15 @@ case $case in
   # ---- Terminating signals ----------------------------------------------------------
 
   signal_while_listing_to_a_file)
-    long_source LONG.FOR
+    long_source LONG.txt
     for signal in INT TERM HUP; do
       rm -f out.prn
+      held_source LONG LONG.txt
       start --printer out.prn LONG </dev/null >console.txt 2>err.txt
       wait_until grown out.prn || fail "SIG$signal: the printer file did not grow"
       kill -s "$signal" "$pid"
       finish
+      end_held_source
       expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
       expect_in console.txt "PROGRAM TO XREF:LONG"
       expect_empty err.txt
@@ -326,17 +354,26 @@ case $case in
 
   ignored_hangup_stays_ignored)
     # Started with SIGHUP ignored (nohup), the run does not end at a hang-up. The run
-    # goes to its end, so the source is shorter than the other signal cases use.
-    awk 'BEGIN { for (i = 1; i <= 40000; i++) printf "      X%d = A(I) + B*%d\r\n", i % 40, i }' >LONG.FOR
+    # is held at the first question, its signals set up, until the hang-up has been
+    # sent; then it is answered and goes to its end.
+    mkfifo input
+    exec 5<>input
     set -m
-    (trap '' HUP; exec "$fxref" --printer out.prn LONG </dev/null >console.txt 2>err.txt) &
+    (trap '' HUP; exec "$fxref" --printer out.prn <input 5<&- >console.txt 2>err.txt) &
     pid=$!
     set +m
-    wait_until grown out.prn || fail "the printer file did not grow"
+    wait_until has_text console.txt "PROGRAM TO XREF:" || fail "no prompt"
+    ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$pid/status")
+    (((0x$ignored >> ($(signal_number HUP) - 1)) & 1)) || fail "SIGHUP is not ignored at the prompt"
     kill -s HUP "$pid" || fail "the run ended before the hang-up"
+    printf 'PROG\n' >&5
+    exec 5>&-
     finish
     expect_status "$status" 0
+    printf 'PROG\n' | run --printer reference.prn >/dev/null 2>&1
+    cmp -s reference.prn out.prn || fail "the listing is not the whole listing of PROG"
     expect_in out.prn " CROSS REFERENCE LISTING "
+    expect_empty err.txt
     ;;
 
   signal_at_the_prompt)
@@ -376,7 +413,8 @@ case $case in
     # SIGTERM while the terminal console shows the listing: the shell gets the terminal
     # back in the modes it had, and the printer file holds everything listed.
     need tmux
-    long_source LONG.FOR
+    long_source LONG.txt
+    held_source LONG LONG.txt
     export TMUX_TMPDIR="$work"
     socket="fxref-faults-$$"
     tm() { tmux -L "$socket" "$@"; }

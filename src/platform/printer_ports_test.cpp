@@ -215,14 +215,17 @@ TEST_F(PrinterPortsTest, ACommandGetsTheBytesThroughAPipe) {
 }
 
 TEST_F(PrinterPortsTest, ACommandThatEndsAtOnceIsADeviceFault) {
-  auto port = makePrinterPort("|true", 200ms);
+  // The command leaves a mark once it has closed its input: from then on the pipe has
+  // no reader, and the next operation fails.
+  const std::string closed = path("closed");
+  auto port = makePrinterPort("|exec <&-; : >'" + closed + "'", 200ms);
   port->connect();
-  int code = 0;
-  for (int attempt = 0; attempt < 500 && code == 0; ++attempt) {
-    code = failureOf([&] { port->send("LINE\r\n"); });
-    if (code == 0) std::this_thread::sleep_for(10ms);
+  const auto end = std::chrono::steady_clock::now() + 1min;
+  while (!std::filesystem::exists(closed) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(1ms);
   }
-  EXPECT_EQ(code, DEVICE_FAULT);
+  ASSERT_TRUE(std::filesystem::exists(closed)) << "the command did not start";
+  EXPECT_EQ(failureOf([&] { port->send("LINE\r\n"); }), DEVICE_FAULT);
   // The failed operation's bytes never reached the printer and are not kept: after a
   // repair its step prints them anew, so nothing is left over at the way out.
   EXPECT_EQ(port->release(), 0u);

@@ -25,6 +25,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The time-out of every port but the one whose time-out is tested: far longer than a
+// working reader takes on a loaded machine, so that only that test times out.
+constexpr auto PATIENT = 1min;
+
 class PrinterPortsTest : public test_support::ScratchDirectoryTest {
  protected:
   // SIGPIPE ignored, as the program runs: a printer command that ends early must be a
@@ -55,7 +59,7 @@ std::string sample(std::size_t size) {
 
 TEST_F(PrinterPortsTest, AFileIsCreatedAtConnectAndGetsEveryByteInOrder) {
   const std::string file = path("out.prn");
-  auto port = makePrinterPort(file, 200ms);
+  auto port = makePrinterPort(file, PATIENT);
   EXPECT_FALSE(std::filesystem::exists(file));  // nothing happens before the width is set
   port->connect();
   EXPECT_TRUE(std::filesystem::exists(file));
@@ -73,7 +77,7 @@ TEST_F(PrinterPortsTest, AFileIsCreatedAtConnectAndGetsEveryByteInOrder) {
 TEST_F(PrinterPortsTest, AnExistingFileIsTruncatedAndFlushWritesTheQueue) {
   const std::string file = path("old.prn");
   std::ofstream(file) << "an earlier run's much longer listing";
-  auto port = makePrinterPort(file, 200ms);
+  auto port = makePrinterPort(file, PATIENT);
   port->connect();
   port->send("NEW");
   port->flush();
@@ -84,7 +88,7 @@ TEST_F(PrinterPortsTest, AnExistingFileIsTruncatedAndFlushWritesTheQueue) {
 TEST_F(PrinterPortsTest, TheDefaultIsLpt1PrnInTheCurrentDirectory) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(directory_);
-  auto port = makePrinterPort("", 200ms);
+  auto port = makePrinterPort("", PATIENT);
   port->connect();
   port->send("HEADER\r\n");
   port->release();
@@ -94,7 +98,7 @@ TEST_F(PrinterPortsTest, TheDefaultIsLpt1PrnInTheCurrentDirectory) {
 
 TEST_F(PrinterPortsTest, ADestinationThatCannotBeOpenedIsUnavailableUntilItCanBe) {
   const std::string file = path("later/out.prn");
-  auto port = makePrinterPort(file, 200ms);
+  auto port = makePrinterPort(file, PATIENT);
   EXPECT_EQ(failureOf([&] { port->connect(); }), DEVICE_UNAVAILABLE);
   EXPECT_EQ(failureOf([&] { port->connect(); }), DEVICE_UNAVAILABLE);
 
@@ -108,7 +112,7 @@ TEST_F(PrinterPortsTest, ADestinationThatCannotBeOpenedIsUnavailableUntilItCanBe
 TEST_F(PrinterPortsTest, ADirectoryOrAFifoWithoutReaderIsUnavailable) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
   for (const std::string& destination : {directory_.string(), path("fifo")}) {
-    auto port = makePrinterPort(destination, 200ms);
+    auto port = makePrinterPort(destination, PATIENT);
     EXPECT_EQ(failureOf([&] { port->connect(); }), DEVICE_UNAVAILABLE) << destination;
   }
 }
@@ -116,7 +120,7 @@ TEST_F(PrinterPortsTest, ADirectoryOrAFifoWithoutReaderIsUnavailable) {
 // A failed operation's bytes never reached the printer: they are not kept, since the
 // step is printed again whole after the repair, and repeated failures pile nothing up.
 TEST_F(PrinterPortsTest, AFullDeviceIsOutOfPaperAndKeepsNoFailedOperation) {
-  auto port = makePrinterPort("/dev/full", 200ms);
+  auto port = makePrinterPort("/dev/full", PATIENT);
   port->connect();
   EXPECT_EQ(failureOf([&] { port->send("ABC"); }), OUT_OF_PAPER);
   EXPECT_EQ(failureOf([&] { port->send("DE"); }), OUT_OF_PAPER);
@@ -173,7 +177,7 @@ class FifoReader {
 TEST_F(PrinterPortsTest, AFifoGetsEverySendAtOnce) {
   FifoReader reader(path("fifo"));
   ASSERT_TRUE(reader.isOpen());
-  auto port = makePrinterPort(path("fifo"), 200ms);
+  auto port = makePrinterPort(path("fifo"), PATIENT);
   port->connect();
   port->send("LINE 1\r\n");
   EXPECT_EQ(reader.available(), "LINE 1\r\n");
@@ -204,7 +208,7 @@ TEST_F(PrinterPortsTest, AReaderThatStopsReadingTimesOutAndKeepsWhatItTook) {
 
 TEST_F(PrinterPortsTest, ACommandGetsTheBytesThroughAPipe) {
   const std::string file = path("piped.prn");
-  auto port = makePrinterPort("|cat > '" + file + "'", 200ms);
+  auto port = makePrinterPort("|cat > '" + file + "'", PATIENT);
   port->connect();
   const std::string large = sample(300 * 1024);
   port->send("HEADER\r\n");
@@ -218,7 +222,7 @@ TEST_F(PrinterPortsTest, ACommandThatEndsAtOnceIsADeviceFault) {
   // The command leaves a mark once it has closed its input: from then on the pipe has
   // no reader, and the next operation fails.
   const std::string closed = path("closed");
-  auto port = makePrinterPort("|exec <&-; : >'" + closed + "'", 200ms);
+  auto port = makePrinterPort("|exec <&-; : >'" + closed + "'", PATIENT);
   port->connect();
   const auto end = std::chrono::steady_clock::now() + 1min;
   while (!std::filesystem::exists(closed) && std::chrono::steady_clock::now() < end) {
@@ -245,7 +249,7 @@ TEST_F(PrinterPortsTest, HowTheCommandEndedIsTheReleaseProblem) {
       {"|cat > /dev/null; kill -PIPE $$", "the printer command was ended by signal 13"},
   };
   for (const Row& row : rows) {
-    auto port = makePrinterPort(row.command, 200ms);
+    auto port = makePrinterPort(row.command, PATIENT);
     port->connect();
     port->send("LINE\r\n");
     EXPECT_EQ(port->release(), 0u) << row.command;
@@ -280,14 +284,14 @@ TEST_F(PrinterPortsTest, StandardOutputMayBeAFileOrAPipe) {
   std::size_t unsent[2];
   {
     StandardOutputTo redirect(fileFd);
-    auto port = makePrinterPort("-", 200ms);
+    auto port = makePrinterPort("-", PATIENT);
     port->connect();
     port->send("TO A FILE");
     unsent[0] = port->release();
   }
   {
     StandardOutputTo redirect(pipeEnds[1]);
-    auto port = makePrinterPort("-", 200ms);
+    auto port = makePrinterPort("-", PATIENT);
     port->connect();
     port->send("TO A PIPE");
     unsent[1] = port->release();

@@ -36,7 +36,8 @@ int fail(const char* what) {
 
 int main() {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return fail("no pseudo-terminal");
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+    return fail("no pseudo-terminal");
   const char* device = ::ptsname(master);
   if (device == nullptr) return fail("no pseudo-terminal");
   // Held open for the life of the program: the raw modes stay as set while the reader

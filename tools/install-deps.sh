@@ -7,7 +7,8 @@
 #                                (the terminal tests), groff and mandoc (the manual page
 #                                test), Google Benchmark (the microbenchmarks), clang and
 #                                its libFuzzer runtime (tools/fuzz.sh), dpkg-dev (the
-#                                package's dependencies from the libraries it links)
+#                                package's dependencies from the libraries it links),
+#                                lintian (the package test that runs it)
 #
 # Installs only what is missing, and only as root. Without root it says what is
 # missing, and fails only when something it was asked for is missing. The tests that
@@ -60,6 +61,7 @@ look() {
   have_command mandoc || optional+=(mandoc)
   have_package libbenchmark-dev || optional+=(libbenchmark-dev)
   have_command dpkg-shlibdeps || optional+=(dpkg-dev)
+  have_command lintian || optional+=(lintian)
   if ! have_command clang++; then
     optional+=(clang)
   elif ! have_fuzzer_runtime; then

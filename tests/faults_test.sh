@@ -435,7 +435,7 @@ case $case in
   signal_while_listing_to_a_file)
     long_source LONG.txt
     for signal in INT TERM HUP; do
-      rm -f out.prn
+      rm -f out.prn console.txt err.txt
       held_source LONG LONG.txt
       start --printer out.prn LONG </dev/null >console.txt 2>err.txt
       wait_until grown out.prn || fail "SIG$signal: the printer file did not grow"
@@ -476,6 +476,8 @@ case $case in
   signal_at_the_prompt)
     mkfifo input
     for signal in INT TERM HUP; do
+      # The last run's transcript must not answer for this one's.
+      rm -f out.prn console.txt err.txt
       exec 5<>input  # the operator is there, and types nothing
       start --printer out.prn <input 5<&- >console.txt 2>err.txt
       wait_until has_text console.txt "PROGRAM TO XREF:" || fail "SIG$signal: no prompt"
@@ -492,6 +494,7 @@ case $case in
   signal_at_the_key_prompt)
     mkfifo input
     for signal in INT TERM HUP; do
+      rm -f console.txt err.txt  # as above
       exec 5<>input
       start --printer /dev/full <input 5<&- >console.txt 2>err.txt
       printf 'PROG\n' >&5

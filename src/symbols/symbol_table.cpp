@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "source/statement_text.h"
+
 namespace fxref {
 
 namespace {
@@ -53,6 +55,10 @@ T opaque(T value) {
 }
 
 }  // namespace
+
+SymbolTable::SymbolTable(UnitState& unit, ReferencePool& pool) : unit_(unit), pool_(pool) {
+  for (std::string& text : texts_) text.reserve(StatementText::STATEMENT_COLUMNS);
+}
 
 FindResult SymbolTable::find(std::string_view name) {
   const FindResult result = search(name, keyOf(name));

@@ -25,7 +25,7 @@ struct FindResult {
 
 class SymbolTable {
  public:
-  SymbolTable(UnitState& unit, ReferencePool& pool) : unit_(unit), pool_(pool) {}
+  SymbolTable(UnitState& unit, ReferencePool& pool);
 
   // Found: the position of the name. Not found: one more than the number of names that
   // sort before it. Sets lastPosition to the result's position; cannot fail.
@@ -71,7 +71,8 @@ class SymbolTable {
   std::array<std::uint64_t, MAX_SYMBOLS> keys_{};
   std::array<std::int16_t, MAX_SYMBOLS> textAt_{};
   // By text number, in the order the unit met the names: the text, in a string whose
-  // storage is reused from unit to unit, and the chain.
+  // storage is taken at the start for a name as long as a statement field and reused
+  // from unit to unit (so that recording allocates nothing), and the chain.
   std::array<std::string, MAX_SYMBOLS> texts_;
   std::array<Chain, MAX_SYMBOLS> chains_{};
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/error_recovery.h"
+#include "driver/run_listener.h"
 #include "driver/run_record.h"
 #include "driver/step_performer.h"
 #include "platform/clock.h"
@@ -40,6 +41,10 @@ class RunDriver {
 
   RunEnd run();
 
+  // Tells listener of the run as it goes (the views). Without it the run tells no one,
+  // and the scan of a unit is the one that has nothing to tell.
+  void listen(RunListener& listener);
+
   // Lets a test see every step before it is performed.
   void observeSteps(StepObserver* observer) { steps_.setObserver(observer); }
 
@@ -53,6 +58,8 @@ class RunDriver {
   void printPageHeader();
   void unitLoop();
   // Reads and scans the lines of one unit; returns at its END line or the file's end.
+  // TOLD: every word recorded is told to the listener.
+  template <bool TOLD>
   void scanUnit();
   void endRun();
   RunEnd stopRun();
@@ -74,6 +81,8 @@ class RunDriver {
   SymbolTable table_;
   CrossReferenceReport report_;
   LineReader lineReader_;
+  RunListener* listener_ = &SILENT_LISTENER;
+  bool told_ = false;
 };
 
 }  // namespace fxref

@@ -1,5 +1,6 @@
 // fxref: command line -> platform -> run -> exit status.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "platform/printer_ports.h"
 #include "platform/terminal_console.h"
 #include "platform/transcript_console.h"
+#include "views/views.h"
 
 #ifndef FXREF_VERSION
 #define FXREF_VERSION "unknown"
@@ -35,6 +37,7 @@ constexpr int EXIT_USAGE = 64;
 
 constexpr std::string_view USAGE =
     "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [PROGRAM]\n"
+    "       fxref [--html DIR] [--json FILE] [--printer DEST] PROGRAM\n"
     "       fxref --help | --version\n";
 
 // Printed after "fxref VERSION" by --version.
@@ -60,6 +63,10 @@ constexpr std::string_view HELP =
     "  --printer-timeout SECONDS\n"
     "                           a printer that accepts nothing for SECONDS has timed out;\n"
     "                           from 0.001 to 31536000 (365 days), default 30\n"
+    "  --html DIR               also writes DIR/index.html and a page for each unit: its\n"
+    "                           listing, each word a link to its row of the unit's table\n"
+    "  --json FILE              also writes the cross reference as JSON to FILE (- for\n"
+    "                           standard output); with either, the run asks nothing\n"
     "  --help, --version        this text; the version and the license\n"
     "\n"
     "In a terminal the 80x25 console is shown at the top left of the screen. When\n"
@@ -93,6 +100,9 @@ struct Options {
   std::string printer;
   std::chrono::milliseconds timeout{30000};
   std::optional<std::string> program;
+  // The views: --html DIR, --json FILE.
+  std::optional<std::string> html;
+  std::optional<std::string> json;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -117,6 +127,18 @@ std::chrono::milliseconds parseTimeout(const std::string& text) {
                ", not '" + text + "'");
   }
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+}
+
+// A run with views asks the operator nothing, so the program is named on the command
+// line; and standard output can take one of the listing and the JSON, not both.
+void checkViews(const Options& options) {
+  if (!options.html && !options.json) return;
+  if (!options.program) {
+    usageError("--html and --json need the PROGRAM: a run with views asks nothing");
+  }
+  if (options.json == "-" && options.printer == "-") {
+    usageError("--json - and --printer - cannot both write standard output");
+  }
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -156,6 +178,12 @@ Options parseOptions(int argc, char** argv) {
       options.printer = *printer;
     } else if (auto timeout = optionsEnded ? std::nullopt : value("--printer-timeout")) {
       options.timeout = parseTimeout(*timeout);
+    } else if (auto html = optionsEnded ? std::nullopt : value("--html")) {
+      if (html->empty()) usageError("--html needs a folder");
+      options.html = *html;
+    } else if (auto json = optionsEnded ? std::nullopt : value("--json")) {
+      if (json->empty()) usageError("--json needs a file, or - for standard output");
+      options.json = *json;
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       usageError("unknown option '" + argument + "'");
     } else if (options.program) {
@@ -164,6 +192,7 @@ Options parseOptions(int argc, char** argv) {
       options.program = argument;
     }
   }
+  checkViews(options);
   return options;
 }
 
@@ -181,6 +210,26 @@ void refuseThePrinterFile(const std::string& argument, const fxref::SystemPrinte
                  name.c_str());
     std::exit(EXIT_USAGE);
   }
+}
+
+// The JSON file never goes over the program it describes, nor over the printer's file.
+void refuseTheJsonFile(const Options& options, const fxref::SystemPrinterPort& port) {
+  if (!options.json || *options.json == "-") return;
+  struct stat status;
+  if (::stat(options.json->c_str(), &status) != 0) return;  // a new file
+  const std::optional<fxref::FileIdentity> json = fxref::contentsIdentity(status);
+  if (!json) return;
+  const std::optional<std::string> reply = fxref::parseReply(*options.program);
+  const std::optional<fxref::FileIdentity> program =
+      reply ? fxref::PosixSourceFile::identify(*reply + std::string(fxref::SOURCE_EXTENSION))
+            : std::nullopt;
+  const char* other = program == json          ? "the program"
+                      : port.writesInto(*json) ? "the printer's file"
+                                               : nullptr;
+  if (other == nullptr) return;
+  std::fprintf(stderr, "fxref: --json %s is %s: the JSON would write over it\n",
+               options.json->c_str(), other);
+  std::exit(EXIT_USAGE);
 }
 
 int exitStatus(fxref::RunEnd end) {
@@ -203,6 +252,16 @@ int exitStatus(fxref::RunEnd end) {
 // output the dialogue goes to standard error.
 std::unique_ptr<fxref::Console> openConsole(const Options& options,
                                             fxref::SystemPrinterPort& port) {
+  // A run with views asks nothing: every question meets the end of the input, and
+  // what the console says goes to standard error, away from a JSON on standard output.
+  if (options.html || options.json) {
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing < 0) {
+      std::fprintf(stderr, "fxref: /dev/null cannot be opened: %s\n", std::strerror(errno));
+      std::exit(EXIT_TRAP_FAILED);
+    }
+    return std::make_unique<fxref::TranscriptConsole>(2, nothing);
+  }
   if (options.printer == "-") return std::make_unique<fxref::TranscriptConsole>(2, 0);
   if (isatty(0) && isatty(1)) {
     if (auto terminal = fxref::TerminalConsole::open()) {
@@ -224,6 +283,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<fxref::SystemPrinterPort> port =
       fxref::makePrinterPort(options.printer, options.timeout);
   if (options.program) refuseThePrinterFile(*options.program, *port);
+  refuseTheJsonFile(options, *port);
+  std::unique_ptr<fxref::FileViews> views;
+  if (options.html || options.json) {
+    views = std::make_unique<fxref::FileViews>(options.html, options.json);
+    if (const std::string problem = views->problem(); !problem.empty()) {
+      std::fprintf(stderr, "fxref: %s\n", problem.c_str());
+      return EXIT_OUTPUT_LOST;
+    }
+  }
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
 
@@ -237,10 +305,12 @@ int main(int argc, char** argv) {
   try {
     auto driver =
         std::make_unique<fxref::RunDriver>(*console, printer, source, clock, options.program);
+    if (views) driver->listen(views->listener());
     status = exitStatus(driver->run());
   } catch (const fxref::RunInterrupted& interrupted) {
     status = 128 + interrupted.signal;
   }
+  if (views) views->finish();
 
   // Every way out: the source closed, what the printer still holds sent, the terminal
   // given back; only then may anything be said on standard error.
@@ -254,6 +324,10 @@ int main(int argc, char** argv) {
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     std::fprintf(stderr, "fxref: %s\n", problem.c_str());
     // The run went through, but not all of its output reached the printer.
+    if (status == 0) status = EXIT_OUTPUT_LOST;
+  }
+  if (views && !views->problem().empty()) {
+    std::fprintf(stderr, "fxref: %s\n", views->problem().c_str());
     if (status == 0) status = EXIT_OUTPUT_LOST;
   }
   return status;

@@ -3,6 +3,7 @@
 # Usage: views_test.sh CASE FXREF EXAMPLES_DIR [GENERATOR]
 #   command_line   the options, what a run with views asks (nothing) and writes
 #   json           the JSON of a generated program against its printed pages
+#   browser        headless Chromium follows a word to its row and a reference back
 # Exit status 0 when every check holds, 1 when one does not, 77 when a tool the case
 # needs is missing (where CI=true that is a failure).
 set -u
@@ -84,6 +85,15 @@ case $case in
     # The statement-numbered listing words of the sample, too (continuation lines, FORMAT).
     run --printer prog.prn --json prog.json PROG >/dev/null 2>&1; expect_status $? 0
     python3 "$here/json_check.py" prog.prn prog.json PROG.FOR || fail "the sample's JSON and pages differ"
+    ;;
+  browser)
+    for tool in /usr/bin/chromium /usr/bin/chromedriver /usr/bin/python3; do
+      [ -x "$tool" ] || skip "$tool is missing"
+    done
+    /usr/bin/python3 -c "import selenium" 2>/dev/null || skip "python3-selenium is missing"
+    run --printer prog.prn --html html PROG </dev/null >/dev/null 2>&1; expect_status $? 0
+    timeout 120 /usr/bin/python3 "$here/browser_check.py" check html NPTS ||
+      fail "the browser could not follow the links"
     ;;
   *)
     echo "unknown case $case"

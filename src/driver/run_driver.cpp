@@ -38,7 +38,6 @@ RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& sour
 
 void RunDriver::listen(RunListener& listener) {
   listener_ = &listener;
-  told_ = true;
   lineReader_.listen(listener);
 }
 
@@ -124,7 +123,7 @@ void RunDriver::unitLoop() {
     unit_.notRecordedCount = 0;
     unit_.needLine = true;
     listener_->unitBegins();
-    told_ ? scanUnit<true>() : scanUnit<false>();
+    scanUnit();
     // A unit that numbered no line gets no page (Skipped), but ends the run only at the
     // end of the file, like every other unit: one that ends on a continuation line's
     // END before any statement lets the units after it be listed.
@@ -133,7 +132,6 @@ void RunDriver::unitLoop() {
   }
 }
 
-template <bool TOLD>
 void RunDriver::scanUnit() {
   for (;;) {
     if (lineReader_.nextLine() == NextLineResult::EndOfFile) {
@@ -145,12 +143,10 @@ void RunDriver::scanUnit() {
       const ScanOutcome outcome = scanner_.next();
       if (outcome == ScanOutcome::UnitComplete) return;
       if (outcome == ScanOutcome::LineExhausted) break;
-      [[maybe_unused]] const int notRecorded = unit_.notRecordedCount;
+      const int notRecorded = unit_.notRecordedCount;
       table_.record(scanner_.token, unit_.lineNumber);
-      if constexpr (TOLD) {
-        listener_->wordRecorded(scanner_.token, unit_.lineNumber,
-                                unit_.notRecordedCount == notRecorded);
-      }
+      listener_->wordRecorded(scanner_.token, unit_.lineNumber,
+                              unit_.notRecordedCount == notRecorded);
       if (unit_.skipStatement) {
         // The rest of a FORMAT statement is not scanned.
         unit_.needLine = true;

@@ -41,8 +41,8 @@ class RunDriver {
 
   RunEnd run();
 
-  // Tells listener of the run as it goes (the views). Without it the run tells no one,
-  // and the scan of a unit is the one that has nothing to tell.
+  // Tells listener of the run as it goes (the views). Without it the run tells the
+  // silent listener, which does nothing.
   void listen(RunListener& listener);
 
   // Lets a test see every step before it is performed.
@@ -58,8 +58,6 @@ class RunDriver {
   void printPageHeader();
   void unitLoop();
   // Reads and scans the lines of one unit; returns at its END line or the file's end.
-  // TOLD: every word recorded is told to the listener.
-  template <bool TOLD>
   void scanUnit();
   void endRun();
   RunEnd stopRun();
@@ -82,7 +80,6 @@ class RunDriver {
   CrossReferenceReport report_;
   LineReader lineReader_;
   RunListener* listener_ = &SILENT_LISTENER;
-  bool told_ = false;
 };
 
 }  // namespace fxref

@@ -102,7 +102,7 @@ def ink(png):
 def check(folder, word):
     """From the index to the first unit's page; there, from the first link of the word
     in the listing to its row in the table, and from the row's last reference back to
-    a line of the listing that holds the word. The screen must not be blank; nothing is
+    the first line of that statement, which holds the word. The screen must not be blank; nothing is
     fetched from elsewhere; the filter box keeps the word's row and hides others."""
     index = pathlib.Path(folder, "index.html").resolve()
     driver = browser()
@@ -122,13 +122,15 @@ def check(folder, word):
         references = row.find_elements(By.CSS_SELECTOR, "td a")
         assert references, f"the row of {word} has no reference"
         last = references[-1]
-        line_id = last.get_attribute("href").rsplit("#", 1)[1]
-        line = follow(driver, last, line_id)
+        statement_id = last.get_attribute("href").rsplit("#", 1)[1]
+        assert statement_id == "s" + last.text, (statement_id, last.text)
+        line = follow(driver, last, statement_id)
+        number = line.find_element(By.TAG_NAME, "i").text.split()
+        assert number[-1] == last.text, f"#{statement_id} is the line of statement {number}"
         assert line.find_elements(By.CSS_SELECTOR, f'a[href="#{anchor}"]'), \
-            f"line {line_id} holds no link to {word}: {line.text!r}"
-        statement = line.find_element(By.TAG_NAME, "b").text.strip()
-        print(f"{word}: listing -> row #{anchor} -> reference {last.text} -> #{line_id} "
-              f"(statement {statement or 'continued'})")
+            f"statement {last.text} holds no link to {word}: {line.text!r}"
+        print(f"{word}: listing -> row #{anchor} -> reference {last.text} -> file line "
+              f"{number[0]}, statement {number[-1]}")
 
         shot = driver.get_screenshot_as_png()
         share = ink(shot)
@@ -142,7 +144,7 @@ def check(folder, word):
             "return Array.from(document.querySelectorAll('[src], link[href]')).length;")
         assert outside == 0, "the page refers to other files"
 
-        box = driver.find_element(By.CSS_SELECTOR, "input.filter")
+        box = driver.find_element(By.CSS_SELECTOR, "input[type=search]")
         box.send_keys(word.lower())
         shown = [r.get_attribute("id") for r in driver.find_elements(By.CSS_SELECTOR, "table.xref tr")
                  if r.is_displayed()]

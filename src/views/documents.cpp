@@ -53,7 +53,8 @@ class LostDocument : public Document {
 
 }  // namespace
 
-FileFolder::FileFolder(std::string folder) : folder_(std::move(folder)) {
+FileFolder::FileFolder(std::string folder, bool removeOld)
+    : folder_(std::move(folder)), removeOld_(removeOld) {
   if (folder_.empty()) return;
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
@@ -68,6 +69,7 @@ std::unique_ptr<Document> FileFolder::create(const std::string& name) {
   if (!problem_.empty()) return std::make_unique<LostDocument>();
   if (name == "-") return std::make_unique<FileDocument>(*this, "standard output", stdout, false);
   const std::string path = folder_.empty() ? name : folder_ + "/" + name;
+  if (removeOld_) std::remove(path.c_str());
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     fail(path, errno);

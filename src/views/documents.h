@@ -38,8 +38,12 @@ class DocumentPlace {
 class FileFolder : public DocumentPlace {
  public:
   // An empty folder is the current one. Makes the folder; a folder that cannot be made
-  // is the first failure.
-  explicit FileFolder(std::string folder);
+  // is the first failure. With removeOld, a file of the name being created is removed
+  // first and a new one written in its place: truncating a file makes the writer wait
+  // until the file's last contents have reached the disk, which for a folder of pages
+  // written a moment ago can take many times as long as the run. Only for folders whose
+  // files the views name themselves: a name given by the user can be a device.
+  explicit FileFolder(std::string folder, bool removeOld = false);
 
   std::unique_ptr<Document> create(const std::string& name) override;
   const std::string& problem() const override { return problem_; }
@@ -49,6 +53,7 @@ class FileFolder : public DocumentPlace {
 
  private:
   std::string folder_;
+  bool removeOld_;
   std::string problem_;
 };
 

@@ -18,44 +18,40 @@ constexpr std::string_view HEAD_START =
     "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
     "<meta name=\"viewport\" content=\"width=device-width\">\n<title>";
 
+// Every page carries its own style: it is read on its own, offline, printed.
 constexpr std::string_view STYLE =
     "</title>\n<style>\n"
     "body{font-family:sans-serif;margin:1em 2em;color:#111;background:#fff}\n"
     "h1{font-size:1.4em}h2{font-size:1.2em;margin-top:1.5em}\n"
     "a{color:#0645ad;text-decoration:none}a:hover{text-decoration:underline}\n"
-    "pre{font-family:monospace;line-height:1.3}\n"
-    "pre i,pre b{font-style:normal;font-weight:normal;color:#888;user-select:none}\n"
-    "pre .c{color:#666}\n"
-    "table{border-collapse:collapse}\n"
-    "td,th{padding:.1em .6em;vertical-align:top;text-align:left}\n"
-    "table.units td.n{text-align:right}\n"
-    "table.xref th{font-family:monospace;font-weight:normal;white-space:nowrap}\n"
-    "table.xref td{font-family:monospace}\n"
-    "tr:nth-child(even){background:#f4f4f4}\n"
-    ":target,tr:target{background:#fe8}\n"
-    "input.filter{margin:.5em 0;font-size:1em}\n"
-    "@media print{nav,input.filter{display:none}a{color:inherit}:target{background:none}}\n"
+    "pre{line-height:1.3}pre i{font-style:normal;color:#888;user-select:none}.c{color:#666}\n"
+    "table{border-collapse:collapse}td,th{padding:.1em .6em;vertical-align:top;text-align:left}\n"
+    ".units td:not(:nth-child(2)){text-align:right}\n"
+    ".xref th{font-family:monospace;font-weight:normal;white-space:nowrap}"
+    ".xref td{font-family:monospace}\n"
+    "tr:nth-child(even){background:#f4f4f4}:target,tr:target{background:#fe8}\n"
+    "@media print{nav,input{display:none}a{color:inherit}:target,tr:target{background:none}}\n"
     "</style>\n</head>\n<body>\n";
 
-// Adds a box above a table of class "f" that keeps only the rows whose key cell (class
-// "k") holds what is typed, ignoring case.
+// Adds a box above the table of class "f" that keeps only the rows whose cell number
+// data-key holds what is typed, ignoring case. Without it the page lacks nothing else.
 constexpr std::string_view FILTER_SCRIPT =
     "<script>\n"
-    "(function(){var t=document.querySelector('table.f');if(!t)return;"
-    "var b=document.createElement('input');b.type='search';b.className='filter';"
-    "b.placeholder='filter';b.setAttribute('aria-label','filter');"
-    "t.parentNode.insertBefore(b,t);var rows=t.tBodies[0].rows;"
-    "b.addEventListener('input',function(){var q=b.value.toLowerCase();"
-    "for(var i=0;i<rows.length;i++){var k=rows[i].querySelector('.k');"
-    "rows[i].hidden=q!==''&&k.textContent.toLowerCase().indexOf(q)<0;}});})();\n"
+    "(function(){var t=document.querySelector('table.f'),b=document.createElement('input');"
+    "if(!t)return;var k=+t.dataset.key,r=t.tBodies[0].rows;b.type='search';"
+    "b.placeholder='filter';b.setAttribute('aria-label','filter');t.before(b);"
+    "b.oninput=function(){var q=b.value.toLowerCase();for(var i=0;i<r.length;i++)"
+    "r[i].hidden=q!==''&&r[i].cells[k].textContent.toLowerCase().indexOf(q)<0;};})();\n"
     "</script>\n";
 
 constexpr std::string_view END = "</body>\n</html>\n";
 
-void appendRightAligned(std::string& out, int number, int width) {
-  char digits[16];
-  const int length = std::snprintf(digits, sizeof digits, "%*d", width, number);
-  out.append(digits, static_cast<std::size_t>(length));
+// The number right-aligned in a field of width characters (wider when it needs more).
+char* writeRightAligned(char* out, int number, int width) {
+  char digits[20];
+  const char* end = writeNumber(digits, number);
+  for (int pad = width - static_cast<int>(end - digits); pad > 0; --pad) *out++ = ' ';
+  return put(out, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 }  // namespace
@@ -81,14 +77,15 @@ void HtmlView::begin(std::string_view programName) {
   appendHtml(text, program_);
   text +=
       "</h1>\n<p>The listing and cross reference of each program unit, one page per unit.</p>\n"
-      "<table class=\"f units\">\n<thead><tr><th>unit</th><th>name</th><th>file lines</th>"
-      "<th>names</th></tr></thead>\n<tbody>\n";
+      "<table class=\"f units\" data-key=1>\n<thead><tr><th>unit<th>name<th>file lines"
+      "<th>names\n<tbody>\n";
   index_->write(text);
 }
 
 void HtmlView::beginPage(UnitRecord& unit) {
   page_ = place_.create(pageName(unit.number()));
   topWritten_ = false;
+  statementZeroShown_ = false;
   held_.clear();
 }
 
@@ -107,111 +104,140 @@ void HtmlView::writeTop(UnitRecord& unit) {
   appendHtml(text, title);
   text += "</h1>\n<pre class=\"listing\">\n";
   page_->write(text);
-  page_->write(held_);
+  page_->write(held_.view());
   held_.clear();
   topWritten_ = true;
 }
 
 void HtmlView::line(const ListedLine& line, UnitRecord& unit) {
   if (!page_) beginPage(unit);
-  std::string& out = topWritten_ ? text_ : held_;
-  out += "<span id=\"L";
-  appendNumber(out, line.fileLine);
-  out += line.kind == LineKind::Comment ? "\" class=\"c\"><i>" : "\"><i>";
-  appendRightAligned(out, line.fileLine, 6);
-  out += "</i> <b>";
-  if (line.kind == LineKind::Initial) {
-    appendRightAligned(out, line.statement, 5);
-  } else {
-    out += "     ";
-  }
-  out += "</b> ";
+  TextBuffer& buffer = topWritten_ ? text_ : held_;
   locateWords(line.text, line.words, spans_);
+  // Room for the markup around the line, each byte of it in its longest form, and
+  // each link.
+  std::size_t size = 96 + MAX_FORM_BYTES * line.text.size();
+  for (const WordSpan& span : spans_) {
+    const int entry = line.entries[static_cast<std::size_t>(span.word)];
+    if (entry >= 0) size += 16 + unit.entry(entry).anchor.size();
+  }
+  char* out = buffer.room(size);
+
+  // A statement's first line is where its references lead (s0: the lines before the
+  // unit's first statement).
+  const bool initial = line.kind == LineKind::Initial;
+  const bool target = initial || (line.kind == LineKind::Continuation && line.statement == 0 &&
+                                  !statementZeroShown_);
+  if (target) {
+    out = put(out, "<span id=s");
+    out = writeNumber(out, line.statement);
+    out = put(out, "><i>");
+    statementZeroShown_ = statementZeroShown_ || !initial;
+  } else {
+    out = put(out, line.kind == LineKind::Comment ? "<span class=c><i>" : "<i>");
+  }
+  out = writeRightAligned(out, line.fileLine, 6);
+  if (initial) {
+    *out++ = ' ';
+    out = writeRightAligned(out, line.statement, 5);
+    out = put(out, "</i> ");
+  } else {
+    out = put(out, "      </i> ");
+  }
   std::size_t at = 0;
   for (const WordSpan& span : spans_) {
     const auto start = static_cast<std::size_t>(span.start);
-    appendHtml(out, line.text.substr(at, start - at));
+    out = writeHtml(out, line.text.substr(at, start - at));
     const std::string_view word = line.text.substr(start, static_cast<std::size_t>(span.length));
     const int entry = line.entries[static_cast<std::size_t>(span.word)];
     if (entry < 0) {
-      appendHtml(out, word);
+      out = writeHtml(out, word);
     } else {
-      out += "<a href=\"#";
-      out += unit.entry(entry).anchor;
-      out += "\">";
-      appendHtml(out, word);
-      out += "</a>";
+      out = put(out, "<a href=#");
+      out = put(out, unit.entry(entry).anchor);
+      *out++ = '>';
+      out = writeHtml(out, word);
+      out = put(out, "</a>");
     }
     at = start + word.size();
   }
-  appendHtml(out, line.text.substr(at));
-  out += "</span>\n";
+  out = writeHtml(out, line.text.substr(at));
+  out = put(out, target || line.kind == LineKind::Comment ? "</span>\n" : "\n");
+  buffer.commit(out);
 
   if (!topWritten_) {
     if (unit.titleReady() || held_.size() > HELD_LIMIT) writeTop(unit);
   } else if (text_.size() >= WRITE_CHUNK) {
-    page_->write(text_);
+    page_->write(text_.view());
     text_.clear();
   }
 }
 
 void HtmlView::writeTable(UnitRecord& unit) {
-  std::string& out = text_;
-  out += "<h2 id=\"xref\">Cross reference</h2>\n<p>";
-  appendNumber(out, static_cast<long long>(unit.nameCount()));
-  out += unit.nameCount() == 1 ? " name, " : " names, ";
-  appendNumber(out, unit.statements());
-  out += unit.statements() == 1 ? " statement" : " statements";
-  out += ", file lines ";
-  appendNumber(out, unit.firstLine());
-  out += " to ";
-  appendNumber(out, unit.lastLine());
-  out += ".</p>\n<table class=\"f xref\">\n<tbody>\n";
+  std::string head = "<h2 id=\"xref\">Cross reference</h2>\n<p>";
+  appendNumber(head, static_cast<long long>(unit.nameCount()));
+  head += unit.nameCount() == 1 ? " name, " : " names, ";
+  appendNumber(head, unit.statements());
+  head += unit.statements() == 1 ? " statement" : " statements";
+  head += ", file lines ";
+  appendNumber(head, unit.firstLine());
+  head += " to ";
+  appendNumber(head, unit.lastLine());
+  head += ".</p>\n<table class=\"f xref\" data-key=0>\n<tbody>\n";
+  text_.append(head);
   for (std::size_t position = 0; position < unit.nameCount(); ++position) {
     const UnitRecord::Name& name = unit.name(position);
-    out += "<tr id=\"";
-    out += name.anchor;
-    out += "\"><th class=\"k\">";
-    appendHtml(out, name.text);
-    out += "</th><td>";
+    // Room for the row's markup, its name in the longest form, and its references.
+    char* out = text_.room(32 + name.anchor.size() + MAX_FORM_BYTES * name.text.size() +
+                           56 * name.references.size());
+    // The end tags of rows and cells are left out, as HTML allows.
+    out = put(out, "<tr id=");
+    out = put(out, name.anchor);
+    out = put(out, "><th>");
+    out = writeHtml(out, name.text);
+    out = put(out, "<td>");
     bool first = true;
     for (const UnitRecord::Reference& reference : name.references) {
-      if (!first) out += ' ';
+      if (!first) *out++ = ' ';
       first = false;
-      out += "<a href=\"#L";
-      appendNumber(out, reference.line);
-      out += "\">";
-      appendNumber(out, reference.statement);
-      out += "</a>";
+      char digits[20];
+      const std::string_view number(
+          digits, static_cast<std::size_t>(writeNumber(digits, reference.statement) - digits));
+      out = put(out, "<a href=#s");
+      out = put(out, number);
+      *out++ = '>';
+      out = put(out, number);
+      out = put(out, "</a>");
     }
-    out += "</td></tr>\n";
-    if (out.size() >= WRITE_CHUNK) {
-      page_->write(out);
-      out.clear();
+    *out++ = '\n';
+    text_.commit(out);
+    if (text_.size() >= WRITE_CHUNK) {
+      page_->write(text_.view());
+      text_.clear();
     }
   }
-  out += "</tbody>\n</table>\n";
+  std::string tail = "</tbody>\n</table>\n";
   if (unit.notRecorded() != 0) {
-    out += "<p class=\"full\">";
-    appendNumber(out, unit.notRecorded());
-    out += unit.notRecorded() == 1 ? " reference was" : " references were";
-    out += " not recorded: the table was full, as the printed page says.</p>\n";
+    tail += "<p class=\"full\">";
+    appendNumber(tail, unit.notRecorded());
+    tail += unit.notRecorded() == 1 ? " reference was" : " references were";
+    tail += " not recorded: the table was full, as the printed page says.</p>\n";
   }
+  text_.append(tail);
 }
 
 void HtmlView::endPage(UnitRecord& unit, std::string_view note) {
   if (!topWritten_) writeTop(unit);
-  text_ += "</pre>\n";
+  text_.append("</pre>\n");
   if (note.empty()) {
     writeTable(unit);
   } else {
-    text_ += "<p id=\"xref\">";
-    text_ += note;
-    text_ += "</p>\n";
+    text_.append("<p id=\"xref\">");
+    text_.append(note);
+    text_.append("</p>\n");
   }
-  text_ += FILTER_SCRIPT;
-  text_ += END;
-  page_->write(text_);
+  text_.append(FILTER_SCRIPT);
+  text_.append(END);
+  page_->write(text_.view());
   text_.clear();
   page_->close();
   page_.reset();
@@ -219,23 +245,23 @@ void HtmlView::endPage(UnitRecord& unit, std::string_view note) {
 }
 
 void HtmlView::indexRow(UnitRecord& unit) {
-  std::string text = "<tr><td class=\"n\">";
+  std::string text = "<tr><td>";
   appendNumber(text, unit.number());
-  text += "</td><td class=\"k\"><a href=\"";
+  text += "<td><a href=";
   text += pageName(unit.number());
-  text += "\">";
+  text += '>';
   appendHtml(text, displayTitle(unit));
-  text += "</a></td><td class=\"n\">";
+  text += "</a><td>";
   appendNumber(text, unit.firstLine());
   text += "\xE2\x80\x93";  // an en dash
   appendNumber(text, unit.lastLine());
-  text += "</td><td class=\"n\">";
+  text += "<td>";
   if (unit.printed()) {
     appendNumber(text, static_cast<long long>(unit.nameCount()));
   } else {
     text += "\xE2\x80\x94";  // an em dash: no table
   }
-  text += "</td></tr>\n";
+  text += '\n';
   index_->write(text);
 }
 

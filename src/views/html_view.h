@@ -2,7 +2,7 @@
 // file lines, number of names), each linking to the unit's page. A unit's page holds
 // its listing, every line with its file line and statement number and every word
 // taken from it a link to the word's row in the unit's table, and then that table:
-// every name whole, each reference a link back to the line it was read from.
+// every name whole, each reference a link back to the first line of its statement.
 //
 // Plain HTML and CSS in each file, nothing fetched from elsewhere; a small script adds
 // a filter box, and every page works without it. Pages are written as the run goes:
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "views/documents.h"
+#include "views/text_forms.h"
 #include "views/unit_record.h"
 #include "views/word_spans.h"
 
@@ -65,9 +66,10 @@ class HtmlView {
   std::unique_ptr<Document> index_;
   std::unique_ptr<Document> page_;
   bool topWritten_ = false;
+  bool statementZeroShown_ = false;
   // The lines of a page whose title is not settled yet, and the text being built.
-  std::string held_;
-  std::string text_;
+  TextBuffer held_;
+  TextBuffer text_;
   std::vector<WordSpan> spans_;
 };
 

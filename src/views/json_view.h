@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "views/documents.h"
+#include "views/text_forms.h"
 #include "views/unit_record.h"
 
 namespace fxref {
@@ -34,7 +35,7 @@ class JsonView {
   DocumentPlace& place_;
   std::string name_;
   std::unique_ptr<Document> document_;
-  std::string text_;
+  TextBuffer text_;
   bool firstUnit_ = true;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "platform/source_file.h"
 #include "views/text_forms.h"
@@ -31,6 +32,15 @@ std::string joined(const std::vector<std::string>& words, std::size_t count) {
     text += words[i];
   }
   return text;
+}
+
+// The first eight bytes, big-endian, zeros after a shorter name.
+std::uint64_t keyOf(std::string_view text) {
+  std::uint64_t key = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0);
+  }
+  return key;
 }
 
 }  // namespace
@@ -65,9 +75,11 @@ void UnitRecord::begin(int number) {
   titleReady_ = titleSettled_ = false;
   titleWords_.clear();
   title_.clear();
-  for (std::size_t i = 0; i < used_; ++i) names_[i].references.clear();
+  for (std::size_t i = 0; i < used_; ++i) {
+    names_[i].references.clear();
+    slots_[names_[i].slot] = EMPTY;
+  }
   used_ = 0;
-  index_.clear();
   order_.clear();
 }
 
@@ -88,28 +100,66 @@ int UnitRecord::word(std::string_view text, int statement, bool recorded) {
     ++notRecorded_;
     return -1;
   }
-  auto found = index_.find(text);
-  if (found == index_.end()) {
+  const std::uint64_t key = keyOf(text);
+  std::size_t slot = slotOf(text, key);
+  if (slots_[slot] == EMPTY) {
+    if (2 * (used_ + 1) > slots_.size()) {
+      growSlots();
+      slot = slotOf(text, key);
+    }
     if (used_ == names_.size()) names_.emplace_back();
     Name& name = names_[used_];
     name.text.assign(text);
     name.anchor.clear();
     appendAnchor(name.anchor, text);
-    found = index_.emplace(name.text, static_cast<int>(used_++)).first;
+    name.key = key;
+    name.slot = slot;
+    slots_[slot] = static_cast<int>(used_++);
   }
-  const int lastLine = lastLine_;
-  names_[static_cast<std::size_t>(found->second)].references.push_back({statement, lastLine});
-  return found->second;
+  const int entry = slots_[slot];
+  names_[static_cast<std::size_t>(entry)].references.push_back({statement, lastLine_});
+  return entry;
+}
+
+std::size_t UnitRecord::slotOf(std::string_view text, std::uint64_t key) const {
+  // Most names are eight bytes or fewer: their key and size are the whole name.
+  std::uint64_t hash = (key ^ text.size()) * 0x9E3779B97F4A7C15;
+  for (std::size_t i = 8; i < text.size(); ++i) {
+    hash = (hash ^ static_cast<unsigned char>(text[i])) * 0x100000001B3;
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = (hash >> 40) & mask;; slot = (slot + 1) & mask) {
+    const int entry = slots_[slot];
+    if (entry == EMPTY) return slot;
+    const Name& name = names_[static_cast<std::size_t>(entry)];
+    if (name.key == key && name.text.size() == text.size() &&
+        (text.size() <= 8 || name.text == text)) {
+      return slot;
+    }
+  }
+}
+
+void UnitRecord::growSlots() {
+  slots_.assign(slots_.size() * 2, EMPTY);
+  for (std::size_t i = 0; i < used_; ++i) {
+    names_[i].slot = slotOf(names_[i].text, names_[i].key);
+    slots_[names_[i].slot] = static_cast<int>(i);
+  }
 }
 
 void UnitRecord::end(bool printed) {
   printed_ = printed;
   titleReady_ = true;
+  // By key, and by the whole name where two keys are equal: the bytes compared as
+  // unsigned char, a proper prefix first, as the page orders them.
+  sorting_.resize(used_);
+  for (std::size_t i = 0; i < used_; ++i) sorting_[i] = {names_[i].key, i};
+  std::sort(sorting_.begin(), sorting_.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return names_[a.second].text < names_[b.second].text;
+  });
   order_.resize(used_);
-  for (std::size_t i = 0; i < used_; ++i) order_[i] = i;
-  // std::string compares its bytes as unsigned char: the byte order of the page.
-  std::sort(order_.begin(), order_.end(),
-            [&](std::size_t a, std::size_t b) { return names_[a].text < names_[b].text; });
+  for (std::size_t i = 0; i < used_; ++i) order_[i] = sorting_[i].second;
 }
 
 const std::string& UnitRecord::title() {

@@ -9,9 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace fxref {
@@ -46,6 +46,8 @@ class UnitRecord {
     std::string text;
     std::string anchor;  // its row's fragment identifier
     std::vector<Reference> references;
+    std::uint64_t key;  // its first eight bytes, big-endian: their order is the names'
+    std::size_t slot;   // where the index holds it
   };
 
   // Forgets the last unit; the next one is the number-th the views show.
@@ -78,16 +80,9 @@ class UnitRecord {
   const Name& name(std::size_t position) const { return names_[order_[position]]; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>{}(text);
-    }
-  };
-  struct Equal {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
-  };
+  // The entry of the name, or where it belongs in slots_.
+  std::size_t slotOf(std::string_view text, std::uint64_t key) const;
+  void growSlots();
 
   int number_ = 0;
   int firstLine_ = 0;
@@ -106,8 +101,13 @@ class UnitRecord {
   // The names in the order the unit met them; the storage is kept from unit to unit.
   std::vector<Name> names_;
   std::size_t used_ = 0;
-  std::unordered_map<std::string, int, Hash, Equal> index_;
+  // The index of the names: open addressing, at most half full, each slot the entry
+  // of a name or EMPTY. A unit's page holds at most 750 names, so it never grows
+  // beyond its first size in a run.
+  static constexpr int EMPTY = -1;
+  std::vector<int> slots_ = std::vector<int>(2048, EMPTY);
   std::vector<std::size_t> order_;
+  std::vector<std::pair<std::uint64_t, std::size_t>> sorting_;
 };
 
 }  // namespace fxref

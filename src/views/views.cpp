@@ -24,11 +24,21 @@ void Views::passOnLine() {
   if (!linePending_) return;
   linePending_ = false;
   if (!html_) return;
+  // The names are read now that the line's words are all in: the table no longer
+  // grows while the listing uses them.
   words_.clear();
-  for (const auto& [offset, size] : wordPlaces_) {
-    words_.push_back(std::string_view(wordText_).substr(offset, size));
+  links_.clear();
+  for (const int entry : entries_) {
+    if (entry >= 0) {
+      words_.push_back(unit_.entry(entry).text);
+      links_.push_back(entry);
+    } else {
+      const auto [offset, size] = places_[static_cast<std::size_t>(-1 - entry)];
+      words_.push_back(std::string_view(unrecorded_).substr(offset, size));
+      links_.push_back(-1);
+    }
   }
-  html_->line(ListedLine{line_, kind_, statement_, fileLine_, words_, entries_}, unit_);
+  html_->line(ListedLine{line_, kind_, statement_, fileLine_, words_, links_}, unit_);
 }
 
 void Views::lineListed(std::string_view line, LineKind kind, int statement) {
@@ -37,20 +47,24 @@ void Views::lineListed(std::string_view line, LineKind kind, int statement) {
   fileLine_ = fileLines_.next(line.size());
   unit_.line(fileLine_, statement, kind == LineKind::Initial);
   linePending_ = true;
-  line_.assign(line);
+  if (html_) line_.assign(line);
   kind_ = kind;
   statement_ = statement;
-  wordText_.clear();
-  wordPlaces_.clear();
   entries_.clear();
+  unrecorded_.clear();
+  places_.clear();
 }
 
 void Views::wordRecorded(std::string_view name, int statement, bool recorded) {
   const int entry = unit_.word(name, statement, recorded);
   if (!html_) return;
-  wordPlaces_.emplace_back(wordText_.size(), name.size());
-  wordText_ += name;
-  entries_.push_back(entry);
+  if (entry < 0) {
+    places_.emplace_back(unrecorded_.size(), name.size());
+    unrecorded_ += name;
+    entries_.push_back(-static_cast<int>(places_.size()));
+  } else {
+    entries_.push_back(entry);
+  }
 }
 
 void Views::unitEnds(bool printed) {
@@ -77,7 +91,7 @@ void Views::finish() {
 
 FileViews::FileViews(const std::optional<std::string>& htmlFolder,
                      const std::optional<std::string>& jsonFile)
-    : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder) : nullptr),
+    : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true) : nullptr),
       jsonPlace_(jsonFile ? std::make_unique<FileFolder>("") : nullptr),
       views_(htmlPlace_.get(), jsonPlace_.get(), jsonFile.value_or("")) {}
 

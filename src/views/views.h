@@ -53,10 +53,13 @@ class Views : public RunListener {
   LineKind kind_{};
   int statement_ = 0;
   int fileLine_ = 0;
-  std::string wordText_;                                         // the words, one after the other
-  std::vector<std::pair<std::size_t, std::size_t>> wordPlaces_;  // offset and size in wordText_
-  std::vector<std::string_view> words_;
+  // Each word's entry in the unit's table; a word that was not recorded has none, and
+  // its text is kept (at offset and size in unrecorded_) as -1 - its index in places_.
   std::vector<int> entries_;
+  std::string unrecorded_;
+  std::vector<std::pair<std::size_t, std::size_t>> places_;
+  std::vector<std::string_view> words_;
+  std::vector<int> links_;
 };
 
 // The views a command line asks for, on files: --html DIR and --json FILE ("-" for

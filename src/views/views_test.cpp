@@ -85,12 +85,12 @@ TEST(ViewsTest, TheJsonHoldsEachPagesNamesWithTheirStatementsAndFileLines) {
       "  {\"name\": \"ONE\", \"statements\": [1], \"lines\": [2]},\n"
       "  {\"name\": \"PROGRAM\", \"statements\": [1], \"lines\": [2]},\n"
       "  {\"name\": \"TWO\", \"statements\": [3], \"lines\": [5]},\n"
-      "  {\"name\": \"X\", \"statements\": [2, 3, 3], \"lines\": [3, 5, 5]},\n"
-      "  {\"name\": \"Y\", \"statements\": [2, 3], \"lines\": [4, 5]}]},\n"
+      "  {\"name\": \"X\", \"statements\": [2,3,3], \"lines\": [3,5,5]},\n"
+      "  {\"name\": \"Y\", \"statements\": [2,3], \"lines\": [4,5]}]},\n"
       " {\"name\": \"SUBROUTINE TWO\", \"first_line\": 7, \"last_line\": 10, \"not_recorded\": 0, "
       "\"names\": [\n"
       "  {\"name\": \"6\", \"statements\": [2], \"lines\": [9]},\n"
-      "  {\"name\": \"A\", \"statements\": [1, 2], \"lines\": [8, 9]},\n"
+      "  {\"name\": \"A\", \"statements\": [1,2], \"lines\": [8,9]},\n"
       "  {\"name\": \"END\", \"statements\": [3], \"lines\": [10]},\n"
       "  {\"name\": \"SUBROUTINE\", \"statements\": [1], \"lines\": [8]},\n"
       "  {\"name\": \"TWO\", \"statements\": [1], \"lines\": [8]},\n"
@@ -98,56 +98,79 @@ TEST(ViewsTest, TheJsonHoldsEachPagesNamesWithTheirStatementsAndFileLines) {
       "]}\n");
 }
 
-TEST(ViewsTest, EachUnitHasAPageWhoseWordsLinkToTheirRowsAndRowsBackToTheLines) {
+TEST(ViewsTest, EachUnitHasAPageWhoseWordsLinkToTheirRowsAndRowsBackToTheStatements) {
   Rig rig;
   ASSERT_EQ(rig.run(TWO_UNITS), RunEnd::Normal);
   // index.html and one page per unit: the empty unit after the last END has none.
   EXPECT_EQ(rig.htmlPlace.documents().size(), 3u);
 
-  EXPECT_NE(rig.index().find("<tr><td class=\"n\">1</td><td class=\"k\"><a href=\"unit-0001.html\">"
-                             "PROGRAM ONE</a></td><td class=\"n\">1\xE2\x80\x93"
-                             "6</td>"
-                             "<td class=\"n\">10</td></tr>\n"
-                             "<tr><td class=\"n\">2</td><td class=\"k\"><a href=\"unit-0002.html\">"
-                             "SUBROUTINE TWO</a></td><td class=\"n\">7\xE2\x80\x93"
-                             "10</td>"
-                             "<td class=\"n\">6</td></tr>\n"),
-            std::string::npos)
+  EXPECT_NE(
+      rig.index().find("<tbody>\n"
+                       "<tr><td>1<td><a href=unit-0001.html>PROGRAM ONE</a><td>1\xE2\x80\x93"
+                       "6<td>10\n"
+                       "<tr><td>2<td><a href=unit-0002.html>SUBROUTINE TWO</a><td>7\xE2\x80\x93"
+                       "10<td>6\n"
+                       "</tbody>\n"),
+      std::string::npos)
       << rig.index();
 
   const std::string& one = rig.page(1);
   EXPECT_NE(one.find("<title>PROGRAM ONE \xC2\xB7 PROG.FOR</title>"), std::string::npos);
   EXPECT_NE(
-      one.find("<span id=\"L1\" class=\"c\"><i>     1</i> <b>     </b> C FIRST UNIT</span>\n"
-               "<span id=\"L2\"><i>     2</i> <b>    1</b>       <a href=\"#n-PROGRAM\">PROGRAM"
-               "</a> <a href=\"#n-ONE\">ONE</a></span>\n"),
+      one.find(
+          "<pre class=\"listing\">\n"
+          "<span class=c><i>     1      </i> C FIRST UNIT</span>\n"
+          "<span id=s1><i>     2     1</i>       <a href=#n-PROGRAM>PROGRAM</a> "
+          "<a href=#n-ONE>ONE</a></span>\n"
+          "<span id=s2><i>     3     2</i>       <a href=#n-X>X</a> = <a href=#n-1>1</a></span>\n"
+          "<i>     4      </i>      &amp;  + <a href=#n-Y>Y</a>\n"
+          "<span id=s3><i>     5     3</i>       <a href=#n-IF>IF</a> (<a href=#n-X>X</a>"
+          "<a href=#n-_2EEQ_2E>.EQ.</a><a href=#n-Y>Y</a>) <a href=#n-CALL>CALL</a> "
+          "<a href=#n-TWO>TWO</a>(<a href=#n-X>X</a>)</span>\n"
+          "<span id=s4><i>     6     4</i>       <a href=#n-END>END</a></span>\n"
+          "</pre>\n"),
       std::string::npos)
       << one;
-  EXPECT_NE(
-      one.find("<span id=\"L4\"><i>     4</i> <b>     </b>      &amp;  + <a href=\"#n-Y\">Y</a>"
-               "</span>\n"),
-      std::string::npos);
-  EXPECT_NE(
-      one.find("<b>    3</b>       <a href=\"#n-IF\">IF</a> (<a href=\"#n-X\">X</a><a "
-               "href=\"#n-_2EEQ_2E\">.EQ.</a><a href=\"#n-Y\">Y</a>) <a href=\"#n-CALL\">CALL</a>"
-               " <a href=\"#n-TWO\">TWO</a>(<a href=\"#n-X\">X</a>)</span>"),
-      std::string::npos);
-  EXPECT_NE(one.find("<tr id=\"n-X\"><th class=\"k\">X</th><td><a href=\"#L3\">2</a> "
-                     "<a href=\"#L5\">3</a> <a href=\"#L5\">3</a></td></tr>"),
+  EXPECT_NE(one.find("<tr id=n-X><th>X<td><a href=#s2>2</a> <a href=#s3>3</a> <a href=#s3>3</a>\n"
+                     "<tr id=n-Y><th>Y<td><a href=#s2>2</a> <a href=#s3>3</a>\n</tbody>"),
             std::string::npos);
   EXPECT_NE(one.find("<p>10 names, 4 statements, file lines 1 to 6.</p>"), std::string::npos);
 
   const std::string& two = rig.page(2);
-  EXPECT_NE(two.find("<a href=\"#n-WRITE\">WRITE</a>(<a href=\"#n-6\">6</a>,*) 'A = ', "
-                     "<a href=\"#n-A\">A</a></span>"),
+  EXPECT_NE(two.find("<span id=s2><i>     9     2</i>       <a href=#n-WRITE>WRITE</a>(<a "
+                     "href=#n-6>6</a>,*) 'A = ', <a href=#n-A>A</a></span>\n"),
             std::string::npos)
       << two;
   // Every line of the file is on a page, once; every page is complete.
-  EXPECT_EQ(count(one, "<span id=\"L"), 6);
-  EXPECT_EQ(count(two, "<span id=\"L"), 4);
+  EXPECT_EQ(count(one, "</i> "), 6);
+  EXPECT_EQ(count(two, "</i> "), 4);
   for (const auto& [name, text] : rig.htmlPlace.documents()) {
     EXPECT_EQ(text.substr(text.size() - 16), "</body>\n</html>\n") << name;
   }
+}
+
+TEST(ViewsTest, WordsBeforeTheFirstStatementLeadToTheirLine) {
+  // A continuation line before any statement: its words count under statement 0.
+  Rig rig;
+  ASSERT_EQ(rig.run("C HEAD\r\n     1  A = B\r\n     2  + C\r\n      X = A\r\n      END\r\n"),
+            RunEnd::Normal);
+  const std::string& page = rig.page(1);
+  EXPECT_NE(
+      page.find("<span id=s0><i>     2      </i>      1  <a href=#n-A>A</a> = "
+                "<a href=#n-B>B</a></span>\n<i>     3      </i>      2  + <a href=#n-C>C</a>\n"),
+      std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<tr id=n-A><th>A<td><a href=#s0>0</a> <a href=#s1>1</a>\n"),
+            std::string::npos);
+  // On the printed page a 0 in a chain is an empty slot, which the next number fills:
+  // A shows 1 alone, B and C show 0. The data keeps every reference.
+  EXPECT_NE(rig.port.printed().find("\r\nA                 1\r\n \r\nB                 0\r\n"),
+            std::string::npos);
+  EXPECT_NE(rig.json().find("{\"name\": \"A\", \"statements\": [0,1], \"lines\": [2,4]}"),
+            std::string::npos)
+      << rig.json();
+  // The unit is named by its first statement.
+  EXPECT_NE(rig.json().find("{\"name\": \"X A\","), std::string::npos);
 }
 
 TEST(ViewsTest, ThePrintedOutputIsTheSameWithViewsAndWithout) {
@@ -174,10 +197,10 @@ TEST(ViewsTest, EveryByteOfTheSourceIsShownSafely) {
   EXPECT_NE(page.find("C &lt;script&gt;alert(1)&lt;/script&gt; \xE2\x86\x90[2J \xE2\x80\xA2"),
             std::string::npos);
   // The name X and byte 255 (shown as U+00A0), its row's identifier in hexadecimal.
-  EXPECT_NE(page.find("<a href=\"#n-X_FF\">X\xC2\xA0</a> = <a href=\"#n-A_3CB\">A&lt;B</a>"),
+  EXPECT_NE(page.find("<a href=#n-X_FF>X\xC2\xA0</a> = <a href=#n-A_3CB>A&lt;B</a>"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("<tr id=\"n-X_FF\"><th class=\"k\">X\xC2\xA0</th>"), std::string::npos);
+  EXPECT_NE(page.find("<tr id=n-X_FF><th>X\xC2\xA0<td>"), std::string::npos);
   EXPECT_NE(rig.json().find("{\"name\": \"X\xC3\xBF\", \"statements\": [1], \"lines\": [2]}"),
             std::string::npos)
       << rig.json();
@@ -209,8 +232,8 @@ TEST(ViewsTest, LinesWithoutAStatementGetAPageButNoTable) {
   EXPECT_NE(rig.page(2).find("ONLY A COMMENT AFTER IT"), std::string::npos);
   EXPECT_NE(rig.page(2).find("it has no cross reference"), std::string::npos);
   EXPECT_EQ(rig.page(2).find("<table"), std::string::npos);
-  EXPECT_NE(rig.index().find("<td class=\"n\">2\xE2\x80\x93"
-                             "2</td><td class=\"n\">\xE2\x80\x94</td>"),
+  EXPECT_NE(rig.index().find("<td>2\xE2\x80\x93"
+                             "2<td>\xE2\x80\x94\n"),
             std::string::npos);
   // The data holds only units with a cross reference.
   EXPECT_EQ(count(rig.json(), "\"first_line\""), 1);
@@ -225,8 +248,8 @@ TEST(ViewsTest, ARunThatStopsLeavesCompleteDocuments) {
   EXPECT_EQ(count(rig.json(), "\"first_line\""), 1);
   EXPECT_EQ(rig.json().substr(rig.json().size() - 4), "\n]}\n");
   EXPECT_NE(rig.page(2).find("The run ended before the end of this unit"), std::string::npos);
-  EXPECT_NE(rig.page(2).find("id=\"L8\""), std::string::npos);
-  EXPECT_EQ(rig.page(2).find("id=\"L9\""), std::string::npos);
+  EXPECT_NE(rig.page(2).find("<i>     8     1</i>"), std::string::npos);
+  EXPECT_EQ(rig.page(2).find("<i>     9"), std::string::npos);
   EXPECT_EQ(rig.index().substr(rig.index().size() - 16), "</body>\n</html>\n");
 }
 

@@ -15,13 +15,18 @@ enum Mark : unsigned char { Open, Blocked, Taken };
 
 using Marks = std::array<unsigned char, StatementText::STATEMENT_COLUMNS>;
 
-bool isDelimiter(char c) {
-  return std::find(DELIMITERS.begin(), DELIMITERS.end(), c) != DELIMITERS.end();
-}
+constexpr std::array<bool, 256> IS_DELIMITER = [] {
+  std::array<bool, 256> table{};
+  for (const char c : DELIMITERS) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool isDelimiter(char c) { return IS_DELIMITER[static_cast<unsigned char>(c)]; }
 
 // Blocks every pair of quotes (first with second, third with fourth, ...) with what
 // stands between them; an odd last quote stays open.
 void blockStrings(std::string_view text, Marks& marks, char quote) {
+  if (text.find(quote) == std::string_view::npos) return;
   int opening = -1;
   for (int i = 0; i < static_cast<int>(text.size()); ++i) {
     if (marks[i] != Open || text[i] != quote) continue;
@@ -48,23 +53,28 @@ bool isEdge(std::string_view text, const Marks& marks, int at) {
 // with an edge on either side); -1 when there is none.
 int find(std::string_view text, const Marks& marks, std::string_view word, int from, bool whole) {
   if (word.empty()) return -1;
+  const int length = static_cast<int>(word.size());
+  auto fits = [&](int start) {
+    return allOpen(marks, start, length) &&
+           (!whole || (isEdge(text, marks, start - 1) && isEdge(text, marks, start + length)));
+  };
+  // Nearly always the word is the next thing in the line after the delimiters.
+  int next = from;
+  while (next < static_cast<int>(text.size()) && marks[next] == Open && isDelimiter(text[next])) {
+    ++next;
+  }
+  if (text.compare(next, word.size(), word) == 0 && fits(next)) return next;
   for (std::size_t at = text.find(word, from); at != std::string_view::npos;
        at = text.find(word, at + 1)) {
-    const int start = static_cast<int>(at);
-    const int length = static_cast<int>(word.size());
-    if (!allOpen(marks, start, length)) continue;
-    if (whole && !(isEdge(text, marks, start - 1) && isEdge(text, marks, start + length))) continue;
-    return start;
+    if (fits(static_cast<int>(at))) return static_cast<int>(at);
   }
   return -1;
 }
 
 }  // namespace
 
-bool isDottedOperator(std::string_view word) {
-  if (word.size() < 3 || word.front() != '.' || word.back() != '.') return false;
-  const std::string_view inner = word.substr(1, word.size() - 2);
-  return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), inner) != OPERATOR_WORDS.end();
+bool isOperatorWord(std::string_view word) {
+  return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
 }
 
 void locateWords(std::string_view line, const std::vector<std::string_view>& words,

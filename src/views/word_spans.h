@@ -27,8 +27,14 @@ struct WordSpan {
 void locateWords(std::string_view line, const std::vector<std::string_view>& words,
                  std::vector<WordSpan>& spans);
 
+// The word between the periods of a dotted operator or logical constant: EQ, TRUE.
+bool isOperatorWord(std::string_view word);
+
 // The word is a dotted operator or logical constant that the scan takes out first,
 // such as .EQ. or .TRUE..
-bool isDottedOperator(std::string_view word);
+inline bool isDottedOperator(std::string_view word) {
+  return word.size() >= 4 && word.front() == '.' && word.back() == '.' &&
+         isOperatorWord(word.substr(1, word.size() - 2));
+}
 
 }  // namespace fxref

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Checks fxref's JSON against the printed cross-reference pages of the same run.
 
-Usage: json_check.py LISTING JSON SOURCE
+Usage: json_check.py LISTING JSON SCHEMA
 
-LISTING is the printed output, JSON the --json document of the same run, SOURCE the
-program. The listing is read on its own terms (its lines, numbers and pages; the
+LISTING is the printed output, JSON the --json document of the same run, SCHEMA the
+document's JSON Schema, which it must meet (the parts of JSON Schema that the schema
+uses: types, required and no other properties, items, least values and sizes). The
+listing is read on its own terms (its lines, numbers and pages; the
 source's lines must be short enough that none is broken at the printer's width), and
 must give, unit by unit, the same names in the same order with the same statement
 numbers as the JSON, the same count of references not recorded, and the same file
@@ -71,10 +73,44 @@ def read_listing(path):
     return units
 
 
+TYPES = {"object": dict, "array": list, "string": str, "integer": int}
+
+
+def schema_problems(value, schema, where="document"):
+    """What in value does not meet schema."""
+    expected = TYPES[schema["type"]]
+    if not isinstance(value, expected) or isinstance(value, bool):
+        return [f"{where} is not of type {schema['type']}"]
+    found = []
+    if expected is dict:
+        properties = schema.get("properties", {})
+        found += [f"{where} lacks {key}" for key in schema.get("required", []) if key not in value]
+        if schema.get("additionalProperties") is False:
+            found += [f"{where} has {key}, which the schema does not know"
+                      for key in value if key not in properties]
+        for key, item in value.items():
+            if key in properties:
+                found += schema_problems(item, properties[key], f"{where}.{key}")
+    elif expected is list:
+        if len(value) < schema.get("minItems", 0):
+            found.append(f"{where} has fewer than {schema['minItems']} items")
+        for i, item in enumerate(value):
+            found += schema_problems(item, schema["items"], f"{where}[{i}]")
+            if len(found) > 10:
+                break
+    elif expected is str and len(value) < schema.get("minLength", 0):
+        found.append(f"{where} is shorter than {schema['minLength']}")
+    elif expected is int and value < schema.get("minimum", value):
+        found.append(f"{where} is below {schema['minimum']}")
+    return found
+
+
 def main():
-    listing, document, _source = sys.argv[1:4]
+    listing, document, schema = sys.argv[1:4]
     with open(document, "rb") as f:
         data = json.loads(f.read().decode("utf-8"))
+    with open(schema, encoding="utf-8") as f:
+        schema = json.load(f)
     printed = read_listing(listing)
     problems = []
 
@@ -82,6 +118,9 @@ def main():
         if len(problems) < 20:
             print("FAIL: " + text)
         problems.append(text)
+
+    for text in schema_problems(data, schema):
+        problem("schema: " + text)
 
     units = data["units"]
     if len(units) != len(printed):

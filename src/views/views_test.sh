@@ -9,6 +9,7 @@
 set -u
 case=$1 fxref=$2 examples=$3 generator=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
+schema=$here/../../docs/fxref-json.schema.json
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -81,10 +82,10 @@ case $case in
     [ -x "$generator" ] || skip "no generator (the benchmarks are not built)"
     "$generator" 3 GEN.FOR || exit 1
     run --printer gen.prn --json gen.json GEN >/dev/null 2>err.txt; expect_status $? 0
-    python3 "$here/json_check.py" gen.prn gen.json GEN.FOR || fail "the JSON and the pages differ"
+    python3 "$here/json_check.py" gen.prn gen.json "$schema" || fail "the JSON and the pages differ"
     # The statement-numbered listing words of the sample, too (continuation lines, FORMAT).
     run --printer prog.prn --json prog.json PROG >/dev/null 2>&1; expect_status $? 0
-    python3 "$here/json_check.py" prog.prn prog.json PROG.FOR || fail "the sample's JSON and pages differ"
+    python3 "$here/json_check.py" prog.prn prog.json "$schema" || fail "the sample's JSON and pages differ"
     ;;
   browser)
     for tool in /usr/bin/chromium /usr/bin/chromedriver /usr/bin/python3; do

@@ -7,6 +7,7 @@ Usage:
 
 Needs Debian's chromium, chromium-driver and python3-selenium.
 """
+import base64
 import pathlib
 import statistics
 import struct
@@ -102,8 +103,9 @@ def ink(png):
 def check(folder, word):
     """From the index to the first unit's page; there, from the first link of the word
     in the listing to its row in the table, and from the row's last reference back to
-    the first line of that statement, which holds the word. The screen must not be blank; nothing is
-    fetched from elsewhere; the filter box keeps the word's row and hides others."""
+    the first line of that statement, which holds the word. The screen must not be
+    blank; the page prints to PDF; nothing is fetched from elsewhere; the filter box
+    keeps the word's row and hides others."""
     index = pathlib.Path(folder, "index.html").resolve()
     driver = browser()
     try:
@@ -136,6 +138,10 @@ def check(folder, word):
         share = ink(shot)
         print(f"screenshot: {len(shot)} bytes, {share:.1%} of the pixels inked")
         assert share > 0.005, "the screenshot is blank"
+
+        pdf = base64.b64decode(driver.print_page())
+        assert pdf.startswith(b"%PDF") and len(pdf) > 10000, f"printing gave {len(pdf)} bytes"
+        print(f"printed to PDF: {len(pdf)} bytes")
 
         fetched = driver.execute_script(
             "return performance.getEntriesByType('resource').map(function (e) { return e.name; });")

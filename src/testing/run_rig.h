@@ -3,7 +3,8 @@
 // operations or sites, run, and read back the paper, the dialogue and a log of every
 // operation of the console, the printer and the source file with the step it belongs
 // to. The run is composed as the program composes it: the driver and the error trap
-// on the same console, unless the test hands the run another handler of failures.
+// on the same console, unless the test hands the run another handler of failures;
+// a listener set here is told of the run as the views are.
 #pragma once
 
 #include <cstddef>
@@ -207,6 +208,7 @@ class RunRig : private StepObserver {
   void makeDriver(std::optional<std::string> firstReply) {
     driver_ = std::make_unique<RunDriver>(console_, printer, source_, clock, std::move(firstReply));
     driver_->observeSteps(this);
+    if (listener != nullptr) driver_->listen(*listener);
   }
 
   std::vector<RunEvent> log_;
@@ -224,6 +226,8 @@ class RunRig : private StepObserver {
   FixedClock clock{CLOCK};
   // The channel the run prints through.
   PrinterChannel printer{port_};
+  // Told of every run as it goes, when set.
+  RunListener* listener = nullptr;
 
  private:
   std::unique_ptr<RunDriver> driver_;

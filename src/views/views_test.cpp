@@ -3,34 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "driver/run_driver.h"
 #include "driver/sites.h"
-#include "platform/scripted_console.h"
-#include "platform/scripted_printer_port.h"
-#include "platform/scripted_source_file.h"
+#include "testing/run_rig.h"
 
 namespace fxref {
 namespace {
 
 // A whole run over the scripted platform with both views on, written into memory.
-struct Rig {
-  struct SiteForwarder : StepObserver {
-    explicit SiteForwarder(ScriptedPrinterPort& port) : port(port) {}
-    void stepBegins(int site) override { port.enterSite(site); }
-    ScriptedPrinterPort& port;
-  };
-
-  explicit Rig(bool withViews = true) : withViews(withViews) {}
+class Rig : public test_support::RunRig {
+ public:
+  explicit Rig(bool withViews = true) {
+    if (withViews) listener = &views;
+  }
 
   // The replies are typed in advance: the program's name, then what later questions get.
-  RunEnd run(const std::string& source, const std::vector<std::string>& replies = {"PROG"}) {
-    files.addFile("PROG.FOR", source);
+  RunEnd run(const std::string& program, const std::vector<std::string>& replies = {"PROG"}) {
+    source.addFile("PROG.FOR", program);
     for (const std::string& reply : replies) console.type(reply);
-    RunDriver driver(console, printer, files, clock);
-    driver.observeSteps(&forwarder);
-    if (withViews) driver.listen(views);
-    const RunEnd end = driver.run();
+    const RunEnd end = RunRig::run();
     views.finish();
     return end;
   }
@@ -39,13 +32,6 @@ struct Rig {
   const std::string& page(int number) const { return htmlPlace[HtmlView::pageName(number)]; }
   const std::string& index() const { return htmlPlace["index.html"]; }
 
-  bool withViews;
-  ScriptedConsole console;
-  ScriptedPrinterPort port;
-  PrinterChannel printer{port};
-  ScriptedSourceFile files;
-  FixedClock clock{{3, 14, 2024, 9, 5, 30}};
-  SiteForwarder forwarder{port};
   MemoryFolder htmlPlace;
   MemoryFolder jsonPlace;
   Views views{&htmlPlace, &jsonPlace, "prog.json"};

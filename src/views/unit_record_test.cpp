@@ -70,8 +70,10 @@ std::string dump(const UnitRecord& unit) {
   return out;
 }
 
+std::string text(const Digits& digits) { return std::string(digits.text.data(), digits.size); }
+
 TEST(UnitRecordTest, HoldsTheRecordedWordsInByteOrderWithTheirStatementsAndLines) {
-  UnitRecord unit;
+  UnitRecord unit(true);
   unit.begin(1);
   unit.line(10, 0, false);  // a comment before the first statement
   unit.line(11, 1, true);
@@ -94,7 +96,19 @@ TEST(UnitRecordTest, HoldsTheRecordedWordsInByteOrderWithTheirStatementsAndLines
   EXPECT_EQ(unit.statements(), 2);
   EXPECT_TRUE(unit.printed());
   EXPECT_EQ(unit.title(), "SUBROUTINE S");
-  EXPECT_EQ(unit.name(1).anchor, "n-S");
+  // Each name's link, made when the unit met it (S second: b), its text in HTML.
+  EXPECT_EQ(unit.name(1).link, "<a href=#b>S</a>");
+  EXPECT_EQ(unit.name(1).id(), "b");
+  EXPECT_EQ(unit.name(4).link, "<a href=#d>\xCE\x98T\xCE\x98</a>");
+  EXPECT_EQ(unit.name(4).html(), "\xCE\x98T\xCE\x98");
+  // The digits of the unit's numbers, and of others when asked.
+  EXPECT_EQ(text(unit.statementDigits(0)), "0");
+  EXPECT_EQ(text(unit.statementDigits(2)), "2");
+  EXPECT_EQ(text(unit.statementDigits(31)), "31");
+  EXPECT_EQ(text(unit.lineDigits(10)), "10");
+  EXPECT_EQ(text(unit.lineDigits(13)), "13");
+  EXPECT_EQ(text(unit.lineDigits(9)), "9");
+  EXPECT_EQ(text(unit.lineDigits(1234567)), "1234567");
 }
 
 TEST(UnitRecordTest, TheTitleIsSettledWhenTheFirstStatementWithWordsHasEnded) {
@@ -131,6 +145,7 @@ TEST(UnitRecordTest, ANewUnitStartsEmpty) {
   unit.word("B", 1, true);
   unit.end(false);
   EXPECT_EQ(dump(unit), "B:1@2");
+  EXPECT_EQ(text(unit.lineDigits(2)), "2");
   EXPECT_EQ(unit.notRecorded(), 0);
   EXPECT_EQ(unit.firstLine(), 2);
   EXPECT_FALSE(unit.printed());

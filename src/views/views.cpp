@@ -4,7 +4,8 @@
 
 namespace fxref {
 
-Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName) {
+Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName)
+    : unit_(htmlPlace != nullptr) {
   if (htmlPlace != nullptr) html_.emplace(*htmlPlace);
   if (jsonPlace != nullptr) json_.emplace(*jsonPlace, std::move(jsonName));
 }
@@ -26,19 +27,17 @@ void Views::passOnLine() {
   if (!html_) return;
   // The names are read now that the line's words are all in: the table no longer
   // grows while the listing uses them.
-  words_.clear();
-  links_.clear();
-  for (const int entry : entries_) {
+  words_.resize(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const int entry = entries_[i];
     if (entry >= 0) {
-      words_.push_back(unit_.entry(entry).text);
-      links_.push_back(entry);
+      words_[i] = unit_.entry(entry).text;
     } else {
       const auto [offset, size] = places_[static_cast<std::size_t>(-1 - entry)];
-      words_.push_back(std::string_view(unrecorded_).substr(offset, size));
-      links_.push_back(-1);
+      words_[i] = std::string_view(unrecorded_).substr(offset, size);
     }
   }
-  html_->line(ListedLine{line_, kind_, statement_, fileLine_, words_, links_}, unit_);
+  html_->line(ListedLine{line_, kind_, statement_, fileLine_, words_, entries_}, unit_);
 }
 
 void Views::lineListed(std::string_view line, LineKind kind, int statement) {

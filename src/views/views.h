@@ -59,7 +59,6 @@ class Views : public RunListener {
   std::string unrecorded_;
   std::vector<std::pair<std::size_t, std::size_t>> places_;
   std::vector<std::string_view> words_;
-  std::vector<int> links_;
 };
 
 // The views a command line asks for, on files: --html DIR and --json FILE ("-" for

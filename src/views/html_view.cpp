@@ -169,8 +169,7 @@ void HtmlView::line(const ListedLine& line, UnitRecord& unit) {
   if (!topWritten_) {
     if (unit.titleReady() || held_.size() > HELD_LIMIT) writeTop(unit);
   } else if (text_.size() >= WRITE_CHUNK) {
-    page_->write(text_.view());
-    text_.clear();
+    page_->take(text_);
   }
 }
 
@@ -210,8 +209,7 @@ void HtmlView::writeTable(UnitRecord& unit) {
     *out++ = '\n';
     text_.commit(out);
     if (text_.size() >= WRITE_CHUNK) {
-      page_->write(text_.view());
-    text_.clear();
+      page_->take(text_);
     }
   }
   std::string tail = "</tbody>\n</table>\n";
@@ -236,8 +234,7 @@ void HtmlView::endPage(UnitRecord& unit, std::string_view note) {
   }
   text_.append(FILTER_SCRIPT);
   text_.append(END);
-  page_->write(text_.view());
-  text_.clear();
+  page_->take(text_);
   page_->close();
   page_.reset();
   indexRow(unit);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace fxref {
 
@@ -59,6 +60,13 @@ class TextBuffer {
   // written in whole words (put(Digits), writeHtml) past its end.
   static constexpr std::size_t SLACK = 16;
 
+  TextBuffer() = default;
+  TextBuffer(TextBuffer&& other) noexcept { swap(other); }
+  TextBuffer& operator=(TextBuffer&& other) noexcept {
+    TextBuffer(std::move(other)).swap(*this);
+    return *this;
+  }
+
   // Room for at least size more bytes after the end; returns where they go.
   char* room(std::size_t size) {
     if (capacity_ - size_ < size + SLACK) grow(size + SLACK);
@@ -71,6 +79,15 @@ class TextBuffer {
   std::string_view view() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
   void clear() { size_ = 0; }
+  // Room for size bytes in all, made now.
+  void reserve(std::size_t size) {
+    if (capacity_ < size + SLACK) grow(size + SLACK - size_);
+  }
+  void swap(TextBuffer& other) noexcept {
+    data_.swap(other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
 
  private:
   void grow(std::size_t size);

@@ -1,5 +1,7 @@
 // fxref: command line -> platform -> run -> exit status.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,7 +142,12 @@ int main(int argc, char** argv) {
   if (!acceptedAsTheJsonFile(options, *port)) return fxref::EXIT_USAGE;
   std::unique_ptr<fxref::FileViews> views;
   if (options.html || options.json) {
+    // The views' threads take no signal: one that ends the run is the run's thread's.
+    sigset_t signals, before;
+    sigfillset(&signals);
+    pthread_sigmask(SIG_BLOCK, &signals, &before);
     views = std::make_unique<fxref::FileViews>(options.html, options.json);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (const std::string problem = views->problem(); !problem.empty()) {
       std::fprintf(stderr, "fxref: %s\n", problem.c_str());
       return fxref::EXIT_OUTPUT_LOST;

@@ -16,6 +16,7 @@
 #include "views/documents.h"
 #include "views/html_view.h"
 #include "views/json_view.h"
+#include "views/relay.h"
 #include "views/unit_record.h"
 
 namespace fxref {
@@ -62,22 +63,28 @@ class Views : public RunListener {
 };
 
 // The views a command line asks for, on files: --html DIR and --json FILE ("-" for
-// standard output). Keeps their places; problem() after finish() says what could not
-// be written, empty when everything was.
+// standard output). Each view follows the run on a thread of its own, through a
+// relay: writing them takes longer than the run itself, and so they are written while
+// it goes on. Keeps their places; problem() after finish() says what could not be
+// written, empty when everything was.
 class FileViews {
  public:
   FileViews(const std::optional<std::string>& htmlFolder,
             const std::optional<std::string>& jsonFile);
 
-  Views& listener() { return views_; }
-  void finish() { views_.finish(); }
+  RunListener& listener() { return *relay_; }
+  // Waits for the views to be written.
+  void finish();
   // The first failure of either view, with what it was writing.
   std::string problem() const;
 
  private:
   std::unique_ptr<FileFolder> htmlPlace_;
   std::unique_ptr<FileFolder> jsonPlace_;
-  Views views_;
+  std::optional<Views> html_;
+  std::optional<Views> json_;
+  std::unique_ptr<Relay> relay_;
+  bool finished_ = false;
 };
 
 }  // namespace fxref

@@ -168,6 +168,28 @@ TEST(ViewsTest, ThePrintedOutputIsTheSameWithViewsAndWithout) {
   EXPECT_TRUE(plain.htmlPlace.documents().empty());
 }
 
+TEST(ViewsTest, ViewsToldThroughARelayWriteWhatTheyWriteToldDirectly) {
+  std::string source;
+  for (int unit = 0; unit < 300; ++unit) {
+    source += "C UNIT " + std::to_string(unit) + "\r\n      SUBROUTINE S" + std::to_string(unit) +
+              "(A, B)\r\n      A = B + 'Q' .EQ. C" + std::to_string(unit) + "\r\n     &  + D\r\n" +
+              "      END\r\n";
+  }
+  Rig direct;
+  ASSERT_EQ(direct.run(source), RunEnd::Normal);
+  Rig relayed;
+  Relay relay({&relayed.views});
+  relayed.listener = &relay;
+  relayed.source.addFile("PROG.FOR", source);
+  relayed.console.type("PROG");
+  ASSERT_EQ(relayed.RunRig::run(), RunEnd::Normal);
+  relay.finish();
+  relayed.views.finish();
+  EXPECT_EQ(relayed.htmlPlace.documents(), direct.htmlPlace.documents());
+  EXPECT_EQ(relayed.json(), direct.json());
+  EXPECT_EQ(relayed.htmlPlace.documents().size(), 301u);
+}
+
 TEST(ViewsTest, EveryByteOfTheSourceIsShownSafely) {
   Rig rig;
   ASSERT_EQ(rig.run("C <script>alert(1)</script> \x1B[2J \x07\r\n"

@@ -28,13 +28,11 @@ RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& sour
       firstReply_(std::move(firstReply)),
       recovery_(console, programName_),
       steps_(recovery_),
-      statement_(unit_),
-      stripper_(statement_, unit_),
-      scanner_(statement_, unit_, stripper_, console, steps_),
+      scanner_(console, steps_),
       pool_(unit_),
       table_(unit_, pool_),
       report_(unit_, table_, pool_, printer, steps_),
-      lineReader_(source, console, printer, steps_, unit_, statement_) {}
+      lineReader_(source, console, printer, steps_, unit_) {}
 
 RunEnd RunDriver::run() {
   try {
@@ -108,14 +106,12 @@ void RunDriver::printPageHeader() {
 }
 
 void RunDriver::unitLoop() {
-  unit_.hasDot = false;
   unit_.endOfFile = false;
   for (;;) {
     unit_.lineNumber = 0;
     unit_.symbolCount = 0;
     unit_.blockCount = 0;
     unit_.notRecordedCount = 0;
-    unit_.needLine = true;
     scanUnit();
     // A unit that numbered no line gets no page (Skipped), but ends the run only at the
     // end of the file, like every other unit: one that ends on a continuation line's
@@ -126,24 +122,16 @@ void RunDriver::unitLoop() {
 }
 
 void RunDriver::scanUnit() {
-  for (;;) {
-    if (lineReader_.nextLine() == NextLineResult::EndOfFile) {
-      unit_.endOfFile = true;
-      return;
+  while (lineReader_.nextLine() == NextLineResult::LineReady) {
+    scanner_.deliver(lineReader_.line());
+    ScanOutcome outcome;
+    while ((outcome = scanner_.next()) == ScanOutcome::Identifier) {
+      table_.record(scanner_.token(), unit_.lineNumber);
     }
-    for (;;) {
-      statement_.prepare();
-      const ScanOutcome outcome = scanner_.next();
-      if (outcome == ScanOutcome::UnitComplete) return;
-      if (outcome == ScanOutcome::LineExhausted) break;
-      table_.record(scanner_.token, unit_.lineNumber);
-      if (unit_.skipStatement) {
-        // The rest of a FORMAT statement is not scanned.
-        unit_.needLine = true;
-        break;
-      }
-    }
+    if (outcome == ScanOutcome::UnitComplete) return;
+    if (scanner_.statementSkipped()) lineReader_.skipStatement();
   }
+  unit_.endOfFile = true;
 }
 
 void RunDriver::endRun() {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "driver/run_record.h"
+
 namespace fxref {
 
 namespace {
@@ -36,18 +38,10 @@ int operatorIndex(std::string_view word) {
 }  // namespace
 
 std::string_view OperatorStripper::strip() {
-  if (unit_.needLine) {
-    unit_.needLine = false;
-    lineDone_ = false;
-  } else if (lineDone_) {
-    unit_.hasDot = false;
-    return {};
-  }
+  if (lineDone_) return {};
   const std::string_view text = statement_.text();
   std::size_t first = statement_.mayHoldPeriod() ? text.find('.') : std::string_view::npos;
-  // Without a period there is nothing to pair, whatever an earlier call left in hasDot.
   if (first != std::string_view::npos) {
-    unit_.hasDot = true;
     // Each period closes the pair it ends and opens the next one, so the pairs are
     // tried from left to right and the leftmost operator is taken.
     for (std::size_t second = text.find('.', first + 1); second != std::string_view::npos;
@@ -61,7 +55,6 @@ std::string_view OperatorStripper::strip() {
       return OPERATOR_TOKENS[index];
     }
   }
-  unit_.hasDot = false;
   lineDone_ = true;
   return {};
 }

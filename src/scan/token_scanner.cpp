@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "driver/run_record.h"
 #include "driver/sites.h"
 #include "platform/byte_words.h"
 
@@ -52,17 +53,22 @@ constexpr std::uint64_t SIX_BYTES = 0xFFFFFFFFFFFF;
 
 }  // namespace
 
+void TokenScanner::startLine() {
+  tokenCount_ = 0;
+  unitEnded_ = false;
+  skipStatement_ = false;
+}
+
 ScanOutcome TokenScanner::next() {
   const std::string_view dottedOperator = stripper_.strip();
   if (!dottedOperator.empty()) {
     token = dottedOperator;
     // Counted; an operator is neither END nor FORMAT.
-    ++unit_.tokenCount;
+    ++tokenCount_;
     return ScanOutcome::Identifier;
   }
   if (!cutAtNearestDelimiter()) {
-    unit_.needLine = true;
-    return unit_.unitEnded ? ScanOutcome::UnitComplete : ScanOutcome::LineExhausted;
+    return unitEnded_ ? ScanOutcome::UnitComplete : ScanOutcome::LineExhausted;
   }
   steps_.perform(SITE_TOKEN_ECHO, [this] {
     console_.echoPair(ECHO_INDENT, token);
@@ -152,21 +158,21 @@ std::array<int, TokenScanner::POSITION_TABLE_SIZE> TokenScanner::delimiterPositi
 }
 
 void TokenScanner::accept() {
-  ++unit_.tokenCount;
+  ++tokenCount_;
   // The token is cut from the statement text, so a whole word may be read from its
   // start: the keywords are told by their size and first bytes, without a turn taken
   // on every token's size.
   const std::uint64_t first = byte_words::load(token.data());
   const std::size_t size = token.size();
   // Only the first token of a source line can be the END that completes the unit.
-  const bool end = (unit_.tokenCount == 1) & (size == 3) & ((first & THREE_BYTES) == END_WORD);
-  unit_.unitEnded = unit_.unitEnded | end;
+  const bool end = (tokenCount_ == 1) & (size == 3) & ((first & THREE_BYTES) == END_WORD);
+  unitEnded_ = unitEnded_ | end;
   // A FORMAT keyword followed by its parenthesis (or by nothing) ends the scan of the
   // statement; one followed first by an equals sign is a variable named FORMAT.
   const std::uint64_t six = first & SIX_BYTES;
   if ((size == 6) & ((six == FORMAT_WORD) | (six == LOWER_FORMAT_WORD))) {
     const auto positions = delimiterPositions();
-    if (positions[EQUALS_SIGN] >= positions[OPENING_PARENTHESIS]) unit_.skipStatement = true;
+    if (positions[EQUALS_SIGN] >= positions[OPENING_PARENTHESIS]) skipStatement_ = true;
   }
 }
 

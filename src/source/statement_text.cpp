@@ -51,11 +51,17 @@ void StatementText::setEnd(std::size_t end) {
   end_ = end;
 }
 
-void StatementText::assign(std::string_view text) {
+void StatementText::assign(std::string_view line) {
+  assignRest(line);
+  freshLine_ = true;
+}
+
+void StatementText::assignRest(std::string_view text) {
   front_ = 0;
   setEnd(text.size());
   std::memcpy(buffer_.data(), text.data(), text.size());
   prepared_ = false;
+  freshLine_ = false;
   mayHoldPeriod_ = true;
 }
 
@@ -69,7 +75,8 @@ void StatementText::replaceWithBlank(std::size_t at, std::size_t count) {
 }
 
 void StatementText::prepare() {
-  if (unit_.needLine) {
+  if (freshLine_) {
+    freshLine_ = false;
     cutToStatementColumns();
   } else if (prepared_) {
     // Cutting the front off a prepared text leaves no quote pair and no two adjacent

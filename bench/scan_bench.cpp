@@ -94,11 +94,10 @@ struct Scan {
       stored.assign(line);
       if (stored.size() < 6) stored.resize(6, ' ');
       stored[5] = ' ';
-      scanner.deliver(stored);
-      while (scanner.next() == ScanOutcome::Identifier) {
+      scanner.scanLine(stored, [&](std::string_view token) {
         ++tokens;
-        benchmark::DoNotOptimize(scanner.token().data());
-      }
+        benchmark::DoNotOptimize(token.data());
+      });
     }
     return tokens;
   }

@@ -36,19 +36,9 @@ std::int64_t scanUnits(const std::string& source, UnitStart unitStart, Identifie
   for (bool endOfFile = false; !endOfFile;) {
     unit.lineNumber = 0;
     unitStart();
-    for (bool unitDone = false; !unitDone;) {
-      if (reader.nextLine() == NextLineResult::EndOfFile) {
-        endOfFile = true;
-        break;
-      }
-      scanner.deliver(reader.line());
-      ScanOutcome outcome;
-      while ((outcome = scanner.next()) == ScanOutcome::Identifier) {
-        identifier(scanner.token(), unit.lineNumber);
-      }
-      unitDone = outcome == ScanOutcome::UnitComplete;
-      if (scanner.statementSkipped()) reader.skipStatement();
-    }
+    const UnitEnd end = scanner.scanUnit(
+        reader, [&](std::string_view token) { identifier(token, unit.lineNumber); });
+    endOfFile = end == UnitEnd::EndOfFile;
   }
   return file.calls(ScriptedSourceFile::Operation::ReadLine);
 }

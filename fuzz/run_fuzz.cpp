@@ -213,13 +213,10 @@ class PaperOracle {
           if (comment || skipStatement) continue;
         }
         line[5] = ' ';
-        scanner_.deliver(line);
-        ScanOutcome outcome;
-        while ((outcome = scanner_.next()) == ScanOutcome::Identifier) {
-          table_.record(scanner_.token(), lineNumber);
-        }
-        unitComplete = outcome == ScanOutcome::UnitComplete;
-        if (scanner_.statementSkipped()) skipStatement = true;
+        const LineEnd end = scanner_.scanLine(
+            line, [&](std::string_view token) { table_.record(token, lineNumber); });
+        unitComplete = end == LineEnd::UnitComplete;
+        if (end == LineEnd::StatementSkipped) skipStatement = true;
       }
       if (lineNumber > 0) report();
       if (endOfFile) return;

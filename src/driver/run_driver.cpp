@@ -122,16 +122,9 @@ void RunDriver::unitLoop() {
 }
 
 void RunDriver::scanUnit() {
-  while (lineReader_.nextLine() == NextLineResult::LineReady) {
-    scanner_.deliver(lineReader_.line());
-    ScanOutcome outcome;
-    while ((outcome = scanner_.next()) == ScanOutcome::Identifier) {
-      table_.record(scanner_.token(), unit_.lineNumber);
-    }
-    if (outcome == ScanOutcome::UnitComplete) return;
-    if (scanner_.statementSkipped()) lineReader_.skipStatement();
-  }
-  unit_.endOfFile = true;
+  const UnitEnd end = scanner_.scanUnit(
+      lineReader_, [this](std::string_view token) { table_.record(token, unit_.lineNumber); });
+  if (end == UnitEnd::EndOfFile) unit_.endOfFile = true;
 }
 
 void RunDriver::endRun() {

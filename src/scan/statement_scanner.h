@@ -3,7 +3,8 @@
 // and the token is the next dotted operator (OperatorStripper::strip) or else the next
 // word cut at a delimiter (TokenScanner::next). Holds all that the scan of a line
 // keeps: its text, the count of its tokens, whether its first token was END and
-// whether it began a FORMAT statement's skip.
+// whether it began a FORMAT statement's skip. scanUnit and scanLine are the loops
+// that every reader of tokens runs; next is the step they repeat.
 #pragma once
 
 #include <string_view>
@@ -12,14 +13,58 @@
 #include "platform/console.h"
 #include "scan/operator_stripper.h"
 #include "scan/token_scanner.h"
+#include "source/line_reader.h"
 #include "source/statement_text.h"
 
 namespace fxref {
+
+// How the scan of a line ended.
+enum class LineEnd {
+  Exhausted,         // the line is used up
+  StatementSkipped,  // a FORMAT statement's keyword ended it: its continuation lines are
+                     // not to be scanned
+  UnitComplete,      // the line whose first token was END is used up
+};
+
+// How the scan of a unit's lines ended.
+enum class UnitEnd { UnitComplete, EndOfFile };
 
 class StatementScanner {
  public:
   StatementScanner(Console& console, StepPerformer& steps)
       : stripper_(statement_), scanner_(statement_, stripper_, console, steps) {}
+
+  // Reads the lines of a unit with reader and scans each one it hands on, calling
+  // identifier(token) for every identifier in order, until the END line that completes
+  // the unit or the end of the file. After a line that began a FORMAT statement's
+  // skip, the reader lists the statement's continuation lines without handing them
+  // on. Failures come out as they come out of nextLine and next.
+  template <typename Identifier>
+  UnitEnd scanUnit(LineReader& reader, Identifier identifier) {
+    while (reader.nextLine() == NextLineResult::LineReady) {
+      switch (scanLine(reader.line(), identifier)) {
+        case LineEnd::UnitComplete:
+          return UnitEnd::UnitComplete;
+        case LineEnd::StatementSkipped:
+          reader.skipStatement();
+          break;
+        case LineEnd::Exhausted:
+          break;
+      }
+    }
+    return UnitEnd::EndOfFile;
+  }
+
+  // Delivers the line and scans it to its end, calling identifier(token) for every
+  // identifier in order (the token valid during the call only).
+  template <typename Identifier>
+  LineEnd scanLine(std::string_view line, Identifier identifier) {
+    deliver(line);
+    ScanOutcome outcome;
+    while ((outcome = next()) == ScanOutcome::Identifier) identifier(token());
+    if (outcome == ScanOutcome::UnitComplete) return LineEnd::UnitComplete;
+    return statementSkipped() ? LineEnd::StatementSkipped : LineEnd::Exhausted;
+  }
 
   // Starts the scan of a line that the line reader handed on (at least six
   // characters, column 6 blank), wherever the scan of the line before stood. The

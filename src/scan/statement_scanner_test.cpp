@@ -10,6 +10,8 @@
 #include "driver/sites.h"
 #include "platform/failure_codes.h"
 #include "platform/scripted_console.h"
+#include "platform/scripted_printer_port.h"
+#include "platform/scripted_source_file.h"
 #include "testing/random_text.h"
 #include "testing/recording_handler.h"
 
@@ -29,20 +31,31 @@ class StatementScannerTest : public ::testing::Test {
  protected:
   // What the line reader does with a line it hands on: shown on row 15, padded to six
   // characters with column 6 blanked.
-  void deliver(std::string line) {
+  std::string handOn(std::string line) {
     console.moveCursor(15, 1);
     console.echo(std::string(79, ' '));
     console.moveCursor(15, 1);
     console.echo(line);
     if (line.size() < 6) line.resize(6, ' ');
     line[5] = ' ';
-    scanner.deliver(line);
+    return line;
   }
 
-  // Scans the delivered line to its end, and renders the tokens and how the line
+  void deliver(const std::string& line) { scanner.deliver(handOn(line)); }
+
+  // Scans a line to its end as the run does, and renders the tokens and how the line
   // ended: "X A I 1 | LineExhausted", or "100 FORMAT | skip" when the rest of the
   // statement is skipped.
-  std::string scanLine() {
+  std::string scan(const std::string& line) {
+    std::string tokens;
+    const LineEnd end = scanner.scanLine(
+        handOn(line), [&](std::string_view token) { tokens.append(token).append(" "); });
+    return tokens + "| " + rendered(end);
+  }
+
+  // The same for the rest of a delivered line, one next at a time: after a token that
+  // began the skip, the next call ends the line.
+  std::string scanRest() {
     std::string tokens;
     bool skipped = false;
     for (int calls = 0; calls < 200; ++calls) {
@@ -53,24 +66,38 @@ class StatementScannerTest : public ::testing::Test {
         tokens.append(scanner.token()).append(" ");
         continue;
       }
-      if (scanner.statementSkipped()) {
+      EXPECT_EQ(scanner.statementSkipped(), skipped);
+      if (skipped) {
         EXPECT_EQ(outcome, ScanOutcome::LineExhausted);
-        return tokens + "| skip";
+        return tokens + "| " + rendered(LineEnd::StatementSkipped);
       }
       return tokens + "| " +
-             (outcome == ScanOutcome::UnitComplete ? "UnitComplete" : "LineExhausted");
+             rendered(outcome == ScanOutcome::UnitComplete ? LineEnd::UnitComplete
+                                                           : LineEnd::Exhausted);
     }
     ADD_FAILURE() << "the line never ended";
     return tokens;
   }
 
-  std::string scan(const std::string& line) {
-    deliver(line);
-    return scanLine();
+  static std::string rendered(LineEnd end) {
+    switch (end) {
+      case LineEnd::Exhausted:
+        return "LineExhausted";
+      case LineEnd::StatementSkipped:
+        return "skip";
+      case LineEnd::UnitComplete:
+        return "UnitComplete";
+    }
+    return "?";
   }
 
   void expectScans(const std::vector<Case>& cases) {
-    for (const Case& c : cases) EXPECT_EQ(scan(c.line), c.scanned) << "line: " << c.line;
+    for (const Case& c : cases) {
+      EXPECT_EQ(scan(c.line), c.scanned) << "line: " << c.line;
+      // One next at a time gives the same.
+      deliver(c.line);
+      EXPECT_EQ(scanRest(), c.scanned) << "line: " << c.line;
+    }
   }
 
   ScriptedConsole console;
@@ -250,7 +277,63 @@ TEST_F(StatementScannerTest, ARetriedEchoIsWrittenAgainWhole) {
   EXPECT_EQ(console.row(15), row);
   // The retry repeats the writing, not the counting.
   EXPECT_EQ(scanner.tokenCount(), 1);
-  EXPECT_EQ(scanLine(), "1 | LineExhausted");
+  EXPECT_EQ(scanRest(), "1 | LineExhausted");
+}
+
+// The lines of whole units, read by the line reader and scanned as the run does.
+struct UnitScan {
+  // Renders each unit of the file as its identifiers with their line numbers and how
+  // it ended: "X@1 1@1 END@2 | UnitComplete", one entry per unit.
+  std::vector<std::string> scanUnits(std::string bytes) {
+    source.addFile("P.FOR", std::move(bytes));
+    source.open("P.FOR");
+    std::vector<std::string> units;
+    for (;;) {
+      std::string rendering;
+      const UnitEnd end = scanner.scanUnit(reader, [&](std::string_view token) {
+        rendering.append(token).append("@").append(std::to_string(unit.lineNumber)).append(" ");
+      });
+      const bool complete = end == UnitEnd::UnitComplete;
+      units.push_back(rendering + (complete ? "| UnitComplete" : "| EndOfFile"));
+      if (!complete) return units;
+    }
+  }
+
+  ScriptedConsole console;
+  ScriptedPrinterPort port;
+  PrinterChannel printer{port};
+  ScriptedSourceFile source;
+  RecordingHandler handler{Resolution::StopRun};
+  StepPerformer steps{handler};
+  UnitState unit;
+  LineReader reader{source, console, printer, steps, unit};
+  StatementScanner scanner{console, steps};
+};
+
+TEST(UnitScanTest, ScansEachUnitToItsEndLine) {
+  struct UnitCase {
+    std::string file;
+    std::vector<std::string> units;
+  };
+  const std::vector<UnitCase> cases = {
+      {"", {"| EndOfFile"}},
+      {"      X = 1\nC NOTE\n      END\n      Y\n",
+       {"X@1 1@1 END@2 | UnitComplete", "Y@3 | EndOfFile"}},
+      // A FORMAT statement's continuation lines are listed, not scanned; the next
+      // statement is scanned again, its own continuations too.
+      {"  100 FORMAT(I5,\n     1  A, B)\n      Y = F(1,\n     1  Z)\n      END\n",
+       {"100@1 FORMAT@1 Y@2 F@2 1@2 Z@2 END@3 | UnitComplete", "| EndOfFile"}},
+      // A continuation line whose first token is END completes the unit.
+      {"      CALL F(A,\n     1END)\n      Z\n",
+       {"CALL@1 F@1 A@1 END@1 | UnitComplete", "Z@2 | EndOfFile"}},
+      // Not when it continues a FORMAT statement: it is never scanned.
+      {"      FORMAT(1,\n     1END)\n      END\n",
+       {"FORMAT@1 END@2 | UnitComplete", "| EndOfFile"}},
+  };
+  for (const UnitCase& c : cases) {
+    UnitScan scan;
+    EXPECT_EQ(scan.scanUnits(c.file), c.units) << "file: " << c.file;
+  }
 }
 
 std::string randomLine(std::mt19937& random) {

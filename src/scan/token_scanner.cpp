@@ -32,24 +32,21 @@ constexpr std::string_view ECHO_INDENT = "    ";
 
 // The delimiters among sixteen bytes: the run from '&' to '-', the blank, the slash and
 // the equals sign.
+constexpr bool delimitersAreTheRunAndThree() {
+  int count = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool inRun = byte >= '&' && byte <= '-';
+    const bool listed = inRun || byte == ' ' || byte == '/' || byte == '=';
+    if (listed != (DELIMITER_INDEX[byte] >= 0)) return false;
+    count += listed ? 1 : 0;
+  }
+  return count == DELIMITER_COUNT;
+}
+static_assert(delimitersAreTheRunAndThree());
 std::uint32_t delimitersAt(const char* at) {
   const byte_words::Block block(at);
   return block.within('&', '-') | block.equal(' ') | block.equal('/') | block.equal('=');
 }
-
-// The bytes as the first bytes of a word that byte_words::load gives.
-constexpr std::uint64_t wordOf(std::string_view bytes) {
-  std::uint64_t word = 0;
-  for (std::size_t i = bytes.size(); i-- > 0;) {
-    word = word << 8 | static_cast<unsigned char>(bytes[i]);
-  }
-  return word;
-}
-constexpr std::uint64_t END_WORD = wordOf("END");
-constexpr std::uint64_t FORMAT_WORD = wordOf("FORMAT");
-constexpr std::uint64_t LOWER_FORMAT_WORD = wordOf("format");
-constexpr std::uint64_t THREE_BYTES = 0xFFFFFF;
-constexpr std::uint64_t SIX_BYTES = 0xFFFFFFFFFFFF;
 
 }  // namespace
 
@@ -159,18 +156,11 @@ std::array<int, TokenScanner::POSITION_TABLE_SIZE> TokenScanner::delimiterPositi
 
 void TokenScanner::accept() {
   ++tokenCount_;
-  // The token is cut from the statement text, so a whole word may be read from its
-  // start: the keywords are told by their size and first bytes, without a turn taken
-  // on every token's size.
-  const std::uint64_t first = byte_words::load(token.data());
-  const std::size_t size = token.size();
   // Only the first token of a source line can be the END that completes the unit.
-  const bool end = (tokenCount_ == 1) & (size == 3) & ((first & THREE_BYTES) == END_WORD);
-  unitEnded_ = unitEnded_ | end;
+  if (tokenCount_ == 1 && token == "END") unitEnded_ = true;
   // A FORMAT keyword followed by its parenthesis (or by nothing) ends the scan of the
   // statement; one followed first by an equals sign is a variable named FORMAT.
-  const std::uint64_t six = first & SIX_BYTES;
-  if ((size == 6) & ((six == FORMAT_WORD) | (six == LOWER_FORMAT_WORD))) {
+  if (token == "FORMAT" || token == "format") {
     const auto positions = delimiterPositions();
     if (positions[EQUALS_SIGN] >= positions[OPENING_PARENTHESIS]) skipStatement_ = true;
   }

@@ -40,7 +40,7 @@ int operatorIndex(std::string_view word) {
 std::string_view OperatorStripper::strip() {
   if (lineDone_) return {};
   const std::string_view text = statement_.text();
-  std::size_t first = statement_.mayHoldPeriod() ? text.find('.') : std::string_view::npos;
+  std::size_t first = text.find('.');
   if (first != std::string_view::npos) {
     // Each period closes the pair it ends and opens the next one, so the pairs are
     // tried from left to right and the leftmost operator is taken.
@@ -48,9 +48,9 @@ std::string_view OperatorStripper::strip() {
          first = second, second = text.find('.', first + 1)) {
       const int index = operatorIndex(text.substr(first + 1, second - first - 1));
       if (index < 0) continue;
-      // The blank keeps the words on either side apart.
-      // The text is no longer a tail of what prepare left (the blank stands where a
-      // period stood), so the next prepare joins the blanks around it.
+      // The blank keeps the words on either side apart. The text is no longer a tail
+      // of what prepare left (the blank stands where a period stood), so the next
+      // prepare joins the blanks around it.
       statement_.replaceWithBlank(first, second - first + 1);
       return OPERATOR_TOKENS[index];
     }

@@ -41,9 +41,6 @@ class StatementText {
   void dropFront(std::size_t count) { front_ += count; }
   // Puts one blank in place of the count bytes at offset at of text().
   void replaceWithBlank(std::size_t at, std::size_t count);
-  // False when text() is known to hold no period (the last prepare found none, and
-  // only cuts have come since): then there is no dotted operator to look for.
-  bool mayHoldPeriod() const { return mayHoldPeriod_; }
 
  private:
   void cutToStatementColumns();
@@ -51,8 +48,9 @@ class StatementText {
   // everything between them; an odd last quote stays.
   void removeStrings(char quote);
   void joinBlanks();
-  // removeStrings and joinBlanks at once for a text of up to 128 bytes without a
-  // quote (nearly every text); false, with nothing done, for any other text.
+  // joinBlanks for a text of up to 128 bytes without a quote (nearly every text: a
+  // prepared line holds at most 73), in one pass over it sixteen bytes at a time;
+  // false, with nothing done, for any other text.
   bool joinBlanksOfShortText();
   // Ends the text at offset end of the storage and zeros what may be read past it.
   void setEnd(std::size_t end);
@@ -66,7 +64,6 @@ class StatementText {
   bool prepared_ = false;
   // The text is a line that assign put there and no prepare has seen yet.
   bool freshLine_ = false;
-  bool mayHoldPeriod_ = true;
 };
 
 }  // namespace fxref

@@ -1,6 +1,8 @@
 // fxref: command line -> platform -> run -> exit status.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/read_reply.h"
 #include "driver/run_driver.h"
 #include "platform/clock.h"
 #include "platform/interrupt.h"
@@ -26,12 +29,20 @@
 
 namespace {
 
+constexpr int EXIT_TRAP_FAILED = 3;  // the error trap, or the console it talks on, failed
 constexpr int EXIT_OUTPUT_LOST = 4;
 constexpr int EXIT_USAGE = 64;
 
 constexpr std::string_view USAGE =
     "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [PROGRAM]\n"
     "       fxref --help | --version\n";
+
+// Printed after "fxref VERSION" by --version.
+constexpr std::string_view COPYRIGHT =
+    "Copyright (C) 2026 the fxref authors.\n"
+    "License MIT: <https://opensource.org/license/mit>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view HELP =
     "fxref lists a fixed-form FORTRAN program on the printer, a number before the first\n"
@@ -42,13 +53,14 @@ constexpr std::string_view HELP =
     "\n"
     "  PROGRAM                  the first reply, as if typed (PROG opens PROG.FOR)\n"
     "  --printer DEST           where the printed output goes (default: the file LPT1.PRN):\n"
-    "                             PATH      a file (created or truncated) or a device\n"
+    "                             PATH      a file (its old contents kept until the\n"
+    "                                       first byte is printed) or a device\n"
     "                             -         standard output; the dialogue goes to standard error\n"
     "                             |COMMAND  a pipe into COMMAND, e.g. '|lp -o raw'\n"
     "  --printer-timeout SECONDS\n"
-    "                           a printer that accepts nothing for SECONDS has timed out\n"
-    "                           (default 30)\n"
-    "  --help, --version        this text; the version\n"
+    "                           a printer that accepts nothing for SECONDS has timed out;\n"
+    "                           from 0.001 to 31536000 (365 days), default 30\n"
+    "  --help, --version        this text; the version and the license\n"
     "\n"
     "In a terminal the 80x25 console is shown at the top left of the screen. When\n"
     "standard input or output is not a terminal, or the listing goes to standard\n"
@@ -58,8 +70,24 @@ constexpr std::string_view HELP =
     "\n"
     "Exit status: 0 the whole program was listed; 1 the operator ended the run (END);\n"
     "2 the run stopped after an error or at the end of the input; 3 the error trap\n"
-    "itself failed; 4 the run ended but printed output could not be delivered (the\n"
-    "printer command failed); 64 bad command line; 128+N ended by signal N.\n";
+    "itself failed, or the console could not be written or read; 4 the run ended but\n"
+    "printed output could not be delivered (the printer command failed); 64 bad\n"
+    "command line; 128+N ended by signal N; 141 the reader of standard output or the\n"
+    "printer command quit.\n";
+
+// Standard input, output or error closed when the program starts is opened on
+// /dev/null, before anything else opens a file: otherwise the printer file or the
+// source would take its number and receive the dialogue, or be read as the replies.
+void fillClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Every lower descriptor is open by now, so the open takes fd.
+    if (::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) >= 0) continue;
+    std::fprintf(stderr, "fxref: descriptor %d is closed and /dev/null cannot be opened: %s\n", fd,
+                 std::strerror(errno));
+    std::exit(EXIT_TRAP_FAILED);
+  }
+}
 
 struct Options {
   std::string printer;
@@ -73,11 +101,20 @@ struct Options {
   std::exit(EXIT_USAGE);
 }
 
+// The printer time-out is kept in whole milliseconds, so a shorter one would be no
+// time at all. A year is more than any printer needs, and keeps the deadline (a point
+// of the steady clock, counted in nanoseconds) far from the end of its range.
+constexpr double MIN_TIMEOUT_SECONDS = 0.001;
+constexpr double MAX_TIMEOUT_SECONDS = 365 * 86400.0;
+constexpr const char* TIMEOUT_RANGE = "from 0.001 to 31536000 (365 days)";
+
 std::chrono::milliseconds parseTimeout(const std::string& text) {
   char* end = nullptr;
   const double seconds = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(seconds > 0) || seconds > 86400.0 * 365) {
-    usageError("--printer-timeout takes a number of seconds greater than 0, not '" + text + "'");
+  if (text.empty() || *end != '\0' || !(seconds >= MIN_TIMEOUT_SECONDS) ||
+      !(seconds <= MAX_TIMEOUT_SECONDS)) {
+    usageError(std::string("--printer-timeout takes a number of seconds ") + TIMEOUT_RANGE +
+               ", not '" + text + "'");
   }
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
 }
@@ -107,9 +144,15 @@ Options parseOptions(int argc, char** argv) {
       std::exit(0);
     } else if (!optionsEnded && argument == "--version") {
       std::printf("fxref %s\n", FXREF_VERSION);
+      std::fwrite(COPYRIGHT.data(), 1, COPYRIGHT.size(), stdout);
       std::exit(0);
     } else if (auto printer = optionsEnded ? std::nullopt : value("--printer")) {
       if (printer->empty()) usageError("--printer needs a destination");
+      // A bar and nothing but blanks would run an empty command and throw the listing away.
+      if ((*printer)[0] == '|' &&
+          printer->find_first_not_of(" \t\n\r\f\v", 1) == std::string::npos) {
+        usageError("--printer '|' needs a command after the bar");
+      }
       options.printer = *printer;
     } else if (auto timeout = optionsEnded ? std::nullopt : value("--printer-timeout")) {
       options.timeout = parseTimeout(*timeout);
@@ -124,6 +167,22 @@ Options parseOptions(int argc, char** argv) {
   return options;
 }
 
+// The listing never goes over the program it lists. A program named on the command
+// line that is the printer's file is refused before anything is opened; one named in
+// the dialogue is refused by the open.
+void refuseThePrinterFile(const std::string& argument, const fxref::SystemPrinterPort& port) {
+  // The name as the dialogue forms it from the same reply.
+  const std::optional<std::string> reply = fxref::parseReply(argument);
+  if (!reply) return;  // the dialogue asks again
+  const std::string name = *reply + std::string(fxref::SOURCE_EXTENSION);
+  const std::optional<fxref::FileIdentity> file = fxref::PosixSourceFile::identify(name);
+  if (file && port.writesInto(*file)) {
+    std::fprintf(stderr, "fxref: %s is the printer's file: the listing would write over it\n",
+                 name.c_str());
+    std::exit(EXIT_USAGE);
+  }
+}
+
 int exitStatus(fxref::RunEnd end) {
   switch (end) {
     case fxref::RunEnd::Normal:
@@ -134,18 +193,24 @@ int exitStatus(fxref::RunEnd end) {
     case fxref::RunEnd::InputEnded:
       return 2;
     case fxref::RunEnd::TrapFailed:
-      return 3;
+      return EXIT_TRAP_FAILED;
   }
-  return 3;
+  return EXIT_TRAP_FAILED;
 }
 
 // The terminal when standard input and output are both terminals; otherwise, and
 // when the terminal cannot be set up, the transcript. With the listing on standard
 // output the dialogue goes to standard error.
-std::unique_ptr<fxref::Console> openConsole(const Options& options) {
+std::unique_ptr<fxref::Console> openConsole(const Options& options,
+                                            fxref::SystemPrinterPort& port) {
   if (options.printer == "-") return std::make_unique<fxref::TranscriptConsole>(2, 0);
   if (isatty(0) && isatty(1)) {
-    if (auto terminal = fxref::TerminalConsole::open()) return terminal;
+    if (auto terminal = fxref::TerminalConsole::open()) {
+      // A printer command's own words (a spooler's request id) must not be drawn over
+      // the screen: they are kept, and shown when the terminal is given back.
+      port.keepCommandOutput();
+      return terminal;
+    }
   }
   return std::make_unique<fxref::TranscriptConsole>(1, 0);
 }
@@ -153,16 +218,20 @@ std::unique_ptr<fxref::Console> openConsole(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  fillClosedStandardDescriptors();
   const Options options = parseOptions(argc, argv);
+  // Making the port opens nothing yet.
+  std::unique_ptr<fxref::SystemPrinterPort> port =
+      fxref::makePrinterPort(options.printer, options.timeout);
+  if (options.program) refuseThePrinterFile(*options.program, *port);
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
 
-  std::unique_ptr<fxref::PrinterPort> port =
-      fxref::makePrinterPort(options.printer, options.timeout);
   fxref::PrinterChannel printer(*port);
   fxref::PosixSourceFile source;
+  source.refuse([&port](const fxref::FileIdentity& file) { return port->writesInto(file); });
   fxref::SystemClock clock;
-  std::unique_ptr<fxref::Console> console = openConsole(options);
+  std::unique_ptr<fxref::Console> console = openConsole(options, *port);
 
   int status;
   try {
@@ -177,7 +246,11 @@ int main(int argc, char** argv) {
   // given back; only then may anything be said on standard error.
   source.close();
   port->release();
+  console->release();
+  const std::string consoleProblem = console->problem();
   console.reset();
+  if (!consoleProblem.empty()) std::fprintf(stderr, "fxref: %s\n", consoleProblem.c_str());
+  port->passOnCommandOutput(STDERR_FILENO);
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     std::fprintf(stderr, "fxref: %s\n", problem.c_str());
     // The run went through, but not all of its output reached the printer.

@@ -89,6 +89,115 @@ case $case in
     expect_in out.txt "usage: fxref"
     run --version </dev/null >out.txt; expect_status $? 0
     expect_in out.txt "fxref "
+    expect_in out.txt "Copyright (C) 2026 the fxref authors."
+    expect_in out.txt "License MIT"
+    ;;
+  console_that_cannot_be_used)
+    # Where the console cannot be written or read, the error trap cannot be shown
+    # either: the run ends with status 3, nothing printed, and standard error says why.
+    export LC_ALL=C
+    printf 'PROG\n' | run --printer out.prn >/dev/full 2>err.txt; expect_status $? 3
+    printf 'fxref: the console (standard output) cannot be written: No space left on device\n' >expected.txt
+    cmp -s expected.txt err.txt || { fail "unexpected standard error"; cat -A err.txt; }
+    [ ! -s out.prn ] || fail "a listing was printed to a console that cannot be written"
+    run --printer out.prn </ >console.txt 2>err.txt; expect_status $? 3
+    printf 'fxref: the console (standard input) cannot be read: Is a directory\n' >expected.txt
+    cmp -s expected.txt err.txt || { fail "unexpected standard error"; cat -A err.txt; }
+    ;;
+  closed_standard_descriptors)
+    # A standard descriptor closed at the start is /dev/null: no file that fxref opens
+    # takes its number, so the dialogue and the messages never land in the listing, and
+    # the listing is never read as the replies.
+    printf 'PROG\n' | run --printer reference.prn >/dev/null
+    printf 'PROG\n' | run --printer out.prn >&-; expect_status $? 0
+    cmp -s reference.prn out.prn || { fail "standard output closed: the listing differs"; cat -A out.prn | head -3; }
+    # No input: the run ends at the first question.
+    run --printer out.prn <&- >console.txt; expect_status $? 2
+    expect_in console.txt "STOP in line 65500"
+    # With the listing on standard output the dialogue goes to standard error.
+    run --printer - PROG </dev/null >listing.txt 2>&-; expect_status $? 0
+    cmp -s reference.prn listing.txt || fail "standard error closed: the listing differs"
+    ;;
+  printer_timeout_limits)
+    # From a millisecond, the unit the time-out is kept in, to 365 days; the message and
+    # --help name the limits.
+    range="from 0.001 to 31536000 (365 days)"
+    for seconds in 0.001 0.0015 1.5 30 31536000; do
+      run --printer out.prn --printer-timeout "$seconds" PROG </dev/null >console.txt 2>err.txt
+      expect_status $? 0
+    done
+    for seconds in 0 -1 0.0009 31536000.5 1e8 nan inf '' 1s; do
+      run --printer out.prn --printer-timeout "$seconds" PROG </dev/null >console.txt 2>err.txt
+      expect_status $? 64
+      expect_in err.txt "fxref: --printer-timeout takes a number of seconds $range, not '$seconds'"
+    done
+    run --help </dev/null >out.txt; expect_in out.txt "$range"
+    ;;
+  empty_printer_command)
+    # A bar with no command after it would throw the listing away: a bad option.
+    for printer in '|' '|   ' "$(printf '|\t \n')"; do
+      printf 'PROG\n' | run --printer "$printer" >out.txt 2>err.txt; expect_status $? 64
+      [ "$(head -1 err.txt)" = "fxref: --printer '|' needs a command after the bar" ] ||
+        fail "error line for '$printer': $(head -1 err.txt)"
+      expect_in err.txt "usage: fxref"
+      [ ! -s out.txt ] || fail "output on standard output for '$printer'"
+    done
+    [ ! -e LPT1.PRN ] || fail "a printer file was made"
+    ;;
+  typo_keeps_the_previous_listing)
+    # The printer file is opened at start-up, but an earlier listing in it stays until
+    # the first byte of the new one: a misspelt program name destroys nothing.
+    printf 'PROG\n' | run --printer fresh.prn >/dev/null
+    head -c 200000 /dev/urandom >old.prn  # longer than the new listing
+    for answers in 'TYPO\nEND\n' 'TYPO\n'; do
+      cp old.prn LPT1.PRN
+      printf "$answers" | run >console.txt
+      expect_in console.txt "PROGRAM TYPO.FOR DOES NOT EXIST "
+      cmp -s old.prn LPT1.PRN || fail "the earlier listing changed ($answers)"
+    done
+    run TYPO </dev/null >console.txt; expect_status $? 2
+    cmp -s old.prn LPT1.PRN || fail "the earlier listing changed (TYPO on the command line)"
+    # The new listing replaces all of the old one.
+    printf 'TYPO\n\nPROG\n' | run >console.txt; expect_status $? 0
+    cmp -s fresh.prn LPT1.PRN || fail "LPT1.PRN is not the new listing alone"
+    ;;
+  printer_is_the_program)
+    # The listing never goes over the program it lists, whatever name leads to it. On
+    # the command line: one line on standard error, status 64, and nothing touched.
+    cp PROG.FOR SELF.FOR
+    ln SELF.FOR HARD.PRN
+    ln -s SELF.FOR SOFT.PRN
+    mkdir other && cp PROG.FOR other/mixed.for
+    refused() {  # EXPECTED_NAME ARGUMENTS...: the run is refused before it starts
+      local name=$1
+      shift
+      cp SELF.FOR before.for
+      run "$@" </dev/null >out.txt 2>err.txt; expect_status $? 64
+      [ "$(cat err.txt)" = "fxref: $name is the printer's file: the listing would write over it" ] ||
+        fail "$*: standard error: $(cat err.txt)"
+      [ ! -s out.txt ] || fail "$*: something on standard output"
+      cmp -s before.for SELF.FOR || fail "$*: the program changed"
+    }
+    refused SELF.FOR --printer SELF.FOR SELF
+    refused SELF.FOR --printer HARD.PRN SELF
+    refused SELF.FOR --printer SOFT.PRN SELF
+    refused SELF.FOR --printer SELF.FOR '  SELF  '            # the reply rule applies
+    refused other/MIXED.FOR --printer other/mixed.for other/MIXED  # found ignoring case
+    ln -s SELF.FOR LPT1.PRN
+    refused SELF.FOR SELF
+    rm LPT1.PRN
+    cp SELF.FOR before.for
+    run --printer - SELF </dev/null >>SELF.FOR 2>err.txt; expect_status $? 64
+    cmp -s before.for SELF.FOR || fail "--printer - >>SELF.FOR: the program changed"
+    # Named in the dialogue, the printer being open by then: the open is refused and
+    # the operator asked again, as after any failed open.
+    printf 'SELF\nEND\n' | run --printer HARD.PRN >console.txt 2>err.txt; expect_status $? 1
+    printf '%s\n' "PROGRAM TO XREF:SELF" "PROGRAM SELF.FOR IS THE PRINTER FILE " \
+      "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':END" "" "STOP in line 65500" >expected.txt
+    cmp -s expected.txt console.txt || { fail "unexpected transcript"; diff expected.txt console.txt; }
+    cmp -s before.for SELF.FOR || fail "named in the dialogue: the program changed"
+    printf 'SELF\n\nPROG\n' | run --printer SOFT.PRN >console.txt 2>err.txt; expect_status $? 0
+    expect_in SELF.FOR "PROGRAM NAME:PROG.FOR"  # where the operator sent it
     ;;
   *)
     fail "no such case: $case"

@@ -76,6 +76,10 @@ finish() {
 
 signal_number() { kill -l "$1"; }
 
+# Every signal whose default action ends a process, from the terminal, other processes,
+# the timers and the limits: each ends a run cleanly, as SIGINT does.
+ending_signals="HUP INT QUIT TERM USR1 USR2 ALRM VTALRM PROF IO PWR STKFLT XCPU XFSZ RTMIN RTMIN+1 RTMAX"
+
 # A source of many numbered lines and no END: listed until the end of the file, which
 # a signal comes before.
 long_source() {
@@ -236,22 +240,72 @@ case $case in
     ;;
 
   pipe_reader_quits)
-    # A printer command that ends early: a device fault (25), never the end of the
-    # program by SIGPIPE; the command got the first bytes, in order.
+    # A printer command that ends early, or a reader of standard output that quits (a
+    # pager): no repair can bring that reader back, so the run ends at once and quietly,
+    # as a filter in a pipeline does (128 + SIGPIPE), never by SIGPIPE itself; the
+    # reader got the first bytes, in order. The key on the input is never asked for.
     big_source BIG.FOR
+    printf 'BIG\n' | run --printer reference.prn >/dev/null 2>&1
+    head -c 5000 reference.prn >expected.prn
     for command in 'head -c 100 >/dev/null' 'true'; do
-      printf 'BIG\n' | run --printer "|$command" >console.txt 2>err.txt
-      expect_status $? 2 "|$command"
-      expect_in console.txt "FIX THE PRINTER AND STRIKE A KEY WHEN READY "
-      expect_in console.txt "STOP in line 65500"
+      printf 'BIG\nkey\n' | run --printer "|$command" >console.txt 2>err.txt
+      expect_status $? 141 "|$command"
+      [ "$(cat console.txt)" = "PROGRAM TO XREF:BIG" ] ||
+        fail "|$command: transcript $(cat -A console.txt)"
       expect_empty err.txt
     done
     printf 'BIG\nkey\n' | run --printer "|head -c 5000 >taken.prn" >console.txt 2>err.txt
-    expect_status $? 2 "a key after the fault"
-    [ "$(count_of console.txt "FIX THE PRINTER")" -eq 2 ] || fail "the repeated step did not fail again"
-    printf 'BIG\n' | run --printer reference.prn >/dev/null 2>&1
-    head -c 5000 reference.prn >expected.prn
+    expect_status $? 141 "a command that takes 5000 bytes"
     cmp -s expected.prn taken.prn || fail "the command did not get the first 5000 bytes"
+    rm taken.prn
+    printf 'BIG\nkey\n' | run --printer - 2>console.txt | head -c 5000 >taken.prn
+    statuses=("${PIPESTATUS[@]}")
+    expect_status "${statuses[1]}" 141 "standard output"
+    [ "$(cat console.txt)" = "PROGRAM TO XREF:BIG" ] ||
+      fail "standard output: transcript $(cat -A console.txt)"
+    cmp -s expected.prn taken.prn || fail "standard output: the reader did not get the first 5000 bytes"
+    ;;
+
+  fifo_printer_reader_comes_back)
+    # A FIFO named as the printer stays where it is when its reader quits: a new reader
+    # can open it, so that is a printer fault to repair. Once the operator has started
+    # one and struck a key, the listing goes on from the failed step: the two readers
+    # together got an undisturbed run's bytes, with at most the start of that one
+    # operation twice.
+    big_source BIG.FOR
+    printf 'BIG\n' | run --printer reference.prn >/dev/null 2>&1
+    mkfifo printer input
+    exec 4<>printer  # a reader until the first one has come
+    exec 5<>input    # the operator
+    start --printer printer <input 4<&- 5<&- >console.txt 2>err.txt
+    printf 'BIG\n' >&5
+    timeout 20 head -c 1000 <printer >first.prn
+    exec 4<&-  # now no one reads
+    # Without the run holding the FIFO open, opening it below would wait for ever.
+    wait_until has_text console.txt "FIX THE PRINTER AND STRIKE A KEY WHEN READY " ||
+      { fail "no repair prompt"; exit 1; }
+    exec 6<printer  # the new reader, there before the key is struck
+    cat <&6 >rest.prn 4<&- 5<&- &
+    exec 6<&-
+    printf '\n' >&5
+    finish
+    exec 5>&-
+    wait
+    expect_status "$status" 0
+    expect_empty err.txt
+    [ "$(count_of console.txt "FIX THE PRINTER")" -eq 1 ] || fail "not one repair prompt"
+    cat first.prn rest.prn >got.prn
+    perl -e '
+      sub slurp { open my $f, "<:raw", $_[0] or die; local $/; my $d = <$f>; $d // "" }
+      my ($got, $want) = (slurp($ARGV[0]), slurp($ARGV[1]));
+      my $extra = length($got) - length($want);
+      exit 1 if $extra < 0 || $extra > 200;
+      # got = want[0, a) + want[a - extra, end) for some a; past the common start of
+      # the two that holds as well.
+      my $a = 0;
+      $a++ while $a < length($want) && substr($got, $a, 1) eq substr($want, $a, 1);
+      exit(substr($got, $a) eq substr($want, $a - $extra) ? 0 : 1);
+    ' got.prn reference.prn || fail "the readers did not get an undisturbed run's bytes in order"
     ;;
 
   fifo_reader_stops_reading)
@@ -280,13 +334,12 @@ case $case in
 
   unreadable_program_names)
     # Each name leads to the missing-program question and, answered END, to the stop;
-    # nothing is printed. A FIFO must not hang the open.
-    mkfifo FIFO.FOR
+    # nothing is printed.
     : >FILE
     printf '      X = 1\r\n      END\r\n' >NUL  # what PROG<NUL> must not open
     long=$(printf 'N%.0s' $(seq 252))          # 256 bytes with .FOR
     mkdir DIR.FOR
-    for name in FIFO FILE/PROG "$long" DIR; do
+    for name in FILE/PROG "$long" DIR; do
       printf '%s\nEND\n' "$name" | run --printer out.prn >console.txt 2>err.txt
       expect_status $? 1 "$name"
       expect_in console.txt "PROGRAM $name.FOR DOES NOT EXIST "
@@ -305,6 +358,50 @@ case $case in
     expect_in out.prn "PROGRAM NAME:PROG.FOR"
     [ "$(count_of out.prn "PROGRAM NAME:")" -eq 1 ] || fail "more than one header"
     if grep -q "DIR" out.prn; then fail "the directory left a trace in the listing"; fi
+    ;;
+
+  fifo_as_the_program)
+    # A FIFO named as the program is opened at once, before any writer, and read as its
+    # writer delivers. Here the writer delivers on the test's command, so the run is held
+    # at points the test knows. The printer is a command's pipe, written at every step,
+    # so that what the run has printed so far can be seen.
+    mkfifo PIPE.FOR
+    mkdir reference && cp PROG.FOR reference/PIPE.FOR
+    (cd reference && run --printer out.prn PIPE </dev/null >/dev/null 2>&1)
+    third=$(sed -n 3p PROG.FOR)
+    fourth=$(sed -n 4p PROG.FOR)
+    start --printer '|cat >out.prn' PIPE </dev/null >console.txt 2>err.txt
+    # Without the run reading the FIFO, the writer below would wait for ever.
+    wait_until has_text out.prn "PROGRAM NAME:PIPE.FOR" ||
+      { fail "no page header before a writer came"; exit 1; }
+    exec 6>PIPE.FOR
+    head -n 3 PROG.FOR >&6
+    wait_until has_text out.prn "$third" || fail "the first three lines were not listed"
+    if grep -qF -- "$fourth" out.prn; then fail "a line was listed before it was written"; fi
+    tail -n +4 PROG.FOR >&6
+    exec 6>&-
+    finish
+    expect_status "$status" 0 "a writer in two parts"
+    expect_empty err.txt
+    cmp -s reference/out.prn out.prn || fail "the listing differs from that of a file"
+
+    # A writer that waits for its reader, as in zcat prog.f.gz >PROG.FOR & fxref PROG.
+    rm out.prn
+    cat PROG.FOR >PIPE.FOR &
+    run --printer out.prn PIPE </dev/null >console.txt 2>err.txt
+    expect_status $? 0 "a writer that was there first"
+    cmp -s reference/out.prn out.prn || fail "the listing differs from that of a file (writer first)"
+
+    # A terminating signal ends a run that waits for a writer, as any run.
+    for signal in INT TERM HUP; do
+      rm -f out.prn
+      start --printer '|cat >out.prn' PIPE </dev/null >console.txt 2>err.txt
+      wait_until has_text out.prn "PROGRAM NAME:PIPE.FOR" || fail "SIG$signal: no page header"
+      kill -s "$signal" "$pid"
+      finish
+      expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
+      expect_empty err.txt
+    done
     ;;
 
   # ---- Terminating signals ----------------------------------------------------------
@@ -401,6 +498,130 @@ case $case in
     wait_until grown modes.after || fail "stty did not run after the signal"
     cmp -s modes.before modes.after || { fail "the terminal modes changed"; diff modes.before modes.after; }
     expect_printed_prefix LONG out.prn
+    ;;
+
+  every_ending_signal_while_the_listing_waits)
+    # The listing is held at a known point: the printer file reaches the file-size limit
+    # and the operator is asked to repair the printer. The limit is lifted, then the
+    # signal comes: the run ends with 128 + its number, and what the printer had taken
+    # goes out, up to the end of a printer operation. The kernel's own SIGXFSZ at the
+    # limit is the full disk; only one sent from outside ends the run.
+    need prlimit
+    big_source BIG.FOR
+    mkfifo input
+    limit_kib=100
+    for signal in $ending_signals; do
+      # The last run's transcript must not answer for this one's.
+      rm -f out.prn console.txt err.txt
+      exec 5<>input  # the operator is there, and strikes no key
+      set -m
+      (ulimit -S -f $limit_kib && exec "$fxref" --printer out.prn BIG) <input 5<&- >console.txt 2>err.txt &
+      pid=$!
+      set +m
+      wait_until has_text console.txt "FIX THE PRINTER" || fail "SIG$signal: no repair prompt"
+      prlimit --pid "$pid" --fsize=unlimited: || fail "SIG$signal: the limit was not lifted"
+      kill -s "$signal" "$pid"
+      finish
+      exec 5>&-
+      expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
+      expect_in console.txt "PROGRAM TO XREF:BIG"
+      if grep -q "STOP" console.txt; then fail "SIG$signal: the run went on to the STOP line"; fi
+      expect_empty err.txt
+      [ "$(size_of out.prn)" -gt $((limit_kib * 1024)) ] ||
+        fail "SIG$signal: what the printer had taken was not written"
+      expect_printed_prefix BIG out.prn
+    done
+    ;;
+
+  ignored_ending_signals_stay_ignored)
+    # Started with all of them ignored (nohup and its kind), the run waits at the
+    # question through every one, then lists the program to its end.
+    mkfifo input
+    exec 5<>input
+    set -m
+    (for signal in $ending_signals; do trap '' "$signal"; done
+     exec "$fxref" --printer out.prn) <input 5<&- >console.txt 2>err.txt &
+    pid=$!
+    set +m
+    wait_until has_text console.txt "PROGRAM TO XREF:" || fail "no prompt"
+    for signal in $ending_signals; do
+      kill -s "$signal" "$pid" || fail "the run ended before SIG$signal"
+    done
+    printf 'PROG\n' >&5
+    finish
+    exec 5>&-
+    expect_status "$status" 0
+    expect_empty err.txt
+    expect_in out.prn " CROSS REFERENCE LISTING "
+    ;;
+
+  terminal_signals_while_the_listing_waits)
+    # In a terminal, Ctrl-\ (SIGQUIT) and signals from other processes end the run
+    # cleanly: the shell gets the terminal back in the modes it had, out of the alternate
+    # screen, with the status 128 + the signal, and the printer file holds everything
+    # listed. The run is held at the printer repair prompt, as above.
+    need tmux
+    need prlimit
+    big_source BIG.FOR
+    limit_kib=100
+    export TMUX_TMPDIR="$work"
+    socket="fxref-faults-$$"
+    tm() { tmux -L "$socket" "$@"; }
+    screen() { tm capture-pane -p -t run; }
+    tm -f /dev/null new-session -d -s run -x 100 -y 30 -c "$work" \
+      "env -i PATH=/usr/bin:/bin HOME='$work' HISTFILE=/dev/null LANG=C.UTF-8 TERM=xterm-256color \
+       SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH TZ=UTC PS1='$ ' bash --norc --noprofile -i"
+    tm set-option -t run status off >/dev/null
+    at_prompt() { screen | sed -n 1p | grep -qx '\$'; }
+    type_line() { tm send-keys -t run -l "$1"; tm send-keys -t run Enter; }
+    repair_asked() { screen | grep -q "^FIX THE PRINTER AND STRIKE A KEY WHEN READY"; }
+    shell_back() { screen | grep -qx "FXREF-EXIT=$1" && [ "$(tm display-message -p -t run '#{alternate_on}')" = 0 ]; }
+    for way in 'key QUIT C-\' 'kill TERM' 'kill USR1' 'kill XCPU'; do
+      read -r how signal key <<<"$way"
+      expected=$((128 + $(signal_number "$signal")))
+      rm -f out.prn fxref.pid modes.before modes.after
+      type_line "clear"
+      wait_until at_prompt || fail "SIG$signal: no shell prompt"
+      type_line "stty -a >modes.before"
+      wait_until grown modes.before || fail "SIG$signal: stty did not run"
+      # The shell's exec, and prlimit's, keep the process id, which the test needs.
+      type_line "sh -c 'echo \$\$ >fxref.pid; exec prlimit --fsize=$((limit_kib * 1024)): \"\$0\" \"\$@\"' '$fxref' --printer out.prn BIG; echo FXREF-EXIT=\$?"
+      wait_until repair_asked || { fail "SIG$signal: no repair prompt"; screen; }
+      prlimit --pid "$(cat fxref.pid)" --fsize=unlimited: || fail "SIG$signal: the limit was not lifted"
+      if [ "$how" = key ]; then tm send-keys -t run "$key"; else kill -s "$signal" "$(cat fxref.pid)"; fi
+      wait_until shell_back "$expected" ||
+        { fail "SIG$signal: the shell did not get the terminal back with status $expected"; screen; }
+      type_line "stty -a >modes.after"
+      wait_until grown modes.after || fail "SIG$signal: stty did not run after the signal"
+      cmp -s modes.before modes.after || { fail "SIG$signal: the terminal modes changed"; diff modes.before modes.after; }
+      [ "$(size_of out.prn)" -gt $((limit_kib * 1024)) ] ||
+        fail "SIG$signal: what the printer had taken was not written"
+      expect_printed_prefix BIG out.prn
+    done
+    ;;
+
+  transcript_keeps_up_with_the_run)
+    # The run is held while it lists: the printer is a FIFO that the test stops reading.
+    # By then the reply, typed or given as an argument, stands in the transcript file,
+    # whoever watches it sees it, and a run killed there would not lose it.
+    big_source BIG.FOR
+    mkfifo printer
+    for way in typed argument; do
+      exec 4<>printer  # a reader that reads when the test says so
+      if [ "$way" = typed ]; then
+        printf 'BIG\n' >replies
+        start --printer printer --printer-timeout 600 <replies 4<&- >console.txt 2>err.txt
+      else
+        start --printer printer --printer-timeout 600 BIG </dev/null 4<&- >console.txt 2>err.txt
+      fi
+      timeout 20 head -c 1 <&4 >/dev/null || fail "$way: nothing was printed"  # the listing has begun
+      printf 'PROGRAM TO XREF:BIG\n' >expected.txt
+      cmp -s expected.txt console.txt || fail "$way: the transcript while the run lists: $(cat -A console.txt)"
+      kill -s TERM "$pid"
+      finish
+      exec 4>&-
+      expect_status "$status" 143 "$way"
+    done
     ;;
 
   # ---- Hostile input ----------------------------------------------------------------

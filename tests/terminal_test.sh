@@ -201,4 +201,22 @@ done
 terminal_untouched
 screen | grep -qxF "      END    END" || fail "the last line read is not in the final screen"
 
+# ---- A printer command's own output waits until the terminal is given back ----------
+
+start_shell
+run_fxref --printer "'|echo request id is lp-42; nosuchprinter-fxref; cat >piped.prn'" examples/SAMPLE
+wait_for "the shell back after a printer command" shell_back_with 0
+# Top to bottom: the final screen's rows, then what the command wrote, then the status.
+line_of() { screen | grep -nF -- "$1" | tail -1 | cut -d: -f1; }
+last_row=$(line_of "      END    END")
+request=$(line_of "request id is lp-42")
+missing=$(line_of "not found")  # the shell's own words for the missing command
+status_line=$(line_of "FXREF-EXIT=0")
+[ -n "$last_row" ] || fail "the final screen was not left in the terminal"
+[ -n "$request" ] && [ -n "$missing" ] || fail "what the printer command wrote is not shown"
+((last_row < request && request < missing && missing < status_line)) ||
+  fail "the printer command's output is not shown after the final screen"
+screen | grep -qxF "PROGRAM TO XREF:examples/SAMPLE" || fail "the prompt row was drawn over"
+grep -q "CROSS REFERENCE LISTING" "$WORK/piped.prn" || fail "nothing reached the command"
+
 echo "terminal session: all checks passed"

@@ -6,7 +6,7 @@ set -euo pipefail
 needed=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for package in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
-               libncurses-dev tmux groff-base mandoc clang libclang-rt-14-dev; do
+               libncurses-dev tmux groff-base mandoc clang libclang-rt-14-dev lintian; do
   have "$package" || needed+=("$package")
 done
 

@@ -40,6 +40,8 @@ std::string_view failureText(int code) {
       return "Disk not Ready";
     case DISK_MEDIA_ERROR:
       return "Disk Media Error";
+    case SOURCE_IS_PRINTER_FILE:
+      return "Program is the printer file";
     default:
       return "Unprintable error";
   }
@@ -48,18 +50,20 @@ std::string_view failureText(int code) {
 Resolution ErrorRecovery::handle(const Failure& failure) {
   if (handling) failWhileHandling(failure);
   handling = true;
-  if (failure.site == SOURCE_OPEN_SITE) return missingProgram();
+  if (failure.site == SOURCE_OPEN_SITE) return missingProgram(failure.code);
   if (failure.code == DEVICE_FAULT || failure.code == OUT_OF_PAPER) return printerFault();
   return errorLine(failure);
 }
 
-Resolution ErrorRecovery::missingProgram() {
+Resolution ErrorRecovery::missingProgram(int code) {
   std::optional<std::string> reply;
   trapStep(SITE_MISSING_PROGRAM, [&] {
     console_.clearScreen();
     console_.write("PROGRAM ");
     console_.write(programName_);
-    console_.write(" DOES NOT EXIST ");
+    // Every failed open is the missing program, but the printer's own file is refused
+    // by this program, not missing: the operator is told so.
+    console_.write(code == SOURCE_IS_PRINTER_FILE ? " IS THE PRINTER FILE " : " DOES NOT EXIST ");
     console_.lineEnd();
     reply = readReply(console_, "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':");
   });

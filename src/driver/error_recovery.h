@@ -34,7 +34,8 @@ class ErrorRecovery : public FailureHandler {
   // From now on failures are delivered to handle.
   void arm() { handling = false; }
 
-  // Rule A, a failed open: the missing-program dialogue; AskAgain, or StopRun on the
+  // Rule A, a failed open: the missing-program dialogue (naming the program as missing,
+  // or as the printer's file for SOURCE_IS_PRINTER_FILE); AskAgain, or StopRun on the
   // reply END. Rule B, a printer fault (25, 27): the operator repairs the printer and
   // strikes a key; RetryStep. Rule C, anything else: the error line with code and
   // site, a reply that is not used, StopRun with handling still set. Throws
@@ -45,7 +46,7 @@ class ErrorRecovery : public FailureHandler {
   StopReason stopReason = StopReason::None;
 
  private:
-  Resolution missingProgram();
+  Resolution missingProgram(int code);
   Resolution printerFault();
   Resolution errorLine(const Failure& failure);
   // Runs one of the trap's own console steps; a failure there ends the run at once.

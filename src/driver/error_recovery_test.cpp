@@ -42,6 +42,21 @@ TEST_F(ErrorRecoveryTest, AnyCodeAtTheOpenIsTheMissingProgram) {
             "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':\n");
 }
 
+// The printer's own file is refused at the open, and said to be that, not missing; the
+// question and its answers are those of a missing program.
+TEST_F(ErrorRecoveryTest, TheProgramThatIsThePrinterFileIsNamedAsSuch) {
+  console.type("");
+  console.type("END");
+  EXPECT_EQ(handle(SOURCE_IS_PRINTER_FILE, SOURCE_OPEN_SITE), Resolution::AskAgain);
+  EXPECT_EQ(handle(SOURCE_IS_PRINTER_FILE, SOURCE_OPEN_SITE), Resolution::StopRun);
+  EXPECT_EQ(recovery.stopReason, StopReason::OperatorEnd);
+  EXPECT_EQ(console.transcript(),
+            "PROGRAM PROG.FOR IS THE PRINTER FILE \n"
+            "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':\n"
+            "PROGRAM PROG.FOR IS THE PRINTER FILE \n"
+            "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':END\n");
+}
+
 TEST_F(ErrorRecoveryTest, PrinterFaultWaitsForAKeyAndRetries) {
   for (int code : {OUT_OF_PAPER, DEVICE_FAULT}) {
     console.pressKey();

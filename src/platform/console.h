@@ -43,6 +43,13 @@ class Console {
   // Waits for one key, any key, without showing it. False when the input has ended.
   virtual bool waitKey() = 0;
 
+  // At the way out: sends what the console still holds. Never throws.
+  virtual void release() noexcept {}
+  // After release: one sentence on why the console could not be written or read ("the
+  // console (standard output) cannot be written: No space left on device"), or empty
+  // when it always could.
+  virtual std::string problem() const { return {}; }
+
   void writeLine(std::string_view item) {
     write(item);
     lineEnd();

@@ -14,6 +14,10 @@ inline constexpr int DEVICE_UNAVAILABLE = 68;
 inline constexpr int DISK_WRITE_PROTECT = 70;
 inline constexpr int DISK_NOT_READY = 71;
 inline constexpr int DISK_MEDIA_ERROR = 72;
+// This program's own: the source file named is the printer's file, which the listing
+// would write over. Like every failed open it leads to the missing-program question,
+// which says so.
+inline constexpr int SOURCE_IS_PRINTER_FILE = 99;
 
 // Thrown by a console, printer or source-file operation that fails. Nothing but the
 // step performer catches it; no component tests the outcome of an operation itself.

@@ -1,7 +1,9 @@
 #include "platform/interrupt.h"
 
+#include <unistd.h>
+
 #include <csignal>
-#include <initializer_list>
+#include <vector>
 
 namespace fxref {
 
@@ -17,18 +19,35 @@ namespace {
 
 using interrupt_detail::arrived;
 
-// A signal that was ignored when the program started (nohup, a background job) stays
-// ignored: whoever started the program asked for that.
+// Every signal whose default action ends the process and that comes from outside the
+// program's own doing: the terminal (Ctrl-C, Ctrl-\, a hang-up), another process,
+// the timers and the CPU and file-size limits. The faults of the program itself
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP, SIGABRT) are not among them: no
+// step can go on after one. SIGPIPE is not among them either: it stays ignored, so
+// that a printer pipe or console whose reader has gone is a write error (EPIPE) that
+// the printer or the console reports.
+std::vector<int> endingSignals() {
+  std::vector<int> signals = {SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2, SIGALRM,
+                              SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT, SIGXCPU, SIGXFSZ};
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+  return signals;
+}
+
+// The signals as the program found them. Only a signal at its default is taken over:
+// one that was ignored (nohup, a background job) stays ignored, since whoever started
+// the program asked for that, and one that already had a handler before main (a
+// profiler's SIGPROF) keeps it.
 struct StartingDispositions {
   StartingDispositions() {
-    for (int i = 0; i < 3; ++i) {
+    for (int signal : endingSignals()) {
       struct sigaction current {};
-      sigaction(SIGNALS[i], nullptr, &current);
-      ignored[i] = current.sa_handler == SIG_IGN;
+      if (sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+          current.sa_handler == SIG_DFL) {
+        takenOver.push_back(signal);
+      }
     }
   }
-  static constexpr int SIGNALS[3] = {SIGINT, SIGTERM, SIGHUP};
-  bool ignored[3] = {};
+  std::vector<int> takenOver;
 };
 
 const StartingDispositions& startingDispositions() {
@@ -36,7 +55,15 @@ const StartingDispositions& startingDispositions() {
   return dispositions;
 }
 
-void note(int signal) {
+void note(int signal, siginfo_t* info, void*) {
+  // A write of the program's own past the file-size limit raises SIGXFSZ as if the
+  // program had sent it to itself; that write fails with EFBIG, which the printer
+  // reports (a full disk, the repair dialogue). Only a SIGXFSZ from elsewhere ends
+  // the run.
+  if (signal == SIGXFSZ && info != nullptr && info->si_code == SI_USER &&
+      info->si_pid == ::getpid()) {
+    return;
+  }
   if (arrived == 0) arrived = signal;
 }
 
@@ -44,20 +71,16 @@ void note(int signal) {
 
 void installInterruptHandlers() {
   struct sigaction action {};
-  action.sa_handler = note;
+  action.sa_sigaction = note;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  const StartingDispositions& start = startingDispositions();
-  for (int i = 0; i < 3; ++i) {
-    if (!start.ignored[i]) sigaction(StartingDispositions::SIGNALS[i], &action, nullptr);
-  }
-  // A printer that can take no more must be a write error (25, or 27 when a file has
-  // reached the size limit), not the end of the program: a pipe whose reader has gone
-  // would raise SIGPIPE, a file at the file-size limit SIGXFSZ.
+  action.sa_flags = SA_SIGINFO;
+  for (int signal : startingDispositions().takenOver) sigaction(signal, &action, nullptr);
+  // A printer that can take no more must be a write error (25), not the end of the
+  // program: a pipe whose reader has gone would raise SIGPIPE.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  for (int signal : {SIGPIPE, SIGXFSZ}) sigaction(signal, &ignore, nullptr);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace fxref

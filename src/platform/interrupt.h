@@ -1,21 +1,27 @@
-// Terminating signals (SIGINT, SIGTERM, SIGHUP) end the run cleanly: the handler only
-// notes the signal; the next step, or a wait for the operator, throws RunInterrupted,
-// which unwinds to main so that the printer is flushed, the source closed and the
-// terminal restored before the program exits with 128 + the signal.
+// The signals that would end the program (SIGINT, SIGTERM, SIGHUP, Ctrl-\'s SIGQUIT,
+// SIGUSR1, SIGALRM, SIGXCPU and the others whose default is to end a process) end the
+// run cleanly instead: the handler only notes the signal; the next step, or a wait for
+// the operator, throws RunInterrupted, which unwinds to main so that the printer is
+// flushed, the source closed and the terminal restored before the program exits with
+// 128 + the signal.
 #pragma once
 
 #include <csignal>
 
 namespace fxref {
 
+// Also thrown, as SIGPIPE, when the reader of a printer pipe has gone: the run ends
+// as a program in a pipeline does when its reader quits.
 struct RunInterrupted {
   int signal;
 };
 
-// Installs the handlers (without SA_RESTART, so that a blocking read is interrupted),
-// except for a signal that was already ignored when the program started (nohup), and
-// ignores SIGPIPE and SIGXFSZ, so that a printer pipe that closes early and a printer
-// file that reaches the file-size limit are write errors.
+// Installs the handlers (without SA_RESTART, so that a blocking read is interrupted) on
+// every such signal that was at its default when the program started: one that was
+// ignored (nohup) stays ignored. Ignores SIGPIPE, and lets the SIGXFSZ that the
+// program's own write past the file-size limit raises pass, so that a printer pipe
+// that closes early and a printer file that reaches the limit are write errors; a
+// SIGXFSZ sent by another process ends the run like the rest.
 void installInterruptHandlers();
 namespace interrupt_detail {
 // The first signal that arrived, or 0; set only by the handler.

@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string_view>
 
 #include "platform/failure_codes.h"
@@ -79,7 +82,8 @@ std::string matchIgnoringCase(const std::string& name) {
   return name.substr(0, start) + found;
 }
 
-// O_NONBLOCK, so that a FIFO named as the program cannot hang the open.
+// O_NONBLOCK, so that a FIFO named as the program cannot hang the open: it is opened
+// at once, and its reads wait for the writer.
 int openForReading(const std::string& path) {
   int fd;
   while ((fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) < 0 &&
@@ -89,29 +93,62 @@ int openForReading(const std::string& path) {
   return fd;
 }
 
-// Refuses (closing fd) what cannot be read as a program: a directory, FIFO, socket or
-// disk. A character device is read as it delivers, waiting for it.
-void prepareForReading(int fd) {
-  struct stat status {};
+// Refuses (closing fd) what cannot be read as a program: a directory, socket or disk.
+// A character device is read as it delivers, waiting for it; a FIFO too, but it stays
+// non-blocking (see waitForWriter). Fills status.
+void prepareForReading(int fd, struct stat& status) {
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
     ::close(fd);
     throw PlatformFailure{failureCode(Stage::Open, error)};
   }
-  if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode)) {
+  if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) {
     ::close(fd);
     throw PlatformFailure{BAD_FILE_NUMBER};
   }
   if (S_ISCHR(status.st_mode)) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  } else {
+  } else if (S_ISREG(status.st_mode)) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
+}
+
+// Waits until the FIFO has something to say: data, or the end of a writer; false when
+// another signal than a terminating one cut the wait short. Until a writer has opened
+// it, a FIFO reads as ended (read returns 0), but poll reports nothing. A terminating
+// signal ends the wait; every signal is held back from the test for it to the start of
+// the wait, so that none can slip in between and be missed.
+bool waitForWriter(int fd) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+  int ready = 0;
+  if (pendingInterrupt() == 0) {
+    pollfd watch{fd, POLLIN, 0};
+    ready = ::ppoll(&watch, 1, nullptr, &previous);
+  }
+  const int error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  throwIfInterrupted();
+  if (ready < 0 && error != EINTR) throw PlatformFailure{failureCode(Stage::Read, error)};
+  return ready > 0;
 }
 
 }  // namespace
 
 PosixSourceFile::~PosixSourceFile() { closeFile(); }
+
+std::optional<FileIdentity> PosixSourceFile::identify(const std::string& name) {
+  if (stem(name).empty() || name.find('\0') != std::string::npos) return std::nullopt;
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) {
+    if (errno != ENOENT) return std::nullopt;
+    const std::string other = matchIgnoringCase(name);
+    if (other.empty() || ::stat(other.c_str(), &status) != 0) return std::nullopt;
+  }
+  return contentsIdentity(status);
+}
 
 void PosixSourceFile::openFile(const std::string& name) {
   closeFile();
@@ -129,7 +166,15 @@ void PosixSourceFile::openFile(const std::string& name) {
     }
   }
   if (fd < 0) throw PlatformFailure{failureCode(Stage::Open, error)};
-  prepareForReading(fd);
+  struct stat status {};
+  prepareForReading(fd, status);
+  // Checked on the open file itself, so that no link or rename can slip another in.
+  if (const auto file = contentsIdentity(status); file && isPrinterFile_ && isPrinterFile_(*file)) {
+    ::close(fd);
+    throw PlatformFailure{SOURCE_IS_PRINTER_FILE};
+  }
+  isFifo_ = S_ISFIFO(status.st_mode);
+  writerCame_ = false;
   fd_ = fd;
 }
 
@@ -138,9 +183,18 @@ std::size_t PosixSourceFile::readBlock(char* data, std::size_t size) {
   throwIfInterrupted();
   for (;;) {
     const ssize_t count = ::read(fd_, data, size);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) throw PlatformFailure{failureCode(Stage::Read, errno)};
-    throwIfInterrupted();
+    if (count > 0 || (count == 0 && (!isFifo_ || writerCame_))) {
+      return static_cast<std::size_t>(count);
+    }
+    if (count == 0 || errno == EAGAIN) {
+      // A FIFO without a writer yet, or with one that has written nothing yet (EAGAIN).
+      if (count < 0) writerCame_ = true;
+      if (waitForWriter(fd_)) writerCame_ = true;
+    } else if (errno == EINTR) {
+      throwIfInterrupted();
+    } else {
+      throw PlatformFailure{failureCode(Stage::Read, errno)};
+    }
   }
 }
 

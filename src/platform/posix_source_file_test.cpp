@@ -1,12 +1,18 @@
 #include "platform/posix_source_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/failure_codes.h"
@@ -39,7 +45,6 @@ TEST_F(PosixSourceFileTest, NamesThatCannotBeOpenedGiveTheirCodes) {
   write("Two.for", "");
   write("TWO.for", "");
   std::filesystem::create_directory(path("DIR.FOR"));
-  ASSERT_EQ(::mkfifo(path("PIPE.FOR").c_str(), 0600), 0);
   struct Row {
     std::string name;
     int code;
@@ -50,7 +55,6 @@ TEST_F(PosixSourceFileTest, NamesThatCannotBeOpenedGiveTheirCodes) {
       {path("FILE.FOR/X.FOR"), FILE_NOT_FOUND},  // a file where a directory should be
       {path("TWO.FOR"), FILE_NOT_FOUND},         // two names match ignoring case
       {path("DIR.FOR"), BAD_FILE_NUMBER},
-      {path("PIPE.FOR"), BAD_FILE_NUMBER},  // and the open does not wait for a writer
       {path(".FOR"), BAD_FILE_NUMBER},
       {".FOR", BAD_FILE_NUMBER},
       {path(std::string(300, 'X') + ".FOR"), BAD_FILE_NUMBER},
@@ -114,6 +118,72 @@ TEST_F(PosixSourceFileTest, ACharacterDeviceCanBeRead) {
   PosixSourceFile file;
   ASSERT_EQ(openFailure(file, "/dev/null"), 0);
   EXPECT_TRUE(file.atEnd());
+}
+
+// A FIFO is opened at once, with no writer yet, and read as the writer delivers: the
+// first line is there before the writer has written the second. It ends when the writer
+// closes it.
+TEST_F(PosixSourceFileTest, AFifoIsReadAsItsWriterDelivers) {
+  ASSERT_EQ(::mkfifo(path("PIPE.FOR").c_str(), 0600), 0);
+  PosixSourceFile file;
+  ASSERT_EQ(openFailure(file, path("PIPE.FOR")), 0);
+  std::promise<void> firstLineRead;
+  std::thread writer([&] {
+    const int fd = ::open(path("PIPE.FOR").c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    auto put = [fd](std::string_view bytes) { return ::write(fd, bytes.data(), bytes.size()); };
+    put("      FIRST\r\n");
+    firstLineRead.get_future().wait();
+    put("      SECOND\r\n");
+    ::close(fd);
+  });
+  std::string line;
+  EXPECT_FALSE(file.atEnd());
+  file.readLine(line);
+  EXPECT_EQ(line, "      FIRST");
+  firstLineRead.set_value();
+  EXPECT_FALSE(file.atEnd());
+  file.readLine(line);
+  EXPECT_EQ(line, "      SECOND");
+  EXPECT_TRUE(file.atEnd());
+  writer.join();
+}
+
+// The end of a FIFO is its writer closing it, also when that writer wrote nothing; a
+// FIFO that no writer has opened yet is not at its end.
+TEST_F(PosixSourceFileTest, AFifoWhoseWriterWritesNothingIsAnEmptyProgram) {
+  ASSERT_EQ(::mkfifo(path("PIPE.FOR").c_str(), 0600), 0);
+  PosixSourceFile file;
+  ASSERT_EQ(openFailure(file, path("PIPE.FOR")), 0);
+  std::thread writer([&] {
+    const int fd = ::open(path("PIPE.FOR").c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  });
+  EXPECT_TRUE(file.atEnd());
+  writer.join();
+}
+
+// The printer's file is not opened under any name that leads to it; it stays as it was,
+// and every other file opens.
+TEST_F(PosixSourceFileTest, TheFileThatIsRefusedIsNotOpenedUnderAnyName) {
+  write("SELF.FOR", "      X = 1\r\n");
+  write("OTHER.FOR", "      Y = 2\r\n");
+  ASSERT_EQ(::link(path("SELF.FOR").c_str(), path("HARD.FOR").c_str()), 0);
+  ASSERT_EQ(::symlink("SELF.FOR", path("SOFT.FOR").c_str()), 0);
+  const std::optional<FileIdentity> self = PosixSourceFile::identify(path("Self.For"));
+  ASSERT_TRUE(self.has_value());
+  PosixSourceFile file;
+  file.refuse([&](const FileIdentity& candidate) { return candidate == *self; });
+  for (const char* name : {"SELF.FOR", "HARD.FOR", "SOFT.FOR", "self.for"}) {
+    EXPECT_EQ(openFailure(file, path(name)), SOURCE_IS_PRINTER_FILE) << name;
+    EXPECT_FALSE(file.isOpen()) << name;
+  }
+  EXPECT_EQ(contents(path("SELF.FOR")), "      X = 1\r\n");
+  ASSERT_EQ(openFailure(file, path("OTHER.FOR")), 0);
+  EXPECT_EQ(lines(file), std::vector<std::string>{"      Y = 2"});
+  // No identity where no file would be read, or where printing changes nothing.
+  EXPECT_FALSE(PosixSourceFile::identify(path("MISSING.FOR")).has_value());
+  EXPECT_FALSE(PosixSourceFile::identify("/dev/null").has_value());
 }
 
 TEST_F(PosixSourceFileTest, OpeningAgainReplacesTheOpenFile) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -75,13 +76,43 @@ std::string byteCount(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " byte" : " bytes");
 }
 
-// Starts /bin/sh -c command with input as its standard input; returns 0 or the error
-// number. The command starts with no signal blocked and SIGPIPE and SIGXFSZ at their
-// defaults, not ignored as they are here.
-int spawnShell(std::string& command, int input, pid_t& child) {
+// A temporary file that no name leads to, open for reading and writing; -1 when none
+// can be made.
+int makeUnnamedFile() {
+  const char* directory = std::getenv("TMPDIR");
+  const std::string folder = directory != nullptr && *directory != '\0' ? directory : "/tmp";
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // A file system without O_TMPFILE: a named file, unlinked at once.
+  std::string name = folder + "/fxref-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
+// Writes all of data to fd, as far as fd takes it.
+void writeAll(int fd, const char* data, std::size_t size) noexcept {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Starts /bin/sh -c command with input as its standard input and, when output is not
+// -1, output as its standard output and error; returns 0 or the error number. The
+// command starts with no signal blocked and SIGPIPE and SIGXFSZ at their defaults, not
+// ignored as they are here.
+int spawnShell(std::string& command, int input, int output, pid_t& child) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  if (output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+  }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t signals;
@@ -104,21 +135,29 @@ int spawnShell(std::string& command, int input, pid_t& child) {
 // writes in large blocks. Everything else (a device, FIFO, pipe or terminal) is a
 // stream: written at the end of every send through a non-blocking descriptor, so that
 // a printer which stops taking bytes is noticed after the time-out.
-class DestinationPort : public PrinterPort {
+class DestinationPort : public SystemPrinterPort {
  public:
   DestinationPort(std::string destination, std::chrono::milliseconds timeout)
       : destination_(std::move(destination)), timeout_(timeout) {}
-  ~DestinationPort() override { release(); }
+  ~DestinationPort() override {
+    release();
+    if (keptOutput_ >= 0) ::close(keptOutput_);
+  }
 
   void connect() override;
   void flush() override;
   std::size_t release() noexcept override;
   std::string releaseProblem() const override { return problem_; }
+  bool writesInto(const FileIdentity& file) const override;
+  void keepCommandOutput() override { keepOutput_ = true; }
+  void passOnCommandOutput(int fd) noexcept override;
 
  protected:
   void deliver(std::string_view bytes) override;
 
  private:
+  bool isCommand() const { return !destination_.empty() && destination_.front() == '|'; }
+  std::string path() const { return destination_.empty() ? DEFAULT_PRINTER_FILE : destination_; }
   void openPath(const std::string& path);
   void openStandardOutput();
   void openCommand(std::string command);
@@ -134,6 +173,9 @@ class DestinationPort : public PrinterPort {
   // short of size when the destination fails.
   void writeOut(const char* data, std::size_t size, std::size_t& done);
   void awaitRoom(SteadyClock::time_point deadline, bool pauseFirst);
+  // Before the first byte goes into a printer file: what an earlier run left there is
+  // removed. Returns 0 or the error number.
+  int emptyOldListing() noexcept;
   [[noreturn]] void failToWrite(int error);
 
   void writeRemaining() noexcept;
@@ -147,8 +189,12 @@ class DestinationPort : public PrinterPort {
   bool ownsFd_ = false;
   bool isFile_ = false;
   bool isCharDevice_ = false;
+  bool holdsOldListing_ = false;  // a printer file not yet emptied
+  bool readerCannotReturn_ = false;  // standard output or a command's pipe
   pid_t command_ = -1;
   int commandStatus_ = 0;
+  bool keepOutput_ = false;
+  int keptOutput_ = -1;            // the command's standard output and error, kept apart
   std::unique_ptr<char[]> queue_;  // a regular file's; a stream is written at once
   std::size_t head_ = 0;
   bool released_ = false;
@@ -163,26 +209,43 @@ void DestinationPort::connect() {
   if (released_) throw PlatformFailure{DEVICE_UNAVAILABLE};
   if (destination_ == "-") {
     openStandardOutput();
-  } else if (!destination_.empty() && destination_.front() == '|') {
+  } else if (isCommand()) {
     openCommand(destination_.substr(1));
   } else {
-    openPath(destination_.empty() ? DEFAULT_PRINTER_FILE : destination_);
+    openPath(path());
   }
 }
 
+bool DestinationPort::writesInto(const FileIdentity& file) const {
+  struct stat status {};
+  bool known;
+  if (fd_ >= 0) {
+    known = ::fstat(fd_, &status) == 0;
+  } else if (destination_ == "-") {
+    known = ::fstat(STDOUT_FILENO, &status) == 0;
+  } else {
+    known = !isCommand() && ::stat(path().c_str(), &status) == 0;
+  }
+  return known && contentsIdentity(status) == file;
+}
+
 void DestinationPort::openPath(const std::string& path) {
-  // Only a file is created or truncated; an existing device or FIFO is opened as it
-  // is. O_NONBLOCK makes a FIFO without a reader fail (ENXIO) instead of hanging.
+  // Only a file is created; an existing device or FIFO is opened as it is. O_NONBLOCK
+  // makes a FIFO without a reader fail (ENXIO) instead of hanging. A file is not
+  // truncated here: an earlier listing in it stays until this run prints its first
+  // byte, so that a run which ends before printing (a misspelt program) destroys none.
   int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) flags |= O_CREAT | O_TRUNC;
+  if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) flags |= O_CREAT;
   int fd;
   while ((fd = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) throwIfInterrupted();
   if (fd < 0) failToOpen(errno);
   adopt(fd, true);
+  holdsOldListing_ = isFile_;
 }
 
 void DestinationPort::openStandardOutput() {
+  readerCannotReturn_ = true;
   struct stat status {};
   if (::fstat(STDOUT_FILENO, &status) != 0) failToOpen(errno);
   if (S_ISREG(status.st_mode)) {
@@ -201,9 +264,10 @@ void DestinationPort::openStandardOutput() {
 }
 
 void DestinationPort::openCommand(std::string command) {
+  if (keepOutput_ && keptOutput_ < 0) keptOutput_ = makeUnnamedFile();
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) failToOpen(errno);
-  const int error = spawnShell(command, ends[0], command_);
+  const int error = spawnShell(command, ends[0], keptOutput_, command_);
   ::close(ends[0]);
   if (error != 0) {
     command_ = -1;
@@ -212,6 +276,7 @@ void DestinationPort::openCommand(std::string command) {
   }
   ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
   adopt(ends[1], true);
+  readerCannotReturn_ = true;
 }
 
 void DestinationPort::adopt(int fd, bool owned) {
@@ -254,6 +319,7 @@ void DestinationPort::deliver(std::string_view bytes) {
     lendRoom();
     return;
   }
+  if (const int error = emptyOldListing(); error != 0) failToWrite(error);
   std::size_t done = 0;
   writeOut(bytes.data(), bytes.size(), done);
 }
@@ -265,6 +331,7 @@ void DestinationPort::flush() {
 void DestinationPort::drainQueue() {
   const std::size_t size = filled();
   try {
+    if (const int error = emptyOldListing(); error != 0) failToWrite(error);
     writeOut(queue_.get(), size, head_);
   } catch (const PlatformFailure&) {
     lendRoom();
@@ -273,6 +340,13 @@ void DestinationPort::drainQueue() {
   head_ = 0;
   free_ = queue_.get();
   lendRoom();
+}
+
+int DestinationPort::emptyOldListing() noexcept {
+  if (!holdsOldListing_) return 0;
+  if (::ftruncate(fd_, 0) != 0) return errno;
+  holdsOldListing_ = false;
+  return 0;
 }
 
 // The time-out counts from the last byte the destination took.
@@ -318,6 +392,11 @@ void DestinationPort::awaitRoom(SteadyClock::time_point deadline, bool pauseFirs
 }
 
 void DestinationPort::failToWrite(int error) {
+  // The reader of a pipe that this program was handed (standard output) or started (a
+  // printer command) cannot come back, and no repair helps: the run ends at once, as a
+  // filter's does when its reader quits. (A FIFO named as the printer can get a new
+  // reader: that is a fault to repair.)
+  if (error == EPIPE && readerCannotReturn_) throw RunInterrupted{SIGPIPE};
   int code = failureCode(Stage::Write, error);
   // A parallel printer answers for its status lines, and they know better.
   int status = 0;
@@ -342,6 +421,8 @@ std::size_t DestinationPort::release() noexcept {
 // Only a regular file queues bytes, and it gets everything, however long it takes. (A
 // stream is written at every send: nothing of it waits here.)
 void DestinationPort::writeRemaining() noexcept {
+  if (pending() > 0) releaseError_ = emptyOldListing();
+  if (releaseError_ != 0) return;
   while (pending() > 0) {
     const ssize_t written = ::write(fd_, queue_.get() + head_, pending());
     if (written > 0) {
@@ -370,6 +451,20 @@ void DestinationPort::waitForCommand() noexcept {
   command_ = -1;
 }
 
+void DestinationPort::passOnCommandOutput(int fd) noexcept {
+  if (keptOutput_ < 0) return;
+  char block[16 * 1024];
+  ssize_t count;
+  ::lseek(keptOutput_, 0, SEEK_SET);
+  while ((count = ::read(keptOutput_, block, sizeof block)) != 0) {
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) break;
+    writeAll(fd, block, static_cast<std::size_t>(count));
+  }
+  ::close(keptOutput_);
+  keptOutput_ = -1;
+}
+
 void DestinationPort::describeRelease(std::size_t unsent) {
   std::string problem;
   if (unsent > 0) {
@@ -391,8 +486,8 @@ void DestinationPort::describeRelease(std::size_t unsent) {
 
 }  // namespace
 
-std::unique_ptr<PrinterPort> makePrinterPort(const std::string& destination,
-                                             std::chrono::milliseconds timeout) {
+std::unique_ptr<SystemPrinterPort> makePrinterPort(const std::string& destination,
+                                                   std::chrono::milliseconds timeout) {
   return std::make_unique<DestinationPort>(destination, timeout);
 }
 

@@ -81,6 +81,72 @@ TEST_F(PrinterPortsTest, AnExistingFileIsTruncatedAndFlushWritesTheQueue) {
   port->release();
 }
 
+// An earlier listing survives a run that prints nothing (a misspelt program), and goes
+// whole at the first byte written, however that byte goes out: a flush, a block larger
+// than the queue, or the release at the way out.
+TEST_F(PrinterPortsTest, AnEarlierListingStaysUntilTheFirstByteIsWritten) {
+  const std::string old = sample(100 * 1024);
+  const std::string large = sample(300 * 1024);
+  struct Row {
+    const char* how;
+    void (*print)(PrinterPort& port, const std::string& large);
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"nothing printed", [](PrinterPort&, const std::string&) {}, old},
+      {"a flush",
+       [](PrinterPort& port, const std::string&) {
+         port.send("NEW");
+         port.flush();
+       },
+       "NEW"},
+      {"a large block", [](PrinterPort& port, const std::string& large) { port.send(large); },
+       large},
+      {"the release", [](PrinterPort& port, const std::string&) { port.send("NEW"); }, "NEW"},
+  };
+  for (const Row& row : rows) {
+    const std::string file = path("old.prn");
+    write("old.prn", old);
+    auto port = makePrinterPort(file, 200ms);
+    port->connect();
+    EXPECT_EQ(contents(file), old) << row.how;  // the printer is had, and nothing changed
+    row.print(*port, large);
+    EXPECT_EQ(port->release(), 0u) << row.how;
+    EXPECT_EQ(contents(file), row.expected) << row.how;
+  }
+}
+
+// The file a port prints into, through whatever name, before it is opened (nothing is
+// created to find out) and after.
+TEST_F(PrinterPortsTest, APortKnowsTheFileItPrintsInto) {
+  write("out.prn", "");
+  write("other.prn", "");
+  ASSERT_EQ(::symlink("out.prn", path("link.prn").c_str()), 0);
+  auto identity = [](const std::string& file) {
+    struct stat status {};
+    ::stat(file.c_str(), &status);
+    return FileIdentity{status.st_dev, status.st_ino};
+  };
+  const FileIdentity out = identity(path("out.prn"));
+  auto port = makePrinterPort(path("link.prn"), 200ms);
+  EXPECT_TRUE(port->writesInto(out));
+  port->connect();
+  EXPECT_TRUE(port->writesInto(out));
+  EXPECT_FALSE(port->writesInto(identity(path("other.prn"))));
+  port->release();
+
+  auto missing = makePrinterPort(path("missing.prn"), 200ms);
+  EXPECT_FALSE(missing->writesInto(out));
+  EXPECT_FALSE(std::filesystem::exists(path("missing.prn")));
+  // A device changes no file, and a command's pipe is no file of the file system.
+  for (const char* destination : {"/dev/null", "|cat >/dev/null"}) {
+    auto other = makePrinterPort(destination, 200ms);
+    other->connect();
+    EXPECT_FALSE(other->writesInto(identity("/dev/null"))) << destination;
+    other->release();
+  }
+}
+
 TEST_F(PrinterPortsTest, TheDefaultIsLpt1PrnInTheCurrentDirectory) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(directory_);
@@ -137,6 +203,10 @@ class FifoReader {
     if (fd_ >= 0) ::close(fd_);
   }
   bool isOpen() const { return fd_ >= 0; }
+  void close() {
+    ::close(fd_);
+    fd_ = -1;
+  }
   // What is there to read right now.
   std::string available() {
     std::string bytes;
@@ -202,6 +272,22 @@ TEST_F(PrinterPortsTest, AReaderThatStopsReadingTimesOutAndKeepsWhatItTook) {
   EXPECT_EQ(received.substr(0, received.size() - 5), bytes.substr(0, received.size() - 5));
 }
 
+// A FIFO named as the printer can get a new reader when the old one has gone: a fault
+// that the operator repairs, and then the same port prints on.
+TEST_F(PrinterPortsTest, AFifoWithoutReaderIsAFaultUntilANewReaderOpensIt) {
+  auto reader = std::make_unique<FifoReader>(path("fifo"));
+  ASSERT_TRUE(reader->isOpen());
+  auto port = makePrinterPort(path("fifo"), 200ms);
+  port->connect();
+  reader->close();
+  EXPECT_EQ(failureOf([&] { port->send("LOST"); }), DEVICE_FAULT);
+
+  reader = std::make_unique<FifoReader>(path("fifo"));
+  port->send("AFTER THE REPAIR");
+  EXPECT_EQ(reader->available(), "AFTER THE REPAIR");
+  EXPECT_EQ(port->release(), 0u);
+}
+
 TEST_F(PrinterPortsTest, ACommandGetsTheBytesThroughAPipe) {
   const std::string file = path("piped.prn");
   auto port = makePrinterPort("|cat > '" + file + "'", 200ms);
@@ -214,17 +300,28 @@ TEST_F(PrinterPortsTest, ACommandGetsTheBytesThroughAPipe) {
   EXPECT_EQ(port->releaseProblem(), "");
 }
 
-TEST_F(PrinterPortsTest, ACommandThatEndsAtOnceIsADeviceFault) {
+// The failure code of sending a line, the signal of a run that it ends as RunInterrupted
+// (negative), or 0 when the line goes out; a command that has not ended yet takes lines
+// for a while, so the line is sent until something happens.
+int outcomeOfSending(PrinterPort& port) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    try {
+      port.send("LINE\r\n");
+    } catch (const PlatformFailure& failure) {
+      return failure.code;
+    } catch (const RunInterrupted& interrupted) {
+      return -interrupted.signal;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return 0;
+}
+
+TEST_F(PrinterPortsTest, ACommandThatEndsEndsTheRunAsSigpipeWould) {
   auto port = makePrinterPort("|true", 200ms);
   port->connect();
-  int code = 0;
-  for (int attempt = 0; attempt < 500 && code == 0; ++attempt) {
-    code = failureOf([&] { port->send("LINE\r\n"); });
-    if (code == 0) std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_EQ(code, DEVICE_FAULT);
-  // The failed operation's bytes never reached the printer and are not kept: after a
-  // repair its step prints them anew, so nothing is left over at the way out.
+  EXPECT_EQ(outcomeOfSending(*port), -SIGPIPE);
+  // The line that met the closed pipe never reached the printer: nothing is left over.
   EXPECT_EQ(port->release(), 0u);
   EXPECT_EQ(port->releaseProblem(), "");
 }
@@ -248,6 +345,24 @@ TEST_F(PrinterPortsTest, HowTheCommandEndedIsTheReleaseProblem) {
     EXPECT_EQ(port->release(), 0u) << row.command;
     EXPECT_EQ(port->releaseProblem(), row.problem) << row.command;
   }
+}
+
+// Kept apart, what the command writes on its standard output and error is handed on
+// whole after the release, in the order written, and only once.
+TEST_F(PrinterPortsTest, ACommandsOwnOutputCanBeKeptAndPassedOnAfterwards) {
+  auto port =
+      makePrinterPort("|echo request id is lp-42; echo not found >&2; cat >/dev/null", 200ms);
+  port->keepCommandOutput();
+  port->connect();
+  port->send("LINE\r\n");
+  EXPECT_EQ(port->release(), 0u);
+  const std::string file = path("shown.txt");
+  const int shown = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(shown, 0);
+  port->passOnCommandOutput(shown);
+  port->passOnCommandOutput(shown);
+  ::close(shown);
+  EXPECT_EQ(contents(file), "request id is lp-42\nnot found\n");
 }
 
 // Standard output sent to a file descriptor for the life of the object.
@@ -299,6 +414,22 @@ TEST_F(PrinterPortsTest, StandardOutputMayBeAFileOrAPipe) {
   EXPECT_EQ(unsent[1], 0u);
   EXPECT_EQ(contents(file), "TO A FILE");
   EXPECT_EQ(std::string(block, count > 0 ? count : 0), "TO A PIPE");
+}
+
+TEST_F(PrinterPortsTest, StandardOutputWhoseReaderHasGoneEndsTheRunAsSigpipeWould) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  ::close(pipeEnds[0]);
+  int outcome;
+  {
+    StandardOutputTo redirect(pipeEnds[1]);
+    auto port = makePrinterPort("-", 200ms);
+    port->connect();
+    outcome = outcomeOfSending(*port);
+    port->release();
+  }
+  ::close(pipeEnds[1]);
+  EXPECT_EQ(outcome, -SIGPIPE);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
@@ -12,7 +14,8 @@
 namespace fxref {
 namespace {
 
-// Output is sent in blocks of about this size, and always before a read.
+// The transcript is sent line by line, and before every read; a line longer than this
+// is sent in pieces of about this size.
 constexpr std::size_t FLUSH_SIZE = 8192;
 constexpr std::size_t READ_SIZE = 4096;
 // How long one wait for input lasts before the signal flag is looked at again.
@@ -21,8 +24,9 @@ constexpr int WAIT_SLICE_MS = 100;
 constexpr int KEY_TAIL_MS = 20;
 
 // Writes all of text to fd. interruptible: a signal that arrives meanwhile throws
-// RunInterrupted; otherwise the write goes on. Throws PlatformFailure{68} on an error.
-void writeAll(int fd, std::string_view text, bool interruptible) {
+// RunInterrupted; otherwise the write goes on. Returns 0, or the error number of the
+// write that failed.
+int writeAll(int fd, std::string_view text, bool interruptible) {
   while (!text.empty()) {
     const ssize_t written = ::write(fd, text.data(), text.size());
     if (written > 0) {
@@ -34,8 +38,22 @@ void writeAll(int fd, std::string_view text, bool interruptible) {
       ::poll(&watch, 1, WAIT_SLICE_MS);
       if (interruptible) throwIfInterrupted();
     } else {
-      throw PlatformFailure{DEVICE_UNAVAILABLE};
+      return written < 0 ? errno : EIO;
     }
+  }
+  return 0;
+}
+
+std::string descriptorName(int fd) {
+  switch (fd) {
+    case STDIN_FILENO:
+      return "standard input";
+    case STDOUT_FILENO:
+      return "standard output";
+    case STDERR_FILENO:
+      return "standard error";
+    default:
+      return "descriptor " + std::to_string(fd);
   }
 }
 
@@ -67,28 +85,38 @@ class KeyMode {
 TranscriptConsole::TranscriptConsole(int outFd, int inFd)
     : outFd_(outFd), inFd_(inFd), inputIsTerminal_(::isatty(inFd) == 1), transcript_(output_) {}
 
-TranscriptConsole::~TranscriptConsole() {
-  try {
-    writeAll(outFd_, output_, false);
-  } catch (...) {
-    // Nowhere is left to tell of it.
-  }
+TranscriptConsole::~TranscriptConsole() { release(); }
+
+void TranscriptConsole::release() noexcept {
+  if (released_) return;
+  released_ = true;
+  if (const int error = writeAll(outFd_, output_, false); error != 0)
+    noteProblem("written", outFd_, error);
+  output_.clear();
+}
+
+void TranscriptConsole::clearScreen() {
+  transcript_.clearScreen();
+  sendLines();
 }
 
 void TranscriptConsole::write(std::string_view item) {
   transcript_.write(item);
-  flushIfFull();
+  if (output_.size() >= FLUSH_SIZE) flush();
 }
 
 void TranscriptConsole::lineEnd() {
   transcript_.lineEnd();
-  flushIfFull();
+  sendLines();
 }
 
 std::optional<std::string> TranscriptConsole::readLine() {
   flush();
   std::optional<std::string> line = takeLine();
-  if (line) transcript_.reply(*line, inputIsTerminal_);
+  if (line) {
+    transcript_.reply(*line, inputIsTerminal_);
+    sendLines();
+  }
   return line;
 }
 
@@ -100,14 +128,25 @@ bool TranscriptConsole::waitKey() {
 }
 
 void TranscriptConsole::flush() {
+  if (output_.empty()) return;
   // What failed to go out is dropped: the next message must not repeat it.
   const std::string text = std::move(output_);
   output_.clear();
-  writeAll(outFd_, text, true);
+  if (const int error = writeAll(outFd_, text, true); error != 0) {
+    noteProblem("written", outFd_, error);
+    throw PlatformFailure{DEVICE_UNAVAILABLE};
+  }
 }
 
-void TranscriptConsole::flushIfFull() {
-  if (output_.size() >= FLUSH_SIZE) flush();
+void TranscriptConsole::sendLines() {
+  // The progress display leaves nothing here, so a listing costs no write.
+  if (!output_.empty() && output_.back() == '\n') flush();
+}
+
+void TranscriptConsole::noteProblem(const char* what, int fd, int error) {
+  if (!problem_.empty()) return;
+  problem_ =
+      "the console (" + descriptorName(fd) + ") cannot be " + what + ": " + std::strerror(error);
 }
 
 void TranscriptConsole::awaitInput() {
@@ -116,7 +155,10 @@ void TranscriptConsole::awaitInput() {
     pollfd watch{inFd_, POLLIN, 0};
     const int ready = ::poll(&watch, 1, WAIT_SLICE_MS);
     if (ready > 0) return;  // input, its end, or an error that the read reports
-    if (ready < 0 && errno != EINTR) throw PlatformFailure{DEVICE_UNAVAILABLE};
+    if (ready < 0 && errno != EINTR) {
+      noteProblem("read", inFd_, errno);
+      throw PlatformFailure{DEVICE_UNAVAILABLE};
+    }
   }
 }
 
@@ -139,6 +181,7 @@ bool TranscriptConsole::fill() {
       return false;
     }
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      noteProblem("read", inFd_, errno);
       throw PlatformFailure{DEVICE_UNAVAILABLE};
     }
   }

@@ -16,12 +16,14 @@ class TranscriptConsole : public Console {
  public:
   // outFd receives the transcript, inFd supplies the replies; neither is closed here.
   TranscriptConsole(int outFd, int inFd);
-  // Sends what is still buffered; a failure is no longer reported.
+  // Releases the console.
   ~TranscriptConsole() override;
 
-  // The transcript is sent in blocks as it grows; a block that cannot be written throws
+  // Each line of the transcript is sent as soon as it is complete, and a prompt before
+  // its reply is read, so that whoever watches the transcript sees the dialogue as it
+  // goes; the progress display sends nothing. A write that fails throws
   // PlatformFailure{68}.
-  void clearScreen() override { transcript_.clearScreen(); }
+  void clearScreen() override;
   // The transcript has no screen positions.
   void moveCursor(int, int) override {}
   void write(std::string_view item) override;
@@ -29,10 +31,10 @@ class TranscriptConsole : public Console {
   void echoPair(std::string_view, std::string_view) override { transcript_.echo(); }
   void lineEnd() override;
   // Sends the transcript so far, then reads one line: at most 255 bytes are kept (the
-  // rest of a longer line is dropped) and a trailing CR is removed. The reply appears in
-  // the transcript unless the input is a terminal, which has shown it already. Empty at
-  // the end of the input. Throws PlatformFailure{68} when the transcript cannot be
-  // written or the input cannot be read, RunInterrupted when a signal arrives.
+  // rest of a longer line is dropped) and a trailing CR is removed. The reply is sent to
+  // the transcript at once, unless the input is a terminal, which has shown it already.
+  // Empty at the end of the input. Throws PlatformFailure{68} when the transcript cannot
+  // be written or the input cannot be read, RunInterrupted when a signal arrives.
   std::optional<std::string> readLine() override;
   // A script answers a key wait with a line, which is consumed; a terminal with one key
   // (read without waiting for Enter, not shown). False at the end of the input. Fails as
@@ -41,6 +43,11 @@ class TranscriptConsole : public Console {
 
   // Sends the buffered transcript. Throws PlatformFailure{68} when the write fails.
   void flush();
+  // Sends what is left of the transcript (a line not ended); a failure is only noted.
+  void release() noexcept override;
+  // After release: why the transcript could not be written, or the replies read, the
+  // first time either failed; empty when neither did.
+  std::string problem() const override { return problem_; }
 
  private:
   // Reads more input into input_; false at the end of the input.
@@ -49,12 +56,16 @@ class TranscriptConsole : public Console {
   void awaitInput();
   std::optional<std::string> takeLine();
   bool takeKey();
-  void flushIfFull();
+  // Sends the transcript when it ends with a complete line.
+  void sendLines();
+  void noteProblem(const char* what, int fd, int error);
 
   int outFd_;
   int inFd_;
   bool inputIsTerminal_;
   bool inputEnded_ = false;
+  bool released_ = false;
+  std::string problem_;
   std::string output_;
   Transcript transcript_;
   std::string input_;

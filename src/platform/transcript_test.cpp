@@ -6,9 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -220,20 +222,27 @@ TEST_F(TranscriptConsoleTest, AnswersAKeyWaitWithALine) {
   EXPECT_EQ(sent(), "FIX THE PRINTER AND STRIKE A KEY WHEN READY \nPROG\n");
 }
 
-TEST_F(TranscriptConsoleTest, DropsTheProgressDisplayAndSendsTheRestBeforeEachRead) {
+TEST_F(TranscriptConsoleTest, DropsTheProgressDisplayAndSendsEachLineAtOnce) {
   give("PROG\n");
   console().write("PROGRAM TO XREF:");
-  EXPECT_EQ(sent(), "") << "the transcript is buffered";
+  EXPECT_EQ(sent(), "") << "a prompt goes out with its reply";
   EXPECT_EQ(console().readLine(), "PROG");
-  EXPECT_EQ(sent(), "PROGRAM TO XREF:");
+  EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\n") << "the reply is on its way before the run goes on";
   for (int line = 0; line < 100000; ++line) {
     console().moveCursor(15, 1);
     console().echo("      X = A(I) + 1");
     console().echo("    X");
   }
   console().lineEnd();
-  console().flush();
   EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\n");
+  console().clearScreen();
+  console().write("ERROR=");
+  console().write(" 24 ");
+  EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\n") << "half a line waits for the rest";
+  console().lineEnd();
+  EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\nERROR= 24 \n");
+  console().writeLine("STOP in line 65500");
+  EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\nERROR= 24 \nSTOP in line 65500\n");
 }
 
 TEST_F(TranscriptConsoleTest, SendsALongTranscriptWithoutWaitingForARead) {
@@ -259,7 +268,11 @@ TEST_F(TranscriptConsoleTest, FailsWithCode68WhenTheTranscriptCannotBeWritten) {
       EXPECT_EQ(failure.code, DEVICE_UNAVAILABLE);
     }
     console.write("STOP");
-  }  // the destructor's last try fails quietly
+    console.release();  // the last try fails quietly
+    // The first failure is the one told, with its descriptor and its reason.
+    EXPECT_EQ(console.problem(), "the console (descriptor " + std::to_string(full) +
+                                     ") cannot be written: " + std::strerror(ENOSPC));
+  }
   ::close(full);
 }
 
@@ -273,7 +286,20 @@ TEST_F(TranscriptConsoleTest, FailsWithCode68WhenTheInputCannotBeRead) {
   } catch (const PlatformFailure& failure) {
     EXPECT_EQ(failure.code, DEVICE_UNAVAILABLE);
   }
+  console.release();
+  EXPECT_EQ(console.problem(), "the console (descriptor " + std::to_string(writeOnly) +
+                                   ") cannot be read: " + std::strerror(EBADF));
   ::close(writeOnly);
+}
+
+TEST_F(TranscriptConsoleTest, HasNoProblemToTellWhenAllWentOut) {
+  give("PROG\n");
+  console().write("PROGRAM TO XREF:");
+  EXPECT_EQ(console().readLine(), "PROG");
+  console().write("NOT ENDED");
+  console().release();
+  EXPECT_EQ(console().problem(), "");
+  EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\nNOT ENDED");
 }
 
 TEST(TranscriptConsoleDeathTest, ASignalEndsTheWaitForAReply) {

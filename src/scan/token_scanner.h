@@ -51,8 +51,6 @@ class TokenScanner {
 
   // Tokens delivered for the current line, operators included.
   int tokenCount() const { return tokenCount_; }
-  // The first token of the current line was END.
-  bool unitEnded() const { return unitEnded_; }
   // A FORMAT statement's keyword was delivered: the rest of the statement, this
   // line's rest and its continuation lines, is not scanned.
   bool skipStatement() const { return skipStatement_; }
@@ -74,6 +72,7 @@ class TokenScanner {
   char cutDelimiter_ = ' ';
   bool shifted_ = false;
   int tokenCount_ = 0;
+  // The first token of the current line was END.
   bool unitEnded_ = false;
   bool skipStatement_ = false;
 };

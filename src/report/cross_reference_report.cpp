@@ -1,9 +1,9 @@
 #include "report/cross_reference_report.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "driver/sites.h"
-#include "platform/byte_words.h"
 
 namespace fxref {
 
@@ -28,11 +28,10 @@ void CrossReferenceReport::printHead() {
 
 void CrossReferenceReport::printName(int position, RowNumbers& rowNumbers) {
   // The name left-aligned in its field, cut to the field's width or padded with blanks.
-  static_assert(NAME_FIELD_WIDTH <= 16, "the field is copied as a few bytes");
   std::array<char, NAME_FIELD_WIDTH> field;
   field.fill(' ');
   const std::string_view name = table_.name(position);
-  byte_words::copyFew(field.data(), name.data(), std::min<std::size_t>(name.size(), field.size()));
+  std::memcpy(field.data(), name.data(), std::min<std::size_t>(name.size(), field.size()));
   const std::string_view fieldText(field.data(), field.size());
 
   steps_.perform(SITE_REPORT_NAME, [&] { printer_.printLine(" "); });

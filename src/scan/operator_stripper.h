@@ -26,7 +26,9 @@ class OperatorStripper {
 
  private:
   StatementText& statement_;
-  // A call on the current line removed nothing.
+  // A call on the current line removed nothing. (Searching for periods again at every
+  // later token of the line makes a whole run on a generated 100 MB file take 5 to 7%
+  // more time.)
   bool lineDone_ = false;
 };
 

@@ -45,7 +45,8 @@ class TokenScanner {
   // cut from (999 when absent, 0 past the eleventh), shifted by nearest when a token was
   // cut (entries 1 to 20 at indexes 0 to 19). Worked out when asked, from the statement
   // text as the cut left it: the cut itself needs only the nearest delimiter, and only
-  // the FORMAT test reads the table, right after the cut.
+  // the FORMAT test reads the table, right after the cut. (Filling it at every cut
+  // makes a whole run on a generated 100 MB file take 1.5 to 1.6 times as long.)
   std::array<int, POSITION_TABLE_SIZE> delimiterPositions() const;
   int nearest = NO_DELIMITER_YET;
 

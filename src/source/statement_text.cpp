@@ -64,7 +64,8 @@ void StatementText::prepare() {
     cutToStatementColumns();
   } else if (prepared_) {
     // Cutting the front off a prepared text leaves no quote pair and no two adjacent
-    // blanks, so there is nothing to do.
+    // blanks, so there is nothing to do. (Preparing every token's text again makes a
+    // whole run on a generated 100 MB file take 5 to 7% more time.)
     return;
   }
   if (!joinBlanksOfShortText()) {

@@ -28,6 +28,10 @@ constexpr std::string_view HELP =
     "  --printer-timeout SECONDS\n"
     "                           a printer that accepts nothing for SECONDS has timed out;\n"
     "                           from 0.001 to 31536000 (365 days), default 30\n"
+    "  --html DIR               also writes DIR/index.html and a page for each unit: its\n"
+    "                           listing, each word a link to its row of the unit's table\n"
+    "  --json FILE              also writes the cross reference as JSON to FILE (- for\n"
+    "                           standard output); with either, the run asks nothing\n"
     "  --help, --version        this text; the version and the license\n"
     "\n"
     "In a terminal the 80x25 console is shown at the top left of the screen. When\n"
@@ -105,7 +109,8 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
     // An option with a value: "NAME VALUE" or "NAME=VALUE".
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    if (name != "--printer" && name != "--printer-timeout") {
+    if (name != "--printer" && name != "--printer-timeout" && name != "--html" &&
+        name != "--json") {
       return usageError("unknown option '" + std::string(argument) + "'");
     }
     std::string value;
@@ -121,6 +126,12 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
       if (value.empty()) return usageError("--printer needs a destination");
       if (isEmptyCommand(value)) return usageError("--printer '|' needs a command after the bar");
       options.printer = std::move(value);
+    } else if (name == "--html") {
+      if (value.empty()) return usageError("--html needs a folder");
+      options.html = std::move(value);
+    } else if (name == "--json") {
+      if (value.empty()) return usageError("--json needs a file, or - for standard output");
+      options.json = std::move(value);
     } else {
       const std::optional<std::chrono::milliseconds> timeout = parseTimeout(value);
       if (!timeout) {
@@ -129,6 +140,12 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
       }
       options.printerTimeout = *timeout;
     }
+  }
+  if ((options.html || options.json) && !options.program) {
+    return usageError("--html and --json need the PROGRAM: a run with views asks nothing");
+  }
+  if (options.json == "-" && options.printer == "-") {
+    return usageError("--json - and --printer - cannot both write standard output");
   }
   return options;
 }

@@ -23,6 +23,7 @@ inline constexpr int EXIT_USAGE = 64;
 
 inline constexpr std::string_view USAGE =
     "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [PROGRAM]\n"
+    "       fxref [--html DIR] [--json FILE] [--printer DEST] PROGRAM\n"
     "       fxref --help | --version\n";
 
 // The printer time-out is kept in whole milliseconds, so a shorter one would be no
@@ -35,6 +36,9 @@ struct RunOptions {
   std::string printer;  // the destination as given; empty for the default printer file
   std::chrono::milliseconds printerTimeout{30000};
   std::optional<std::string> program;  // the first reply to "PROGRAM TO XREF:"
+  // The views: --html DIR, --json FILE (- for standard output).
+  std::optional<std::string> html;
+  std::optional<std::string> json;
 
   bool operator==(const RunOptions&) const = default;
 };
@@ -52,7 +56,9 @@ struct EarlyExit {
 // --help and --version ends the program with its text and status 0; the first
 // argument that is not understood ends it with a one-line error and the usage on
 // standard error, status 64. After "--" every argument is the PROGRAM. A later
-// --printer or --printer-timeout takes the place of an earlier one.
+// --printer or --printer-timeout takes the place of an earlier one. A run with views
+// asks nothing, so it needs the PROGRAM; and standard output takes one of the listing
+// and the JSON, not both.
 std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string_view> arguments,
                                                      std::string_view version);
 

@@ -29,8 +29,10 @@ std::string shown(const std::vector<std::string_view>& arguments) {
 }
 
 RunOptions options(std::string printer = {}, milliseconds timeout = milliseconds(30000),
-                   std::optional<std::string> program = std::nullopt) {
-  return {std::move(printer), timeout, std::move(program)};
+                   std::optional<std::string> program = std::nullopt,
+                   std::optional<std::string> html = std::nullopt,
+                   std::optional<std::string> json = std::nullopt) {
+  return {std::move(printer), timeout, std::move(program), std::move(html), std::move(json)};
 }
 
 TEST(CommandLine, ArgumentFormsGiveTheRunsOptions) {
@@ -66,6 +68,10 @@ TEST(CommandLine, ArgumentFormsGiveTheRunsOptions) {
       {{"--", "--help"}, options({}, milliseconds(30000), "--help")},
       {{"--", "-x"}, options({}, milliseconds(30000), "-x")},
       {{"--printer", "p", "--", "--printer"}, options("p", milliseconds(30000), "--printer")},
+      // The views, beside the printed run.
+      {{"--html", "out", "PROG"}, options({}, milliseconds(30000), "PROG", "out")},
+      {{"--json=x.json", "PROG"}, options({}, milliseconds(30000), "PROG", {}, "x.json")},
+      {{"--json", "-", "--html=h", "PROG"}, options({}, milliseconds(30000), "PROG", "h", "-")},
   };
   for (const Row& row : rows) {
     const auto parsed = parse(row.arguments);
@@ -75,6 +81,8 @@ TEST(CommandLine, ArgumentFormsGiveTheRunsOptions) {
     EXPECT_EQ(got.printerTimeout.count(), row.expected.printerTimeout.count())
         << shown(row.arguments);
     EXPECT_EQ(got.program, row.expected.program) << shown(row.arguments);
+    EXPECT_EQ(got.html, row.expected.html) << shown(row.arguments);
+    EXPECT_EQ(got.json, row.expected.json) << shown(row.arguments);
   }
 }
 
@@ -114,6 +122,13 @@ TEST(CommandLine, BadArgumentsEndWithOneLineAndTheUsage) {
        "--printer-timeout takes a number of seconds " + range + ", not 'inf'"},
       {{"--printer-timeout=5s"},
        "--printer-timeout takes a number of seconds " + range + ", not '5s'"},
+      {{"--html"}, "--html needs a value"},
+      {{"--html=", "PROG"}, "--html needs a folder"},
+      {{"--json=", "PROG"}, "--json needs a file, or - for standard output"},
+      // A run with views asks nothing, so it is not asked for its program.
+      {{"--html", "h"}, "--html and --json need the PROGRAM: a run with views asks nothing"},
+      {{"--json", "-", "--printer", "-", "PROG"},
+       "--json - and --printer - cannot both write standard output"},
       // The first argument that is not understood decides, even before --help.
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
       {{"A", "--printer-timeout=x", "B"},

@@ -20,14 +20,14 @@ std::string twoDigits(int value) {
 }  // namespace
 
 RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
-                     std::optional<std::string> firstReply)
+                     std::optional<std::string> firstReply, FailureHandler* failures)
     : console_(console),
       printer_(printer),
       source_(source),
       clock_(clock),
       firstReply_(std::move(firstReply)),
       recovery_(console, programName_),
-      steps_(recovery_),
+      steps_(failures != nullptr ? *failures : static_cast<FailureHandler&>(recovery_)),
       statement_(unit_),
       stripper_(statement_, unit_),
       scanner_(statement_, unit_, stripper_, console, steps_),
@@ -72,6 +72,18 @@ void RunDriver::startUp() {
 }
 
 void RunDriver::askForSource() {
+  if (firstFile_) {
+    steps_.perform(SITE_ASK_FOR_SOURCE, [&] {
+      console_.clearScreen();
+      console_.write(PROMPT);
+      console_.write(*firstFile_);
+      console_.lineEnd();
+    });
+    programName_ = std::move(*firstFile_);
+    firstFile_.reset();
+    steps_.perform(SOURCE_OPEN_SITE, [&] { source_.open(programName_); });
+    return;
+  }
   std::optional<std::string> reply;
   // The reply from the command line stands for the first answer, also when the step
   // is performed again; once the question has been answered it is used up.

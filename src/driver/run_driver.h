@@ -36,7 +36,17 @@ class RunDriver {
  public:
   // firstReply, when given, stands for the operator's first answer to the prompt.
   RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
-            std::optional<std::string> firstReply = std::nullopt);
+            std::optional<std::string> firstReply = std::nullopt)
+      : RunDriver(console, printer, source, clock, std::move(firstReply), nullptr) {}
+  // A run whose failures go to failures instead of the operator's error trap (a run
+  // that asks nothing). It ends through stopRun whenever failures answers StopRun.
+  RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
+            FailureHandler& failures)
+      : RunDriver(console, printer, source, clock, std::nullopt, &failures) {}
+
+  // The first answer names the file as it stands: shown after the prompt as if typed,
+  // and opened without the reply rule and without ".FOR". Later answers are replies.
+  void nameFirstFile(std::string name) { firstFile_ = std::move(name); }
 
   RunEnd run();
 
@@ -48,6 +58,9 @@ class RunDriver {
   const std::string& programName() const { return programName_; }
 
  private:
+  RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
+            std::optional<std::string> firstReply, FailureHandler* failures);
+
   void startUp();
   void askForSource();
   void printPageHeader();
@@ -62,6 +75,7 @@ class RunDriver {
   SourceFile& source_;
   Clock& clock_;
   std::optional<std::string> firstReply_;
+  std::optional<std::string> firstFile_;
 
   std::string programName_;
   UnitState unit_;

@@ -144,6 +144,72 @@ TEST_F(RunTest, ProgramFromTheCommandLineStandsAgainWhenTheQuestionIsRepeated) {
   EXPECT_EQ(source.opened(), std::vector<std::string>{"PROG.FOR"});
 }
 
+TEST_F(RunTest, FileNamedAsItStandsIsOpenedWithoutTheExtension) {
+  // Not a reply: no reply rule (the comma and the blanks stay) and no ".FOR".
+  source.addFile(" src/a,b.f", "      END\r\n");
+  RunDriver driver(console, printer, source, clock);
+  driver.nameFirstFile(" src/a,b.f");
+  EXPECT_EQ(driver.run(), RunEnd::Normal);
+  EXPECT_EQ(source.opened(), std::vector<std::string>{" src/a,b.f"});
+  EXPECT_EQ(console.transcript(), "PROGRAM TO XREF: src/a,b.f\n");
+  EXPECT_NE(port.printed().find("PROGRAM NAME: src/a,b.f  "), std::string::npos);
+}
+
+TEST_F(RunTest, MissingFileNamedAsItStandsIsAskedForAgainAsAReply) {
+  source.addFile("PROG.FOR", "      END\r\n");
+  console.type("");
+  console.type("PROG");
+  RunDriver driver(console, printer, source, clock);
+  driver.nameFirstFile("covar.f");
+  EXPECT_EQ(driver.run(), RunEnd::Normal);
+  EXPECT_EQ(source.opened(), (std::vector<std::string>{"covar.f", "PROG.FOR"}));
+  EXPECT_EQ(console.transcript(),
+            "PROGRAM TO XREF:covar.f\n"
+            "PROGRAM covar.f DOES NOT EXIST \n"
+            "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':\n"
+            "PROGRAM TO XREF:PROG\n");
+}
+
+// A run whose failures go to a handler of its own: the operator is never asked, and
+// the handler's StopRun ends the run through stopRun.
+TEST_F(RunTest, FailuresGoToTheHandlerGiven) {
+  struct Recorder : FailureHandler {
+    Resolution handle(const Failure& failure) override {
+      seen.push_back(failure);
+      return Resolution::StopRun;
+    }
+    std::vector<Failure> seen;
+  };
+  struct Row {
+    const char* name;
+    bool fileThere;
+    int faultSite, faultCode;
+    Failure expected;
+  };
+  const Row rows[] = {
+      {"missing file", false, 0, 0, {FILE_NOT_FOUND, SOURCE_OPEN_SITE}},
+      {"printer fault", true, SITE_NUMBERED_LINE, OUT_OF_PAPER, {OUT_OF_PAPER, SITE_NUMBERED_LINE}},
+      {"time-out", true, SITE_PAGE_HEADER, DEVICE_TIMEOUT, {DEVICE_TIMEOUT, SITE_PAGE_HEADER}},
+  };
+  for (const Row& row : rows) {
+    Rig t;
+    if (row.fileThere) t.source.addFile("a.f", "      X = 1\r\n");
+    if (row.faultSite != 0) t.port.failAtSite(row.faultSite, 1, row.faultCode);
+    Recorder recorder;
+    RunDriver driver(t.console, t.printer, t.source, t.clock, recorder);
+    driver.observeSteps(&t.forwarder);
+    driver.nameFirstFile("a.f");
+    EXPECT_EQ(driver.run(), RunEnd::ErrorStop) << row.name;
+    ASSERT_EQ(recorder.seen.size(), 1u) << row.name;
+    EXPECT_EQ(recorder.seen[0].code, row.expected.code) << row.name;
+    EXPECT_EQ(recorder.seen[0].site, row.expected.site) << row.name;
+    EXPECT_EQ(t.console.calls(ScriptedConsole::Operation::ReadLine), 0) << row.name;
+    EXPECT_EQ(t.console.calls(ScriptedConsole::Operation::WaitKey), 0) << row.name;
+    EXPECT_EQ(t.printer.width(), RESTORED_PRINTER_WIDTH) << row.name;
+    EXPECT_FALSE(t.source.isOpen()) << row.name;
+  }
+}
+
 // A printer fault repaired by the operator: the failed step is performed again whole,
 // so its bytes stand twice on the paper and nothing else changes.
 TEST_F(RunTest, RepairedPrinterFaultRepeatsTheStep) {

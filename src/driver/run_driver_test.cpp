@@ -6,6 +6,7 @@
 #include "platform/scripted_console.h"
 #include "platform/scripted_printer_port.h"
 #include "platform/scripted_source_file.h"
+#include "testing/recording_handler.h"
 
 namespace fxref {
 namespace {
@@ -173,13 +174,6 @@ TEST_F(RunTest, MissingFileNamedAsItStandsIsAskedForAgainAsAReply) {
 // A run whose failures go to a handler of its own: the operator is never asked, and
 // the handler's StopRun ends the run through stopRun.
 TEST_F(RunTest, FailuresGoToTheHandlerGiven) {
-  struct Recorder : FailureHandler {
-    Resolution handle(const Failure& failure) override {
-      seen.push_back(failure);
-      return Resolution::StopRun;
-    }
-    std::vector<Failure> seen;
-  };
   struct Row {
     const char* name;
     bool fileThere;
@@ -195,7 +189,7 @@ TEST_F(RunTest, FailuresGoToTheHandlerGiven) {
     Rig t;
     if (row.fileThere) t.source.addFile("a.f", "      X = 1\r\n");
     if (row.faultSite != 0) t.port.failAtSite(row.faultSite, 1, row.faultCode);
-    Recorder recorder;
+    test_support::RecordingHandler recorder(Resolution::StopRun);
     RunDriver driver(t.console, t.printer, t.source, t.clock, recorder);
     driver.observeSteps(&t.forwarder);
     driver.nameFirstFile("a.f");

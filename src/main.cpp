@@ -12,7 +12,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
+#include "batch/many_files.h"
+#include "batch/program_argument.h"
 #include "driver/read_reply.h"
 #include "driver/run_driver.h"
 #include "platform/clock.h"
@@ -35,6 +39,7 @@ constexpr int EXIT_USAGE = 64;
 
 constexpr std::string_view USAGE =
     "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [PROGRAM]\n"
+    "       fxref [--printer DEST | --output-dir DIR] [-j N] [options] FILE...\n"
     "       fxref --help | --version\n";
 
 // Printed after "fxref VERSION" by --version.
@@ -51,7 +56,14 @@ constexpr std::string_view HELP =
     "\n"
     "The program asks PROGRAM TO XREF: and opens the reply with .FOR appended.\n"
     "\n"
-    "  PROGRAM                  the first reply, as if typed (PROG opens PROG.FOR)\n"
+    "  PROGRAM                  the first reply, as if typed (PROG opens PROG.FOR); a\n"
+    "                           file's own name (covar.f, src/DGESVD.FOR) opens that file\n"
+    "  FILE...                  several programs: each is listed as a run of its own, in\n"
+    "                           the order given, and nothing is asked\n"
+    "  --output-dir DIR         each FILE into its own printer file, DIR/FILE.PRN (the\n"
+    "                           directory part of FILE kept below DIR)\n"
+    "  -j N, --jobs N           with --output-dir, N files at a time (default: the number\n"
+    "                           of processors)\n"
     "  --printer DEST           where the printed output goes (default: the file LPT1.PRN):\n"
     "                             PATH      a file (its old contents kept until the\n"
     "                                       first byte is printed) or a device\n"
@@ -66,6 +78,8 @@ constexpr std::string_view HELP =
     "standard input or output is not a terminal, or the listing goes to standard\n"
     "output, the dialogue is a plain transcript and replies are read line by line\n"
     "from standard input.\n"
+    "With PROGRAM on the command line and standard input not a terminal, a run that\n"
+    "ends normally writes nothing to the console.\n"
     "SOURCE_DATE_EPOCH, when set, fixes the date and time of the page header (UTC).\n"
     "\n"
     "Exit status: 0 the whole program was listed; 1 the operator ended the run (END);\n"
@@ -73,7 +87,7 @@ constexpr std::string_view HELP =
     "itself failed, or the console could not be written or read; 4 the run ended but\n"
     "printed output could not be delivered (the printer command failed); 64 bad\n"
     "command line; 128+N ended by signal N; 141 the reader of standard output or the\n"
-    "printer command quit.\n";
+    "printer command quit. Over several files, the highest of the files' statuses.\n";
 
 // Standard input, output or error closed when the program starts is opened on
 // /dev/null, before anything else opens a file: otherwise the printer file or the
@@ -92,7 +106,9 @@ void fillClosedStandardDescriptors() {
 struct Options {
   std::string printer;
   std::chrono::milliseconds timeout{30000};
-  std::optional<std::string> program;
+  std::vector<std::string> programs;
+  std::optional<std::string> outputDirectory;
+  std::optional<int> jobs;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -117,6 +133,19 @@ std::chrono::milliseconds parseTimeout(const std::string& text) {
                ", not '" + text + "'");
   }
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+}
+
+// Runs at a time into a directory: from 1 to as many as there are descriptors for.
+constexpr int MAX_JOBS = 1024;
+
+int parseJobs(const std::string& text) {
+  char* end = nullptr;
+  const long jobs = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || jobs < 1 || jobs > MAX_JOBS) {
+    usageError("-j takes a number of files at a time from 1 to " + std::to_string(MAX_JOBS) +
+               ", not '" + text + "'");
+  }
+  return static_cast<int>(jobs);
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -156,13 +185,26 @@ Options parseOptions(int argc, char** argv) {
       options.printer = *printer;
     } else if (auto timeout = optionsEnded ? std::nullopt : value("--printer-timeout")) {
       options.timeout = parseTimeout(*timeout);
+    } else if (auto directory = optionsEnded ? std::nullopt : value("--output-dir")) {
+      if (directory->empty()) usageError("--output-dir needs a directory");
+      options.outputDirectory = *directory;
+    } else if (auto jobs = optionsEnded ? std::nullopt : value("--jobs")) {
+      options.jobs = parseJobs(*jobs);
+    } else if (auto jobs = optionsEnded ? std::nullopt : value("-j")) {
+      options.jobs = parseJobs(*jobs);
+    } else if (!optionsEnded && argument.size() > 2 && argument.compare(0, 2, "-j") == 0) {
+      options.jobs = parseJobs(argument.substr(2));
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       usageError("unknown option '" + argument + "'");
-    } else if (options.program) {
-      usageError("only one PROGRAM can be named");
     } else {
-      options.program = argument;
+      options.programs.push_back(argument);
     }
+  }
+  if (options.outputDirectory && !options.printer.empty()) {
+    usageError("--printer and --output-dir cannot be given together");
+  }
+  if (options.outputDirectory && options.programs.empty()) {
+    usageError("--output-dir needs the FILEs to list");
   }
   return options;
 }
@@ -170,11 +212,12 @@ Options parseOptions(int argc, char** argv) {
 // The listing never goes over the program it lists. A program named on the command
 // line that is the printer's file is refused before anything is opened; one named in
 // the dialogue is refused by the open.
-void refuseThePrinterFile(const std::string& argument, const fxref::SystemPrinterPort& port) {
-  // The name as the dialogue forms it from the same reply.
-  const std::optional<std::string> reply = fxref::parseReply(argument);
-  if (!reply) return;  // the dialogue asks again
-  const std::string name = *reply + std::string(fxref::SOURCE_EXTENSION);
+void refuseThePrinterFile(const fxref::ProgramArgument& argument,
+                          const fxref::SystemPrinterPort& port) {
+  // The name as the dialogue forms it from the same reply, or the file's own name.
+  const std::optional<std::string> formed = fxref::fileNameOf(argument);
+  if (!formed) return;  // the dialogue asks again
+  const std::string& name = *formed;
   const std::optional<fxref::FileIdentity> file = fxref::PosixSourceFile::identify(name);
   if (file && port.writesInto(*file)) {
     std::fprintf(stderr, "fxref: %s is the printer's file: the listing would write over it\n",
@@ -199,12 +242,11 @@ int exitStatus(fxref::RunEnd end) {
 }
 
 // The terminal when standard input and output are both terminals; otherwise, and
-// when the terminal cannot be set up, the transcript. With the listing on standard
-// output the dialogue goes to standard error.
-std::unique_ptr<fxref::Console> openConsole(const Options& options,
-                                            fxref::SystemPrinterPort& port) {
-  if (options.printer == "-") return std::make_unique<fxref::TranscriptConsole>(2, 0);
-  if (isatty(0) && isatty(1)) {
+// when the terminal cannot be set up, the transcript (also set in transcript). With the
+// listing on standard output the dialogue goes to standard error.
+std::unique_ptr<fxref::Console> openConsole(const Options& options, fxref::SystemPrinterPort& port,
+                                            fxref::TranscriptConsole*& transcript) {
+  if (isatty(0) && isatty(1) && options.printer != "-") {
     if (auto terminal = fxref::TerminalConsole::open()) {
       // A printer command's own words (a spooler's request id) must not be drawn over
       // the screen: they are kept, and shown when the terminal is given back.
@@ -212,7 +254,26 @@ std::unique_ptr<fxref::Console> openConsole(const Options& options,
       return terminal;
     }
   }
-  return std::make_unique<fxref::TranscriptConsole>(1, 0);
+  auto console = std::make_unique<fxref::TranscriptConsole>(options.printer == "-" ? 2 : 1, 0);
+  transcript = console.get();
+  return console;
+}
+
+// Several programs, or a directory of printer files: a run over many files.
+bool overManyFiles(const Options& options) {
+  return options.programs.size() > 1 || options.outputDirectory.has_value();
+}
+
+int listManyFiles(const Options& options) {
+  fxref::ManyFiles run;
+  run.programs = options.programs;
+  run.printer = options.printer;
+  run.directory = options.outputDirectory;
+  const unsigned processors = std::thread::hardware_concurrency();
+  run.jobs = options.jobs.value_or(processors > 0 ? static_cast<int>(processors) : 1);
+  run.timeout = options.timeout;
+  run.showProgress = isatty(STDERR_FILENO) == 1;
+  return fxref::listManyFiles(run);
 }
 
 }  // namespace
@@ -220,10 +281,18 @@ std::unique_ptr<fxref::Console> openConsole(const Options& options,
 int main(int argc, char** argv) {
   fillClosedStandardDescriptors();
   const Options options = parseOptions(argc, argv);
+  if (overManyFiles(options)) {
+    fxref::installInterruptHandlers();
+    return listManyFiles(options);
+  }
+  std::optional<fxref::ProgramArgument> program;
+  if (!options.programs.empty()) {
+    program = fxref::resolveProgramArgument(options.programs[0], fxref::PosixSourceFile::findable);
+  }
   // Making the port opens nothing yet.
   std::unique_ptr<fxref::SystemPrinterPort> port =
       fxref::makePrinterPort(options.printer, options.timeout);
-  if (options.program) refuseThePrinterFile(*options.program, *port);
+  if (program) refuseThePrinterFile(*program, *port);
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
 
@@ -231,16 +300,29 @@ int main(int argc, char** argv) {
   fxref::PosixSourceFile source;
   source.refuse([&port](const fxref::FileIdentity& file) { return port->writesInto(file); });
   fxref::SystemClock clock;
-  std::unique_ptr<fxref::Console> console = openConsole(options, *port);
+  fxref::TranscriptConsole* transcript = nullptr;
+  std::unique_ptr<fxref::Console> console = openConsole(options, *port, transcript);
+  // Quiet when all is well: a scripted run of a program named on the command line says
+  // nothing unless it asks something or does not end normally.
+  const bool quiet = program && transcript != nullptr && isatty(STDIN_FILENO) != 1;
+  if (quiet) transcript->holdUntilAsked();
 
   int status;
   try {
-    auto driver =
-        std::make_unique<fxref::RunDriver>(*console, printer, source, clock, options.program);
+    std::unique_ptr<fxref::RunDriver> driver;
+    if (program && program->form == fxref::ProgramArgument::Form::File) {
+      driver = std::make_unique<fxref::RunDriver>(*console, printer, source, clock);
+      driver->nameFirstFile(program->text);
+    } else {
+      driver = std::make_unique<fxref::RunDriver>(
+          *console, printer, source, clock,
+          program ? std::optional<std::string>(program->text) : std::nullopt);
+    }
     status = exitStatus(driver->run());
   } catch (const fxref::RunInterrupted& interrupted) {
     status = 128 + interrupted.signal;
   }
+  if (quiet && status == 0) transcript->dropHeld();
 
   // Every way out: the source closed, what the printer still holds sent, the terminal
   // given back; only then may anything be said on standard error.

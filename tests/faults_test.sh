@@ -602,8 +602,10 @@ case $case in
 
   transcript_keeps_up_with_the_run)
     # The run is held while it lists: the printer is a FIFO that the test stops reading.
-    # By then the reply, typed or given as an argument, stands in the transcript file,
-    # whoever watches it sees it, and a run killed there would not lose it.
+    # By then a typed reply stands in the transcript file, whoever watches it sees it,
+    # and a run killed there would not lose it. A program given as an argument to a run
+    # whose input is no terminal is held back instead (quiet when all is well), and told
+    # when the run does not end normally.
     big_source BIG.FOR
     mkfifo printer
     for way in typed argument; do
@@ -616,11 +618,16 @@ case $case in
       fi
       timeout 20 head -c 1 <&4 >/dev/null || fail "$way: nothing was printed"  # the listing has begun
       printf 'PROGRAM TO XREF:BIG\n' >expected.txt
-      cmp -s expected.txt console.txt || fail "$way: the transcript while the run lists: $(cat -A console.txt)"
+      if [ "$way" = typed ]; then
+        cmp -s expected.txt console.txt || fail "$way: the transcript while the run lists: $(cat -A console.txt)"
+      else
+        expect_empty console.txt
+      fi
       kill -s TERM "$pid"
       finish
       exec 4>&-
       expect_status "$status" 143 "$way"
+      cmp -s expected.txt console.txt || fail "$way: the transcript after the signal: $(cat -A console.txt)"
     done
     ;;
 

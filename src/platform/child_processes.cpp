@@ -52,7 +52,7 @@ int start(std::size_t job, const ChildProcesses::Job& run, const std::vector<Chi
     ::close(pipeEnds[0]);
     int status = 3;
     try {
-      status = run(job, pipeEnds[1]);
+      status = run(job, ChildProcesses::Outbox(pipeEnds[1]));
     } catch (...) {
     }
     ::_exit(status);
@@ -107,6 +107,15 @@ void awaitChildren(std::vector<Child>& running, SteadyClock::time_point deadline
 }
 
 }  // namespace
+
+void ChildProcesses::Outbox::send(std::string_view lines) const {
+  while (!lines.empty()) {
+    const ssize_t written = ::write(fd_, lines.data(), lines.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // this process's parent has gone: nobody to tell
+    lines.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
 
 void ChildProcesses::runAll(std::size_t count, int limit, const Job& job, Events& events,
                             std::chrono::milliseconds tick) {

@@ -30,9 +30,19 @@ class ChildProcesses {
     virtual void tick() = 0;
   };
 
-  // Runs in the child: returns the child's exit status (0 to 255). messageFd is where
-  // the job's lines go.
-  using Job = std::function<int(std::size_t job, int messageFd)>;
+  // Where a job in its child sends its lines.
+  class Outbox {
+   public:
+    explicit Outbox(int fd) : fd_(fd) {}
+    // Sends whole lines, each ended by a line end, in one piece.
+    void send(std::string_view lines) const;
+
+   private:
+    int fd_;
+  };
+
+  // Runs in the child: returns the child's exit status (0 to 255).
+  using Job = std::function<int(std::size_t job, const Outbox& outbox)>;
 
   // Runs the jobs 0 to count - 1, started in that order, at most limit at a time, and
   // returns when every child has ended. When fork fails while other children run, the

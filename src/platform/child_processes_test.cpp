@@ -35,9 +35,6 @@ struct Recorder : ChildProcesses::Events {
   int ticks = 0;
 };
 
-void say(int fd, const std::string& text) {
-  (void)!::write(fd, text.data(), text.size());
-}
 
 class ChildProcessesTest : public test_support::ScratchDirectoryTest {
  protected:
@@ -54,11 +51,11 @@ TEST_F(ChildProcessesTest, EachJobEndsWithItsOwnStatusAndItsOwnLines) {
   Recorder events;
   ChildProcesses::runAll(
       5, 3,
-      [](std::size_t job, int fd) {
+      [](std::size_t job, const ChildProcesses::Outbox& outbox) {
         if (job == 3) ::raise(SIGKILL);
-        say(fd, "first of " + std::to_string(job) + "\nsecond of ");
-        say(fd, std::to_string(job) + "\n");
-        if (job == 4) say(fd, "no line end");
+        outbox.send("first of " + std::to_string(job) + "\nsecond of ");
+        outbox.send(std::to_string(job) + "\n");
+        if (job == 4) outbox.send("no line end");
         return static_cast<int>(job * 10);
       },
       events, 1h);
@@ -86,7 +83,7 @@ TEST_F(ChildProcessesTest, OneAtATimeRunsTheJobsOneAfterTheOther) {
   Recorder events;
   ChildProcesses::runAll(
       4, 1,
-      [&](std::size_t, int) {
+      [&](std::size_t, const ChildProcesses::Outbox&) {
         mark('(');
         mark(')');
         return 0;
@@ -102,7 +99,7 @@ TEST_F(ChildProcessesTest, ManyAtATimeRunTheJobsSideBySide) {
   Recorder events;
   ChildProcesses::runAll(
       4, 3,
-      [&](std::size_t job, int) {
+      [&](std::size_t job, const ChildProcesses::Outbox&) {
         const std::size_t seen = mark('s');
         if (job == 3) return seen == 4 ? 0 : 1;
         for (int polls = 0; contents(path("log")).size() < 3; ++polls) {
@@ -128,7 +125,7 @@ TEST_F(ChildProcessesTest, ASignalIsSentOnToTheChildrenAndEndsTheRun) {
     try {
       ChildProcesses::runAll(
           3, 2,
-          [](std::size_t job, int) {
+          [](std::size_t job, const ChildProcesses::Outbox&) {
             if (job == 0) ::kill(::getppid(), SIGTERM);
             for (int polls = 0; pendingInterrupt() == 0; ++polls) {
               if (polls > 20000) return 1;  // the signal never came
@@ -150,7 +147,7 @@ TEST_F(ChildProcessesTest, ASignalIsSentOnToTheChildrenAndEndsTheRun) {
 
 TEST_F(ChildProcessesTest, NoJobsNoChildren) {
   Recorder events;
-  ChildProcesses::runAll(0, 4, [](std::size_t, int) { return 1; }, events, 1h);
+  ChildProcesses::runAll(0, 4, [](std::size_t, const ChildProcesses::Outbox&) { return 1; }, events, 1h);
   EXPECT_TRUE(events.statuses.empty());
   EXPECT_EQ(events.ticks, 0);
 }

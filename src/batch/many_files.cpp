@@ -147,7 +147,14 @@ class ChildEvents : public ChildProcesses::Events {
   ChildEvents(Tally& tally, const std::vector<std::string>& programs)
       : tally_(tally), programs_(programs) {}
   void ended(std::size_t, int status) override { tally_.ended(status); }
-  void said(std::size_t, std::string_view line) override { tally_.say(line); }
+  void said(std::size_t, std::string_view lines) override {
+    if (!lines.empty() && lines.back() == '\n') lines.remove_suffix(1);
+    tally_.say(lines);
+  }
+  void lost(std::size_t job, int signal) override {
+    tally_.problem(programs_[job] + ": the listing was ended by signal " + std::to_string(signal));
+    tally_.ended(128 + signal);
+  }
   void notStarted(std::size_t job, int error) override {
     tally_.problem(programs_[job] + ": no process to list it in: " + std::strerror(error));
     tally_.ended(FILE_STOP_FAILED);

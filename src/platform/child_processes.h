@@ -1,13 +1,15 @@
-// Jobs run each in a child process of its own, a given number at a time. A child is a
-// fork of this process: it runs its one job and exits with the job's status, so that
-// every child starts from the same small process and its memory ends with it. What a
-// job has to say goes through a pipe of its own to this process, which hands it on a
-// line at a time, so that the lines of jobs running side by side never mix.
+// Jobs run in child processes, a given number side by side. Each child is a fork of
+// this process that runs the jobs it is handed one after the other, and each job's
+// memory is given back before the next, so that every child stays as small as one job
+// makes it. A child that a fault ends takes only the job it was running with it: another
+// child takes its place. What a job has to say comes to this process, which hands it on
+// whole, so that the lines of jobs running side by side never mix.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace fxref {
@@ -18,13 +20,15 @@ class ChildProcesses {
   class Events {
    public:
     virtual ~Events() = default;
-    // The job's child ended: its exit status, or 128 + N when signal N ended it. Every
-    // line that the job sent has been handed on before.
+    // The job ended with this status (0 to 255). What it said has been handed on before.
     virtual void ended(std::size_t job, int status) = 0;
-    // A line that the job sent, without its line end (the last one may lack it).
-    virtual void said(std::size_t job, std::string_view line) = 0;
-    // No child could be made for the job (error is the errno of fork or pipe) while no
-    // other child was left to wait for; the job is given up.
+    // Signal N ended the child while it ran the job (a fault of its own, or a signal
+    // sent to it alone); the job is lost, and another child runs the rest.
+    virtual void lost(std::size_t job, int signal) = 0;
+    // Lines that the job sent, as it sent them.
+    virtual void said(std::size_t job, std::string_view lines) = 0;
+    // No child could be made (error is the errno of fork or pipe) while none was left
+    // to run the job; the job is given up.
     virtual void notStarted(std::size_t job, int error) = 0;
     // About every tick while children run.
     virtual void tick() = 0;
@@ -33,22 +37,22 @@ class ChildProcesses {
   // Where a job in its child sends its lines.
   class Outbox {
    public:
-    explicit Outbox(int fd) : fd_(fd) {}
-    // Sends whole lines, each ended by a line end, in one piece.
+    Outbox(int fd, std::size_t job) : fd_(fd), job_(job) {}
+    // Sends lines to this process's Events::said, in one piece.
     void send(std::string_view lines) const;
 
    private:
     int fd_;
+    std::size_t job_;
   };
 
-  // Runs in the child: returns the child's exit status (0 to 255).
+  // Runs in a child: returns the job's status (0 to 255).
   using Job = std::function<int(std::size_t job, const Outbox& outbox)>;
 
-  // Runs the jobs 0 to count - 1, started in that order, at most limit at a time, and
-  // returns when every child has ended. When fork fails while other children run, the
-  // job is started again when one of them has ended. When a terminating signal
-  // arrives (see interrupt.h), no job is started any more, the signal is sent on to the
-  // children that run, and when they have ended RunInterrupted is thrown. Standard
+  // Runs the jobs 0 to count - 1, handed out in that order, in at most limit children,
+  // and returns when every job has ended and every child is gone. When a terminating
+  // signal arrives (see interrupt.h), no job is handed out any more, the signal is sent
+  // on to the children, and when they have ended RunInterrupted is thrown. Standard
   // output and error are flushed before each fork.
   static void runAll(std::size_t count, int limit, const Job& job, Events& events,
                      std::chrono::milliseconds tick);

@@ -22,15 +22,19 @@ struct Recorder : ChildProcesses::Events {
     statuses[job] = status;
     order.push_back("ended " + std::to_string(job));
   }
-  void said(std::size_t job, std::string_view line) override {
-    lines[job].emplace_back(line);
+  void said(std::size_t job, std::string_view lines) override {
+    text[job] += lines;
     order.push_back("said " + std::to_string(job));
+  }
+  void lost(std::size_t job, int signal) override {
+    statuses[job] = 128 + signal;
+    order.push_back("lost " + std::to_string(job));
   }
   void notStarted(std::size_t job, int) override { statuses[job] = -1; }
   void tick() override { ++ticks; }
 
   std::map<std::size_t, int> statuses;
-  std::map<std::size_t, std::vector<std::string>> lines;
+  std::map<std::size_t, std::string> text;
   std::vector<std::string> order;
   int ticks = 0;
 };
@@ -47,6 +51,9 @@ class ChildProcessesTest : public test_support::ScratchDirectoryTest {
   }
 };
 
+// Each job's status and lines come back with its number, also from a child that runs
+// several jobs; a child that a signal ends takes only its job with it, and the rest are
+// run by another.
 TEST_F(ChildProcessesTest, EachJobEndsWithItsOwnStatusAndItsOwnLines) {
   Recorder events;
   ChildProcesses::runAll(
@@ -63,10 +70,10 @@ TEST_F(ChildProcessesTest, EachJobEndsWithItsOwnStatusAndItsOwnLines) {
                                  {0, 0}, {1, 10}, {2, 20}, {3, 128 + SIGKILL}, {4, 40}}));
   for (std::size_t job : {0u, 1u, 2u}) {
     const std::string n = std::to_string(job);
-    EXPECT_EQ(events.lines[job], (std::vector<std::string>{"first of " + n, "second of " + n}));
+    EXPECT_EQ(events.text[job], "first of " + n + "\nsecond of " + n + "\n");
   }
-  EXPECT_EQ(events.lines[3], std::vector<std::string>{});
-  EXPECT_EQ(events.lines[4].back(), "no line end");
+  EXPECT_EQ(events.text.count(3), 0u);
+  EXPECT_EQ(events.text[4], "first of 4\nsecond of 4\nno line end");
   // A job's lines are all handed on before its end.
   for (std::size_t job = 0; job < 5; ++job) {
     bool ended = false;
@@ -76,6 +83,27 @@ TEST_F(ChildProcessesTest, EachJobEndsWithItsOwnStatusAndItsOwnLines) {
         EXPECT_FALSE(ended) << job;
       }
     }
+  }
+}
+
+// However many children there are, every job is run, once, and no job that is not there.
+TEST_F(ChildProcessesTest, EveryJobRunsOnce) {
+  for (const int limit : {1, 3, 8, 60}) {
+    Recorder events;
+    ChildProcesses::runAll(
+        50, limit,
+        [](std::size_t job, const ChildProcesses::Outbox& outbox) {
+          outbox.send(std::to_string(job) + "\n");
+          return job < 50 ? 0 : 1;
+        },
+        events, 1h);
+    std::map<std::size_t, int> everyJobListed;
+    for (std::size_t job = 0; job < 50; ++job) {
+      everyJobListed[job] = 0;
+      EXPECT_EQ(events.text[job], std::to_string(job) + "\n") << "limit " << limit;
+    }
+    EXPECT_EQ(events.statuses, everyJobListed) << "limit " << limit;
+    EXPECT_EQ(events.order.size(), 100u) << "limit " << limit;
   }
 }
 

@@ -422,17 +422,25 @@ case $case in
     ;;
 
   ignored_hangup_stays_ignored)
-    # Started with SIGHUP ignored (nohup), the run does not end at a hang-up. The run
-    # goes to its end, so the source is shorter than the other signal cases use.
-    awk 'BEGIN { for (i = 1; i <= 40000; i++) printf "      X%d = A(I) + B*%d\r\n", i % 40, i }' >LONG.FOR
+    # Started with SIGHUP ignored (nohup), the run does not end at a hang-up. The
+    # program is a FIFO, so that the run waits for it, with its page header printed,
+    # when the hang-up comes; then the program is written and the run goes to its end.
+    printf '      X = 1\r\n      END\r\n' >BODY.FOR
+    run --printer expected.prn BODY </dev/null >/dev/null
+    mkfifo LONG.FOR printer
+    exec 4<>printer  # the printer's reader, there before the run starts
     set -m
-    (trap '' HUP; exec "$fxref" --printer out.prn LONG </dev/null >console.txt 2>err.txt) &
+    (trap '' HUP; exec "$fxref" --printer printer LONG </dev/null 4<&- >console.txt 2>err.txt) &
     pid=$!
     set +m
-    wait_until grown out.prn || fail "the printer file did not grow"
+    timeout 20 dd bs=1 count=1 <&4 >/dev/null 2>&1 || fail "the page header was not printed"
     kill -s HUP "$pid" || fail "the run ended before the hang-up"
+    cat BODY.FOR >LONG.FOR
     finish
     expect_status "$status" 0
+    # The rest of the listing, as long as that of the same program under another name.
+    timeout 20 head -c $(($(size_of expected.prn) - 1)) <&4 >out.prn
+    exec 4>&-
     expect_in out.prn " CROSS REFERENCE LISTING "
     ;;
 

@@ -1,6 +1,7 @@
-// fxref_generate SIZE_MB OUTPUT: writes about SIZE_MB megabytes (10^6 bytes) of
-// realistic fixed-form FORTRAN to OUTPUT, the same bytes for the same size on every
-// machine. The benchmarks use the same generator in memory (generate.h).
+// fxref_generate [--library] SIZE_MB OUTPUT: writes about SIZE_MB megabytes (10^6
+// bytes) of realistic fixed-form FORTRAN to OUTPUT, the same bytes for the same size on
+// every machine; with --library, in the style of the large numerical libraries. The
+// benchmarks use the same generators in memory (generate.h).
 #include "generate.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "random.h"
+
 namespace fxref::bench {
 namespace {
 
@@ -23,37 +26,6 @@ constexpr int MIN_STATEMENTS = 20;
 constexpr int MAX_STATEMENTS = 3000;
 // Fortran 77 allows 19 continuation lines; long declarations are split before that.
 constexpr int MAX_CONTINUATIONS = 19;
-
-// splitmix64: fully specified, so the text is the same everywhere (the standard
-// library's distributions are not).
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-  // 0 to n - 1.
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-  int between(int low, int high) { return low + below(high - low + 1); }
-  bool percent(int p) { return below(100) < p; }
-  // 0 to n - 1, the front far more often than the back, as names are used in code:
-  // a few loop indices and accumulators everywhere, most names a few times.
-  int skewed(int n) {
-    const double u = unit();
-    return std::min(n - 1, static_cast<int>(n * u * u * u));
-  }
-  template <typename T>
-  const T& pick(const std::vector<T>& choices) {
-    return choices[static_cast<std::size_t>(below(static_cast<int>(choices.size())))];
-  }
-
- private:
-  std::uint64_t state_;
-};
 
 const std::vector<std::string> REAL_WORDS = {
     "X",     "Y",     "Z",     "T",     "DT",    "SUM",    "TEMP",  "XMAX",  "XMIN",   "ALPHA",
@@ -765,28 +737,37 @@ std::string generateFortran(std::size_t bytes) {
 
 #ifndef FXREF_GENERATOR_LIBRARY
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fxref_generate SIZE_MB OUTPUT\n");
+  // --library: the style of the large numerical libraries (generate_library.cpp).
+  const bool library = argc == 4 && std::strcmp(argv[1], "--library") == 0;
+  if (argc != 3 && !library) {
+    std::fprintf(stderr, "usage: fxref_generate [--library] SIZE_MB OUTPUT\n");
     return 64;
   }
+  const char* size = argv[argc - 2];
+  const char* path = argv[argc - 1];
   char* end = nullptr;
-  const double megabytes = std::strtod(argv[1], &end);
+  const double megabytes = std::strtod(size, &end);
   if (*end != '\0' || !(megabytes > 0)) {
     std::fprintf(stderr, "fxref_generate: SIZE_MB must be a number greater than 0\n");
     return 64;
   }
-  std::FILE* out = std::fopen(argv[2], "wb");
+  std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {
-    std::perror(argv[2]);
+    std::perror(path);
     return 1;
   }
   bool ok = true;
-  fxref::bench::generateFortran(
-      static_cast<std::size_t>(megabytes * 1e6), [&](std::string_view unit) {
-        ok = ok && std::fwrite(unit.data(), 1, unit.size(), out) == unit.size();
-      });
+  const auto write = [&](std::string_view unit) {
+    ok = ok && std::fwrite(unit.data(), 1, unit.size(), out) == unit.size();
+  };
+  const auto bytes = static_cast<std::size_t>(megabytes * 1e6);
+  if (library) {
+    fxref::bench::generateLibraryFortran(bytes, write);
+  } else {
+    fxref::bench::generateFortran(bytes, write);
+  }
   if (std::fclose(out) != 0 || !ok) {
-    std::perror(argv[2]);
+    std::perror(path);
     return 1;
   }
   return 0;

@@ -21,7 +21,7 @@ std::string described(const Failure& failure) {
 
 }  // namespace
 
-Resolution UnattendedFailures::handle(const Failure& failure) {
+Answer UnattendedFailures::handle(const Failure& failure) {
   if (first_) {
     second_ = failure;
     throw TrapFailed{failure};
@@ -35,9 +35,9 @@ FileRunResult listOneFile(const std::string& fileName, PrinterChannel& printer, 
   UnwatchedConsole console;
   UnattendedFailures failures;
   // The driver's tables are large: made for the run, not on the stack.
-  auto driver = std::make_unique<RunDriver>(console, printer, source, clock, failures);
+  auto driver = std::make_unique<RunDriver>(console, printer, source, clock);
   driver->nameFirstFile(fileName);
-  const RunEnd end = driver->run();
+  const RunEnd end = driver->run(failures);
   FileRunResult result;
   if (end == RunEnd::Normal) return result;
   result.status = end == RunEnd::TrapFailed ? FILE_STOP_FAILED : FILE_STOPPED;

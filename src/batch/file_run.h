@@ -27,7 +27,7 @@ inline constexpr int FILE_OUTPUT_LOST = 4;  // listed, but not all of it reached
 // a failure while it handles one.
 class UnattendedFailures : public FailureHandler {
  public:
-  Resolution handle(const Failure& failure) override;
+  Answer handle(const Failure& failure) override;
 
   const std::optional<Failure>& first() const { return first_; }
   const std::optional<Failure>& whileStopping() const { return second_; }

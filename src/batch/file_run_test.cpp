@@ -4,9 +4,9 @@
 
 #include "driver/run_driver.h"
 #include "platform/failure_codes.h"
-#include "platform/scripted_console.h"
 #include "platform/scripted_printer_port.h"
 #include "platform/scripted_source_file.h"
+#include "testing/run_rig.h"
 
 namespace fxref {
 namespace {
@@ -15,16 +15,11 @@ constexpr std::string_view PROGRAM = "      X = 1\r\n      END\r\n      Y = 2\r\
 
 // The paper of the program's run with the operator, the file named on the command line.
 std::string paperOfAnOrdinaryRun(const std::string& name, std::string_view program = PROGRAM) {
-  ScriptedConsole console;
-  ScriptedPrinterPort port;
-  PrinterChannel printer(port);
-  ScriptedSourceFile source;
-  source.addFile(name, std::string(program));
-  FixedClock clock{{3, 14, 2024, 9, 5, 30}};
-  RunDriver driver(console, printer, source, clock);
-  driver.nameFirstFile(name);
-  EXPECT_EQ(driver.run(), RunEnd::Normal);
-  return port.printed();
+  test_support::RunRig rig;
+  rig.source.addFile(name, std::string(program));
+  rig.firstFile = name;
+  EXPECT_EQ(rig.run(), RunEnd::Normal);
+  return rig.port.printed();
 }
 
 TEST(FileRunTest, ListsTheFileAsTheProgramsOwnRunDoes) {

@@ -5,8 +5,7 @@
 namespace fxref {
 
 std::string printerFileFor(std::string_view directory, std::string_view programName) {
-  std::string file(directory);
-  if (file.empty()) file = ".";
+  std::string file(directory.empty() ? std::string_view(".") : directory);
   if (file.back() != '/') file += '/';
   bool first = true;
   for (std::size_t start = 0; start <= programName.size();) {
@@ -17,7 +16,11 @@ std::string printerFileFor(std::string_view directory, std::string_view programN
     if (part.empty() || part == ".") continue;
     if (!first) file += '/';
     first = false;
-    file += part == ".." ? std::string_view("__") : part;
+    if (part == "..") {
+      file += "__";
+    } else {
+      file.append(part.data(), part.size());
+    }
   }
   file += PRINTER_FILE_SUFFIX;
   return file;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
 #include "platform/transcript_console.h"
+#include "testing/thread_state.h"
 
 namespace fxref {
 namespace {
@@ -359,8 +359,9 @@ TEST(TranscriptConsoleDeathTest, ASignalEndsTheWaitForAReply) {
     int input[2];
     if (::pipe(input) != 0) std::_Exit(3);
     TranscriptConsole console(STDERR_FILENO, input[0]);
-    std::thread operatorGivesUp([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The signal comes once the console waits for the reply.
+    std::thread operatorGivesUp([waiting = test_support::threadId()] {
+      if (!test_support::waitUntilInPoll(waiting)) std::_Exit(4);
       ::kill(::getpid(), SIGTERM);
     });
     operatorGivesUp.detach();
@@ -392,11 +393,12 @@ class TerminalInputTest : public TranscriptConsoleTest {
     if (master_ >= 0) ::close(master_);
     TranscriptConsoleTest::TearDown();
   }
-  // The operator types, a moment after the console has begun to wait.
+  // The operator types once the console waits for input.
   void typeLater(std::string keys) {
-    typist_ = std::thread([this, keys] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    typist_ = std::thread([this, keys, waiting = test_support::threadId()] {
+      const bool waits = test_support::waitUntilInPoll(waiting);
       (void)!::write(master_, keys.data(), keys.size());
+      EXPECT_TRUE(waits) << "the console never waited for input";
     });
   }
   void typistDone() {

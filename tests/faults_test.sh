@@ -472,6 +472,37 @@ case $case in
     expect_empty err.txt
     ;;
 
+  signal_ends_a_run_over_many_files)
+    # A terminating signal ends a run over many files: the file being listed ends as a
+    # single run would, no file after it is begun, and the status is 128 + the signal.
+    # The second file is a FIFO that nobody writes, so the run is held there once the
+    # first is listed; the signal goes to fxref alone, which sends it on.
+    cp PROG.FOR a.f
+    cp PROG.FOR c.f
+    for way in directory printer; do
+      rm -rf out out.prn held.f
+      mkfifo held.f
+      if [ "$way" = directory ]; then
+        start --output-dir out -j 1 a.f ./held.f c.f </dev/null >console.txt 2>err.txt
+        listed=out/a.f.PRN
+      else
+        start --printer out.prn a.f ./held.f c.f </dev/null >console.txt 2>err.txt
+        listed=out.prn
+      fi
+      wait_until has_text "$listed" " CROSS REFERENCE LISTING " || fail "$way: a.f was not listed"
+      kill -s TERM "$pid"
+      finish
+      expect_status "$status" 143 "$way"
+      expect_empty console.txt
+      expect_empty err.txt
+      if [ "$way" = directory ]; then
+        [ ! -e out/c.f.PRN ] || fail "$way: c.f was begun after the signal"
+      elif grep -qF "PROGRAM NAME:c.f" out.prn; then
+        fail "$way: c.f was begun after the signal"
+      fi
+    done
+    ;;
+
   signal_at_the_prompt)
     mkfifo input
     for signal in INT TERM HUP; do

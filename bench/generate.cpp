@@ -770,7 +770,8 @@ bool writeCodeBase(Generator generate, std::size_t bytes, const std::string& dir
     // File k (from 0) ends at the first unit end past (k + 1) shares; the last takes
     // the rest.
     if (ok && written + 1 < files &&
-        total >= static_cast<std::size_t>(written + 1) * (bytes / static_cast<std::size_t>(files))) {
+        total >=
+            static_cast<std::size_t>(written + 1) * (bytes / static_cast<std::size_t>(files))) {
       put();
     }
   });

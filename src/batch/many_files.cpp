@@ -218,8 +218,8 @@ int listIntoDirectory(const ManyFiles& run, const std::vector<std::optional<std:
     programPaths.insert(resolved(*names[i]));
   }
   if (const auto clash = printerFileClash(directory, listed)) {
-    refuse(listed[clash->first] + " and " + listed[clash->second] + " would share the printer file " +
-           printerFileFor(directory, listed[clash->first]));
+    refuse(listed[clash->first] + " and " + listed[clash->second] +
+           " would share the printer file " + printerFileFor(directory, listed[clash->first]));
     return MANY_FILES_REFUSED;
   }
   std::vector<std::string> printerFiles;

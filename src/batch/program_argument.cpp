@@ -17,7 +17,8 @@ std::optional<std::string> replyFileName(std::string_view argument) {
 ProgramArgument resolveProgramArgument(std::string_view argument, const Findable& findable) {
   const std::string text(argument);
   const std::size_t slash = argument.rfind('/');
-  const std::string_view last = slash == std::string_view::npos ? argument : argument.substr(slash + 1);
+  const std::string_view last =
+      slash == std::string_view::npos ? argument : argument.substr(slash + 1);
   const bool hasExtension = last.find('.') != std::string_view::npos;
   if (slash == std::string_view::npos && !hasExtension) return {ProgramArgument::Form::Reply, text};
   if (findable(text)) return {ProgramArgument::Form::File, text};

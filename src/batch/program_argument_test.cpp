@@ -10,8 +10,8 @@ namespace {
 // The forms of a program named on the command line, against a file system holding the
 // files below, and the file that each one opens.
 TEST(ProgramArgumentTest, EachFormOfNameOpensItsFile) {
-  const std::set<std::string> files = {"SAMPLE",    "SAMPLE.FOR",       "covar.f",
-                                       "LAPACK.FOR", "src/DGESVD.FOR", "src/README",
+  const std::set<std::string> files = {"SAMPLE",      "SAMPLE.FOR",     "covar.f",
+                                       "LAPACK.FOR",  "src/DGESVD.FOR", "src/README",
                                        "PROG.V2.FOR", "a,b.f",          "examples/SAMPLE.FOR"};
   const Findable findable = [&](const std::string& name) { return files.count(name) > 0; };
   using Form = ProgramArgument::Form;

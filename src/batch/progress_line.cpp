@@ -6,8 +6,7 @@ namespace fxref {
 
 std::string progressLine(std::size_t done, std::size_t total,
                          std::chrono::duration<double> elapsed) {
-  std::string line =
-      "fxref: " + std::to_string(done) + " of " + std::to_string(total) + " files";
+  std::string line = "fxref: " + std::to_string(done) + " of " + std::to_string(total) + " files";
   if (elapsed.count() >= 0.1) {
     const double rate = static_cast<double>(done) / elapsed.count();
     char shown[48];

@@ -10,6 +10,7 @@ namespace fxref {
 
 // "fxref: 1200 of 2000 files, 850 files/s"; the rate once a tenth of a second has
 // passed, with one decimal below 10 files a second.
-std::string progressLine(std::size_t done, std::size_t total, std::chrono::duration<double> elapsed);
+std::string progressLine(std::size_t done, std::size_t total,
+                         std::chrono::duration<double> elapsed);
 
 }  // namespace fxref

@@ -102,8 +102,11 @@ TEST(CommandLine, ManyFilesAndTheirOptions) {
       {{"-j4", "--output-dir", "o", "a.f"}, {"a.f"}, "o", 4},
       {{"-j=2", "--jobs", "3", "a.f", "b.f"}, {"a.f", "b.f"}, std::nullopt, 3},
       {{"--jobs=1024", "a.f", "b.f"}, {"a.f", "b.f"}, std::nullopt, 1024},
-      {{"--printer", "all.prn", "a.f", "b.f", "c.f"}, {"a.f", "b.f", "c.f"}, std::nullopt,
-       std::nullopt, "all.prn"},
+      {{"--printer", "all.prn", "a.f", "b.f", "c.f"},
+       {"a.f", "b.f", "c.f"},
+       std::nullopt,
+       std::nullopt,
+       "all.prn"},
   };
   for (const Row& row : rows) {
     const auto parsed = parse(row.arguments);
@@ -210,9 +213,9 @@ TEST(CommandLine, HelpAndVersionEndTheProgramWithStatus0) {
 TEST(CommandLine, HelpNamesEveryOptionAndTheTimeOutsRange) {
   const auto parsed = parse({"--help"});
   const std::string& help = std::get<EarlyExit>(parsed).standardOutput;
-  for (const char* part : {"--printer DEST", "--printer-timeout SECONDS", "--output-dir DIR",
-                           "-j N, --jobs N", "--help, --version",
-                           "from 0.001 to 31536000 (365 days), default 30"}) {
+  for (const char* part :
+       {"--printer DEST", "--printer-timeout SECONDS", "--output-dir DIR", "-j N, --jobs N",
+        "--help, --version", "from 0.001 to 31536000 (365 days), default 30"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }

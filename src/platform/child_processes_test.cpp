@@ -39,7 +39,6 @@ struct Recorder : ChildProcesses::Events {
   int ticks = 0;
 };
 
-
 class ChildProcessesTest : public test_support::ScratchDirectoryTest {
  protected:
   // Appends one mark to the shared log; returns the log's size afterwards.
@@ -66,8 +65,8 @@ TEST_F(ChildProcessesTest, EachJobEndsWithItsOwnStatusAndItsOwnLines) {
         return static_cast<int>(job * 10);
       },
       events, 1h);
-  EXPECT_EQ(events.statuses, (std::map<std::size_t, int>{
-                                 {0, 0}, {1, 10}, {2, 20}, {3, 128 + SIGKILL}, {4, 40}}));
+  EXPECT_EQ(events.statuses,
+            (std::map<std::size_t, int>{{0, 0}, {1, 10}, {2, 20}, {3, 128 + SIGKILL}, {4, 40}}));
   for (std::size_t job : {0u, 1u, 2u}) {
     const std::string n = std::to_string(job);
     EXPECT_EQ(events.text[job], "first of " + n + "\nsecond of " + n + "\n");
@@ -137,8 +136,7 @@ TEST_F(ChildProcessesTest, ManyAtATimeRunTheJobsSideBySide) {
         return 0;
       },
       events, 1h);
-  EXPECT_EQ(events.statuses,
-            (std::map<std::size_t, int>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
+  EXPECT_EQ(events.statuses, (std::map<std::size_t, int>{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
 }
 
 // A terminating signal that reaches this process is sent on to the children that run,
@@ -163,9 +161,9 @@ TEST_F(ChildProcessesTest, ASignalIsSentOnToTheChildrenAndEndsTheRun) {
           },
           events, 1h);
     } catch (const RunInterrupted& end) {
-      const bool asExpected = end.signal == SIGTERM &&
-                              events.statuses == std::map<std::size_t, int>{{0, 128 + SIGTERM},
-                                                                            {1, 128 + SIGTERM}};
+      const bool asExpected =
+          end.signal == SIGTERM &&
+          events.statuses == std::map<std::size_t, int>{{0, 128 + SIGTERM}, {1, 128 + SIGTERM}};
       std::_Exit(asExpected ? 0 : 2);
     }
     std::_Exit(3);
@@ -175,7 +173,8 @@ TEST_F(ChildProcessesTest, ASignalIsSentOnToTheChildrenAndEndsTheRun) {
 
 TEST_F(ChildProcessesTest, NoJobsNoChildren) {
   Recorder events;
-  ChildProcesses::runAll(0, 4, [](std::size_t, const ChildProcesses::Outbox&) { return 1; }, events, 1h);
+  ChildProcesses::runAll(
+      0, 4, [](std::size_t, const ChildProcesses::Outbox&) { return 1; }, events, 1h);
   EXPECT_TRUE(events.statuses.empty());
   EXPECT_EQ(events.ticks, 0);
 }

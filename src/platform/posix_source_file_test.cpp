@@ -197,18 +197,14 @@ TEST_F(PosixSourceFileTest, FindableIsWhatOpenWouldFind) {
     std::string name;
     bool findable;
   } rows[] = {
-      {path("covar.f"), true},
-      {path("COVAR.F"), true},  // the one match ignoring case
-      {path("TWO.FOR"), false},  // two matches
-      {path("Two.for"), true},
-      {path("DIR.FOR"), false},
-      {path("PIPE.FOR"), true},
-      {"/dev/null", true},
-      {path("MISSING.FOR"), false},
-      {path("covar.f/X"), false},
+      {path("covar.f"), true},  {path("COVAR.F"), true},  // the one match ignoring case
+      {path("TWO.FOR"), false},                           // two matches
+      {path("Two.for"), true},  {path("DIR.FOR"), false},     {path("PIPE.FOR"), true},
+      {"/dev/null", true},      {path("MISSING.FOR"), false}, {path("covar.f/X"), false},
       {path(".FOR"), false},
   };
-  for (const auto& row : rows) EXPECT_EQ(PosixSourceFile::findable(row.name), row.findable) << row.name;
+  for (const auto& row : rows)
+    EXPECT_EQ(PosixSourceFile::findable(row.name), row.findable) << row.name;
 }
 
 TEST_F(PosixSourceFileTest, OpeningAgainReplacesTheOpenFile) {

@@ -1,5 +1,6 @@
 // fxref: command line -> platform -> run -> exit status.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,7 @@
 #include "platform/printer_ports.h"
 #include "platform/terminal_console.h"
 #include "platform/transcript_console.h"
+#include "views/views.h"
 
 #ifndef FXREF_VERSION
 #define FXREF_VERSION "unknown"
@@ -72,12 +74,46 @@ bool acceptedBesideThePrinter(const fxref::ProgramArgument& argument,
   return true;
 }
 
+// The JSON file never goes over the program it describes, nor over the printer's file.
+bool acceptedAsTheJsonFile(const fxref::RunOptions& options,
+                           const std::optional<fxref::ProgramArgument>& argument,
+                           const fxref::SystemPrinterPort& port) {
+  if (!options.json || *options.json == "-") return true;
+  struct stat status;
+  if (::stat(options.json->c_str(), &status) != 0) return true;  // a new file
+  const std::optional<fxref::FileIdentity> json = fxref::contentsIdentity(status);
+  if (!json) return true;
+  // The program's file, as the dialogue forms it from the reply or as it stands.
+  const std::optional<std::string> name = argument ? fxref::fileNameOf(*argument) : std::nullopt;
+  const std::optional<fxref::FileIdentity> program =
+      name ? fxref::PosixSourceFile::identify(*name) : std::nullopt;
+  const char* other = program == json          ? "the program"
+                      : port.writesInto(*json) ? "the printer's file"
+                                               : nullptr;
+  if (other == nullptr) return true;
+  std::fprintf(stderr, "fxref: --json %s is %s: the JSON would write over it\n",
+               options.json->c_str(), other);
+  return false;
+}
+
 // The terminal when standard input and output are both terminals; otherwise, and
 // when the terminal cannot be set up, the transcript (also set in transcript). With the
 // listing on standard output the dialogue goes to standard error.
 std::unique_ptr<fxref::Console> openConsole(const fxref::RunOptions& options,
                                             fxref::SystemPrinterPort& port,
                                             fxref::TranscriptConsole*& transcript) {
+  // A run with views asks nothing: every question meets the end of the input, and
+  // what the console says goes to standard error, away from a JSON on standard output.
+  if (options.html || options.json) {
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing < 0) {
+      std::fprintf(stderr, "fxref: /dev/null cannot be opened: %s\n", std::strerror(errno));
+      std::exit(fxref::EXIT_TRAP_FAILED);
+    }
+    auto console = std::make_unique<fxref::TranscriptConsole>(2, nothing);
+    transcript = console.get();
+    return console;
+  }
   if (options.printer != "-" && isatty(0) && isatty(1)) {
     if (auto terminal = fxref::TerminalConsole::open()) {
       // A printer command's own words (a spooler's request id) must not be drawn over
@@ -128,6 +164,15 @@ int main(int argc, char** argv) {
   std::unique_ptr<fxref::SystemPrinterPort> port =
       fxref::makePrinterPort(options.printer, options.printerTimeout);
   if (program && !acceptedBesideThePrinter(*program, *port)) return fxref::EXIT_USAGE;
+  if (!acceptedAsTheJsonFile(options, program, *port)) return fxref::EXIT_USAGE;
+  std::unique_ptr<fxref::FileViews> views;
+  if (options.html || options.json) {
+    views = std::make_unique<fxref::FileViews>(options.html, options.json);
+    if (const std::string problem = views->problem(); !problem.empty()) {
+      std::fprintf(stderr, "fxref: %s\n", problem.c_str());
+      return fxref::EXIT_OUTPUT_LOST;
+    }
+  }
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
 
@@ -138,8 +183,10 @@ int main(int argc, char** argv) {
   fxref::TranscriptConsole* transcript = nullptr;
   std::unique_ptr<fxref::Console> console = openConsole(options, *port, transcript);
   // Quiet when all is well: a scripted run of a program named on the command line says
-  // nothing unless it asks something or does not end normally.
-  const bool quiet = program && transcript != nullptr && isatty(STDIN_FILENO) != 1;
+  // nothing unless it asks something or does not end normally. A run with views reads
+  // its answers from nowhere, as a script whose input has ended.
+  const bool quiet =
+      program && transcript != nullptr && (views != nullptr || isatty(STDIN_FILENO) != 1);
   if (quiet) transcript->holdUntilAsked();
 
   int status;
@@ -150,10 +197,12 @@ int main(int argc, char** argv) {
         program && !asItStands ? std::optional<std::string>(program->text) : std::nullopt);
     if (asItStands) driver->nameFirstFile(program->text);
     fxref::ErrorRecovery trap(*console, driver->programName());
+    if (views) driver->listen(views->listener());
     status = fxref::exitStatus(driver->run(trap));
   } catch (const fxref::RunInterrupted& interrupted) {
     status = 128 + interrupted.signal;
   }
+  if (views) views->finish();
   if (quiet && status == 0) transcript->dropHeld();
 
   // Every way out: the source closed, what the printer still holds sent, the terminal
@@ -168,6 +217,10 @@ int main(int argc, char** argv) {
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     std::fprintf(stderr, "fxref: %s\n", problem.c_str());
     // The run went through, but not all of its output reached the printer.
+    if (status == 0) status = fxref::EXIT_OUTPUT_LOST;
+  }
+  if (views && !views->problem().empty()) {
+    std::fprintf(stderr, "fxref: %s\n", views->problem().c_str());
     if (status == 0) status = fxref::EXIT_OUTPUT_LOST;
   }
   return status;

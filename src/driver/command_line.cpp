@@ -35,6 +35,10 @@ constexpr std::string_view HELP =
     "  --printer-timeout SECONDS\n"
     "                           a printer that accepts nothing for SECONDS has timed out;\n"
     "                           from 0.001 to 31536000 (365 days), default 30\n"
+    "  --html DIR               also writes DIR/index.html and a page for each unit: its\n"
+    "                           listing, each word a link to its row of the unit's table\n"
+    "  --json FILE              also writes the cross reference as JSON to FILE (- for\n"
+    "                           standard output); with either, the run asks nothing\n"
     "  --help, --version        this text; the version and the license\n"
     "\n"
     "In a terminal the 80x25 console is shown at the top left of the screen. When\n"
@@ -125,7 +129,7 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
     const bool joinedJobs = name.size() > 2 && name.starts_with("-j") && name[2] != '-';
     if (joinedJobs) name = "-j";
     if (name != "--printer" && name != "--printer-timeout" && name != "--output-dir" &&
-        name != "-j" && name != "--jobs") {
+        name != "-j" && name != "--jobs" && name != "--html" && name != "--json") {
       return usageError("unknown option '" + std::string(argument) + "'");
     }
     std::string value;
@@ -152,6 +156,12 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
         return usageError(std::string(name) + " takes a number of files at a time from 1 to " +
                           std::to_string(MAX_JOBS) + ", not '" + value + "'");
       }
+    } else if (name == "--html") {
+      if (value.empty()) return usageError("--html needs a folder");
+      options.html = std::move(value);
+    } else if (name == "--json") {
+      if (value.empty()) return usageError("--json needs a file, or - for standard output");
+      options.json = std::move(value);
     } else {
       const std::optional<std::chrono::milliseconds> timeout = parseTimeout(value);
       if (!timeout) {
@@ -171,6 +181,15 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
     options.program = std::move(programs.front());
   } else {
     options.files = std::move(programs);
+  }
+  if ((options.html || options.json) && !options.files.empty()) {
+    return usageError("--html and --json list one PROGRAM, not several FILEs");
+  }
+  if ((options.html || options.json) && !options.program) {
+    return usageError("--html and --json need the PROGRAM: a run with views asks nothing");
+  }
+  if (options.json == "-" && options.printer == "-") {
+    return usageError("--json - and --printer - cannot both write standard output");
   }
   return options;
 }

@@ -25,6 +25,7 @@ inline constexpr int EXIT_USAGE = 64;
 inline constexpr std::string_view USAGE =
     "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [PROGRAM]\n"
     "       fxref [--printer DEST | --output-dir DIR] [-j N] [options] FILE...\n"
+    "       fxref [--html DIR] [--json FILE] [--printer DEST] PROGRAM\n"
     "       fxref --help | --version\n";
 
 // Runs at a time into a directory of printer files (-j): from 1 to as many as there are
@@ -45,6 +46,9 @@ struct RunOptions {
   std::vector<std::string> files;
   std::optional<std::string> outputDirectory;  // --output-dir
   std::optional<int> jobs;                     // -j, --jobs
+  // The views: --html DIR, --json FILE (- for standard output).
+  std::optional<std::string> html;
+  std::optional<std::string> json;
 
   bool operator==(const RunOptions&) const = default;
 };
@@ -64,7 +68,9 @@ struct EarlyExit {
 // standard error, status 64. After "--" every argument is a program. One program is
 // the PROGRAM of a run with the dialogue; two or more, or --output-dir, are the files
 // of a run over many files. A later --printer, --printer-timeout, --output-dir or -j
-// takes the place of an earlier one.
+// takes the place of an earlier one. A run with views asks nothing, so it needs the
+// PROGRAM, and lists one program only; and standard output takes one of the listing
+// and the JSON, not both.
 std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string_view> arguments,
                                                      std::string_view version);
 

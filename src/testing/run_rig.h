@@ -206,6 +206,7 @@ class RunRig : private StepObserver {
 
   void makeDriver(std::optional<std::string> firstReply) {
     driver_ = std::make_unique<RunDriver>(console_, printer, source_, clock, std::move(firstReply));
+    if (firstFile) driver_->nameFirstFile(*firstFile);
     driver_->observeSteps(this);
   }
 
@@ -224,6 +225,8 @@ class RunRig : private StepObserver {
   FixedClock clock{CLOCK};
   // The channel the run prints through.
   PrinterChannel printer{port_};
+  // A file named on the command line as it stands, the first answer of every run.
+  std::optional<std::string> firstFile;
 
  private:
   std::unique_ptr<RunDriver> driver_;

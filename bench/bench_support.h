@@ -65,7 +65,7 @@ class DroppingConsole : public Console {
 // Nothing fails on these stand-ins, so the trap is never asked.
 class UnreachableHandler : public FailureHandler {
  public:
-  Resolution handle(const Failure&) override { std::abort(); }
+  Answer handle(const Failure&) override { std::abort(); }
 };
 
 }  // namespace fxref::bench

@@ -1,6 +1,11 @@
-// fxref_generate SIZE_MB OUTPUT: writes about SIZE_MB megabytes (10^6 bytes) of
-// realistic fixed-form FORTRAN to OUTPUT, the same bytes for the same size on every
-// machine. The benchmarks use the same generator in memory (generate.h).
+// fxref_generate [--library] SIZE_MB OUTPUT: writes about SIZE_MB megabytes (10^6
+// bytes) of realistic fixed-form FORTRAN to OUTPUT, the same bytes for the same size on
+// every machine; with --library, in the style of the large numerical libraries. The
+// benchmarks use the same generators in memory (generate.h).
+// fxref_generate [--library] SIZE_MB DIRECTORY FILES: the same text as a code base,
+// DIRECTORY/f0001.f and on, the units dealt out in order so that each file ends at
+// the first unit end past its share of the bytes: FILES files, or fewer where one
+// unit is larger than several shares.
 #include "generate.h"
 
 #include <algorithm>
@@ -14,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "random.h"
+
 namespace fxref::bench {
 namespace {
 
@@ -23,37 +30,6 @@ constexpr int MIN_STATEMENTS = 20;
 constexpr int MAX_STATEMENTS = 3000;
 // Fortran 77 allows 19 continuation lines; long declarations are split before that.
 constexpr int MAX_CONTINUATIONS = 19;
-
-// splitmix64: fully specified, so the text is the same everywhere (the standard
-// library's distributions are not).
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-  // 0 to n - 1.
-  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-  int between(int low, int high) { return low + below(high - low + 1); }
-  bool percent(int p) { return below(100) < p; }
-  // 0 to n - 1, the front far more often than the back, as names are used in code:
-  // a few loop indices and accumulators everywhere, most names a few times.
-  int skewed(int n) {
-    const double u = unit();
-    return std::min(n - 1, static_cast<int>(n * u * u * u));
-  }
-  template <typename T>
-  const T& pick(const std::vector<T>& choices) {
-    return choices[static_cast<std::size_t>(below(static_cast<int>(choices.size())))];
-  }
-
- private:
-  std::uint64_t state_;
-};
 
 const std::vector<std::string> REAL_WORDS = {
     "X",     "Y",     "Z",     "T",     "DT",    "SUM",    "TEMP",  "XMAX",  "XMIN",   "ALPHA",
@@ -764,29 +740,88 @@ std::string generateFortran(std::size_t bytes) {
 }  // namespace fxref::bench
 
 #ifndef FXREF_GENERATOR_LIBRARY
+namespace {
+
+using Generator = void (*)(std::size_t, const std::function<void(std::string_view)>&);
+
+// The text in files of about bytes / files each, cut after whole units; false (said on
+// standard error) when a file cannot be written.
+bool writeCodeBase(Generator generate, std::size_t bytes, const std::string& directory,
+                   long files) {
+  std::string file;
+  std::size_t total = 0;
+  long written = 0;
+  bool ok = true;
+  const auto put = [&] {
+    char name[32];
+    std::snprintf(name, sizeof name, "/f%04ld.f", ++written);
+    const std::string path = directory + name;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size() ||
+        std::fclose(out) != 0) {
+      std::perror(path.c_str());
+      ok = false;
+    }
+    file.clear();
+  };
+  generate(bytes, [&](std::string_view unit) {
+    file.append(unit);
+    total += unit.size();
+    // File k (from 0) ends at the first unit end past (k + 1) shares; the last takes
+    // the rest.
+    if (ok && written + 1 < files &&
+        total >=
+            static_cast<std::size_t>(written + 1) * (bytes / static_cast<std::size_t>(files))) {
+      put();
+    }
+  });
+  if (ok && !file.empty()) put();
+  if (ok) std::fprintf(stderr, "fxref_generate: %zu bytes in %ld files\n", total, written);
+  return ok;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fxref_generate SIZE_MB OUTPUT\n");
+  // --library: the style of the large numerical libraries (generate_library.cpp).
+  const bool library = argc >= 2 && std::strcmp(argv[1], "--library") == 0;
+  const int operands = argc - 1 - (library ? 1 : 0);
+  if (operands != 2 && operands != 3) {
+    std::fprintf(stderr,
+                 "usage: fxref_generate [--library] SIZE_MB OUTPUT\n"
+                 "       fxref_generate [--library] SIZE_MB DIRECTORY FILES\n");
     return 64;
   }
+  const char* size = argv[library ? 2 : 1];
+  const char* path = argv[library ? 3 : 2];
   char* end = nullptr;
-  const double megabytes = std::strtod(argv[1], &end);
+  const double megabytes = std::strtod(size, &end);
   if (*end != '\0' || !(megabytes > 0)) {
     std::fprintf(stderr, "fxref_generate: SIZE_MB must be a number greater than 0\n");
     return 64;
   }
-  std::FILE* out = std::fopen(argv[2], "wb");
+  const auto bytes = static_cast<std::size_t>(megabytes * 1e6);
+  const Generator generate = library ? Generator{fxref::bench::generateLibraryFortran}
+                                     : Generator{fxref::bench::generateFortran};
+  if (operands == 3) {
+    const long files = std::strtol(argv[argc - 1], &end, 10);
+    if (*end != '\0' || files < 1 || files > 9999) {
+      std::fprintf(stderr, "fxref_generate: FILES must be a number from 1 to 9999\n");
+      return 64;
+    }
+    return writeCodeBase(generate, bytes, path, files) ? 0 : 1;
+  }
+  std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {
-    std::perror(argv[2]);
+    std::perror(path);
     return 1;
   }
   bool ok = true;
-  fxref::bench::generateFortran(
-      static_cast<std::size_t>(megabytes * 1e6), [&](std::string_view unit) {
-        ok = ok && std::fwrite(unit.data(), 1, unit.size(), out) == unit.size();
-      });
+  generate(bytes, [&](std::string_view unit) {
+    ok = ok && std::fwrite(unit.data(), 1, unit.size(), out) == unit.size();
+  });
   if (std::fclose(out) != 0 || !ok) {
-    std::perror(argv[2]);
+    std::perror(path);
     return 1;
   }
   return 0;

@@ -22,4 +22,8 @@ void generateFortran(std::size_t bytes, const std::function<void(std::string_vie
 // The same text as one string.
 std::string generateFortran(std::size_t bytes);
 
+// Like generateFortran, routine by routine, in the style of the large numerical
+// libraries (generate_library.cpp).
+void generateLibraryFortran(std::size_t bytes, const std::function<void(std::string_view)>& sink);
+
 }  // namespace fxref::bench

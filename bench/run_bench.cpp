@@ -14,6 +14,7 @@
 
 #include "bench_support.h"
 #include "counting_allocator.h"
+#include "driver/error_recovery.h"
 #include "driver/run_driver.h"
 #include "generate.h"
 #include "platform/clock.h"
@@ -86,12 +87,13 @@ void wholeRun(benchmark::State& state) {
   ConsoleKind console;
   FixedClock clock(ClockReading{3, 14, 2024, 9, 5, 30});
   RunDriver driver(console, printer, file, clock);
-  if (driver.run() != RunEnd::Normal) state.SkipWithError("the run did not end normally");
+  ErrorRecovery trap(console, driver.programName());
+  if (driver.run(trap) != RunEnd::Normal) state.SkipWithError("the run did not end normally");
   const std::uint64_t printedBefore = port.bytes();
   std::uint64_t allocations = 0;
   for (auto _ : state) {
     const std::uint64_t before = bench::allocationCount();
-    benchmark::DoNotOptimize(driver.run());
+    benchmark::DoNotOptimize(driver.run(trap));
     allocations += bench::allocationCount() - before;
   }
   const auto runs = static_cast<double>(state.iterations());

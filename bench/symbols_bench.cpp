@@ -108,17 +108,15 @@ void BM_FindInFullTable(benchmark::State& state) {
 }
 BENCHMARK(BM_FindInFullTable);
 
-// One name sought again and again from the same start: the branch predictor learns
-// every turn of both searches, so this is what a find costs when none is guessed wrong.
+// One name sought again and again: the branch predictor learns every turn of the
+// search, so this is what a find costs when none is guessed wrong.
 void BM_FindOneNameAgain(benchmark::State& state) {
   const std::vector<Occurrence> stream = unitStream(vocabulary(), 3000);
   Tables tables;
   tables.recordUnit(stream);
   const std::string name(tables.table.name(tables.unit.symbolCount / 2 + 1));
-  const int start = tables.unit.symbolCount / 7 + 1;
   std::int64_t finds = 0;
   for (auto _ : state) {
-    tables.table.lastPosition = start;
     benchmark::DoNotOptimize(tables.table.find(name));
     ++finds;
   }

@@ -28,9 +28,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "driver/error_recovery.h"
 #include "driver/run_driver.h"
 #include "driver/sites.h"
 #include "fuzz_check.h"
@@ -41,6 +42,7 @@
 #include "reading_model.h"
 #include "table_model.h"
 #include "testing/paper_model.h"
+#include "testing/run_rig.h"
 
 namespace {
 
@@ -49,13 +51,13 @@ using fuzz::TableModel;
 using test_support::LineModel;
 using test_support::ModelOp;
 using test_support::ModelStep;
+using test_support::RunRig;
 
 constexpr std::string_view FIX_PROMPT = "FIX THE PRINTER AND STRIKE A KEY WHEN READY ";
 constexpr std::string_view ERROR_TEXT = "ERROR=";
 constexpr std::string_view MISSING_TEXT = "PROGRAM ";
 constexpr std::string_view TITLE = " CROSS REFERENCE LISTING ";
 constexpr std::string_view NOTICE = " REFERENCES NOT RECORDED, TABLE FULL:";
-constexpr ClockReading CLOCK = {3, 14, 2024, 9, 5, 30};
 
 const int PRINTER_SITES[] = {
     SITE_PRINTER_WIDTH,   SITE_PAGE_HEADER,         SITE_NUMBERED_LINE,   SITE_UNNUMBERED_LINE,
@@ -173,7 +175,7 @@ Scenario decode(const std::uint8_t* data, std::size_t size) {
 
 // The echo of a token is the only step the scanner performs; here nothing fails.
 struct NoFailureExpected : FailureHandler {
-  Resolution handle(const Failure&) override {
+  Answer handle(const Failure&) override {
     FUZZ_CHECK(false && "a step of the model failed");
     return Resolution::StopRun;
   }
@@ -292,192 +294,37 @@ class PaperOracle {
 // ---------------------------------------------------------------------------------
 // The run over the scripted platform, with a log of everything that happened.
 
-struct Event {
-  enum Kind { Step, Printer, Clear, Move, Write, Echo, LineEnd, Read, Key, SourceOp };
-  explicit Event(Kind kind, std::string text = {}) : kind(kind), text(std::move(text)) {}
-
-  Kind kind;
-  bool failed = false;
-  std::string text;       // Printer: the bytes; Write: the item; Read: the line
-  int site = 0;           // Step
-  bool answered = false;  // Read: a line was read; Key: a key was struck
-  int code = 0;           // the failure code of a failed operation
-
-  bool onConsole() const { return kind != Step && kind != Printer && kind != SourceOp; }
-};
-
+using Event = test_support::RunEvent;
 using EventLog = std::vector<Event>;
 
-// Runs an operation of a device and logs it, failed or not.
-template <typename Operation>
-auto logged(EventLog& log, Event event, Operation&& operation) {
-  try {
-    if constexpr (std::is_void_v<decltype(operation())>) {
-      operation();
-      log.push_back(std::move(event));
-    } else {
-      auto result = operation();
-      log.push_back(std::move(event));
-      return result;
+// Runs the scenario on the rig; nothing is stored beyond the table's limits.
+RunEnd run(RunRig& rig, const Scenario& scenario) {
+  rig.source.addFile("PROG.FOR", scenario.file);
+  for (const std::string& reply : scenario.replies) rig.console.type(reply);
+  for (const Fault& fault : scenario.faults) {
+    switch (fault.device) {
+      case Fault::PrinterOperation:
+        rig.port.failOnce(fault.nth, fault.code);
+        break;
+      case Fault::PrinterSite:
+        rig.port.failAtSite(fault.which, fault.nth, fault.code);
+        break;
+      case Fault::Console:
+        rig.console.failOn(static_cast<ScriptedConsole::Operation>(fault.which), fault.nth,
+                           fault.code);
+        break;
+      case Fault::Source:
+        rig.source.failOn(static_cast<ScriptedSourceFile::Operation>(fault.which), fault.nth,
+                          fault.code);
+        break;
     }
-  } catch (const PlatformFailure& failure) {
-    event.failed = true;
-    event.code = failure.code;
-    log.push_back(std::move(event));
-    throw;
   }
+  const RunEnd end = rig.run();
+  const UnitState& unit = rig.driver().unit();
+  FUZZ_CHECK(unit.symbolCount >= 0 && unit.symbolCount <= MAX_SYMBOLS);
+  FUZZ_CHECK(unit.blockCount >= 0 && unit.blockCount <= MAX_BLOCKS);
+  return end;
 }
-
-class LoggedConsole : public Console {
- public:
-  LoggedConsole(ScriptedConsole& inner, EventLog& log) : inner_(inner), log_(log) {}
-  void clearScreen() override {
-    logged(log_, Event(Event::Clear), [&] { inner_.clearScreen(); });
-  }
-  void moveCursor(int row, int column) override {
-    logged(log_, Event(Event::Move), [&] { inner_.moveCursor(row, column); });
-  }
-  void write(std::string_view item) override {
-    logged(log_, Event(Event::Write, std::string(item)), [&] { inner_.write(item); });
-  }
-  // The progress display is told apart from the dialogue: a source line can read
-  // exactly like one of the trap's texts.
-  void echo(std::string_view item) override {
-    logged(log_, Event(Event::Echo, std::string(item)), [&] { inner_.echo(item); });
-  }
-  void lineEnd() override {
-    logged(log_, Event(Event::LineEnd), [&] { inner_.lineEnd(); });
-  }
-  std::optional<std::string> readLine() override {
-    std::optional<std::string> line;
-    try {
-      line = inner_.readLine();
-    } catch (const PlatformFailure& failure) {
-      failed(Event::Read, failure.code);
-      throw;
-    }
-    Event read(Event::Read, line.value_or(""));
-    read.answered = line.has_value();
-    log_.push_back(std::move(read));
-    return line;
-  }
-  bool waitKey() override {
-    bool struck;
-    try {
-      struck = inner_.waitKey();
-    } catch (const PlatformFailure& failure) {
-      failed(Event::Key, failure.code);
-      throw;
-    }
-    Event key(Event::Key);
-    key.answered = struck;
-    log_.push_back(std::move(key));
-    return struck;
-  }
-
- private:
-  void failed(Event::Kind kind, int code) {
-    Event event(kind);
-    event.failed = true;
-    event.code = code;
-    log_.push_back(std::move(event));
-  }
-
-  ScriptedConsole& inner_;
-  EventLog& log_;
-};
-
-class LoggedPort : public PrinterPort {
- public:
-  LoggedPort(ScriptedPrinterPort& inner, EventLog& log) : inner_(inner), log_(log) {}
-  void connect() override {
-    logged(log_, Event(Event::Printer), [&] { inner_.connect(); });
-  }
-  void deliver(std::string_view bytes) override {
-    logged(log_, Event(Event::Printer, std::string(bytes)), [&] { inner_.send(bytes); });
-  }
-  void flush() override {
-    logged(log_, Event(Event::Printer), [&] { inner_.flush(); });
-  }
-  std::size_t release() noexcept override { return inner_.release(); }
-
- private:
-  ScriptedPrinterPort& inner_;
-  EventLog& log_;
-};
-
-class LoggedSource : public SourceFile {
- public:
-  LoggedSource(ScriptedSourceFile& inner, EventLog& log) : inner_(inner), log_(log) {}
-  void open(const std::string& name) override {
-    logged(log_, Event(Event::SourceOp), [&] { inner_.open(name); });
-  }
-  bool atEnd() override {
-    return logged(log_, Event(Event::SourceOp), [&] { return inner_.atEnd(); });
-  }
-  void readLine(std::string& line) override {
-    logged(log_, Event(Event::SourceOp), [&] { inner_.readLine(line); });
-  }
-  void close() override {
-    logged(log_, Event(Event::SourceOp), [&] { inner_.close(); });
-  }
-  bool isOpen() const override { return inner_.isOpen(); }
-
- private:
-  ScriptedSourceFile& inner_;
-  EventLog& log_;
-};
-
-struct Rig : StepObserver {
-  explicit Rig(const Scenario& scenario) : source(scenario.blockSize) {
-    source.addFile("PROG.FOR", scenario.file);
-    for (const std::string& reply : scenario.replies) console.type(reply);
-    for (const Fault& fault : scenario.faults) {
-      switch (fault.device) {
-        case Fault::PrinterOperation:
-          port.failOnce(fault.nth, fault.code);
-          break;
-        case Fault::PrinterSite:
-          port.failAtSite(fault.which, fault.nth, fault.code);
-          break;
-        case Fault::Console:
-          console.failOn(static_cast<ScriptedConsole::Operation>(fault.which), fault.nth,
-                         fault.code);
-          break;
-        case Fault::Source:
-          source.failOn(static_cast<ScriptedSourceFile::Operation>(fault.which), fault.nth,
-                        fault.code);
-          break;
-      }
-    }
-  }
-
-  void stepBegins(int site) override {
-    port.enterSite(site);
-    Event step(Event::Step);
-    step.site = site;
-    log.push_back(std::move(step));
-  }
-
-  RunEnd run() {
-    RunDriver driver(loggedConsole, printer, loggedSource, clock);
-    driver.observeSteps(this);
-    const RunEnd end = driver.run();
-    FUZZ_CHECK(driver.unit().symbolCount >= 0 && driver.unit().symbolCount <= MAX_SYMBOLS);
-    FUZZ_CHECK(driver.unit().blockCount >= 0 && driver.unit().blockCount <= MAX_BLOCKS);
-    return end;
-  }
-
-  EventLog log;
-  ScriptedConsole console;
-  LoggedConsole loggedConsole{console, log};
-  ScriptedPrinterPort port;
-  LoggedPort loggedPort{port, log};
-  PrinterChannel printer{loggedPort};
-  ScriptedSourceFile source;
-  LoggedSource loggedSource{source, log};
-  FixedClock clock{CLOCK};
-};
 
 // ---------------------------------------------------------------------------------
 // The checks.
@@ -512,7 +359,7 @@ void checkPaper(const EventLog& log, const std::vector<ModelStep>& model, const 
 
   FUZZ_CHECK(performed.size() <= model.size());
   if (end == RunEnd::Normal) FUZZ_CHECK(performed.size() == model.size());
-  LineModel expected;
+  LineModel expected(LISTING_WIDTH);
   for (std::size_t i = 0; i < performed.size(); ++i) {
     const Attempted& step = performed[i];
     const ModelStep& clean = model[i];
@@ -564,7 +411,8 @@ void checkDialogue(const EventLog& log, RunEnd end) {
     return i < log.size() && log[i].kind == Event::Write && !log[i].failed ? &log[i] : nullptr;
   };
 
-  StopReason reason = StopReason::None;
+  // Why the run must stop; none while it may still end normally.
+  std::optional<StopReason> reason;
   int dialogue = 0;       // the site of the trap's dialogue whose answer is due
   bool handling = false;  // as the trap's flag must stand
   bool answeredSinceEntry = true;
@@ -645,7 +493,7 @@ void checkDialogue(const EventLog& log, RunEnd end) {
       }
       continue;
     }
-    if (event.kind == Event::Read || event.kind == Event::Key) {
+    if (event.kind == Event::ReadLine || event.kind == Event::WaitKey) {
       answeredSinceEntry = true;
       switch (dialogue) {
         case 0:  // the prompt for the program's name
@@ -670,7 +518,7 @@ void checkDialogue(const EventLog& log, RunEnd end) {
 
   switch (end) {
     case RunEnd::Normal:
-      FUZZ_CHECK(reason == StopReason::None && stopLines == 0 && !handling && !messageShown);
+      FUZZ_CHECK(!reason && stopLines == 0 && !handling && !messageShown);
       break;
     case RunEnd::OperatorStop:
       FUZZ_CHECK(stopShown && reason == StopReason::OperatorEnd);
@@ -698,14 +546,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Scenario clean = scenario;
   clean.faults.clear();
   clean.replies = {"PROG"};
-  Rig fresh(clean);
-  const RunEnd cleanEnd = fresh.run();
+  RunRig fresh(clean.blockSize);
+  const RunEnd cleanEnd = run(fresh, clean);
   FUZZ_CHECK(cleanEnd == RunEnd::Normal);
-  checkPaper(fresh.log, oracle.steps, fresh.port.printed(), cleanEnd);
+  checkPaper(fresh.log(), oracle.steps, fresh.port.printed(), cleanEnd);
 
-  Rig faulted(scenario);
-  const RunEnd end = faulted.run();
-  checkPaper(faulted.log, oracle.steps, faulted.port.printed(), end);
-  checkDialogue(faulted.log, end);
+  RunRig faulted(scenario.blockSize);
+  const RunEnd end = run(faulted, scenario);
+  checkPaper(faulted.log(), oracle.steps, faulted.port.printed(), end);
+  checkDialogue(faulted.log(), end);
   return 0;
 }

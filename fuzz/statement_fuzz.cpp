@@ -36,7 +36,7 @@ using namespace fxref;
 // The echo of a token is the only step here, and the scripted console never fails
 // unless told to.
 struct NoFailureExpected : FailureHandler {
-  Resolution handle(const Failure&) override {
+  Answer handle(const Failure&) override {
     FUZZ_CHECK(false && "a step failed");
     return Resolution::StopRun;
   }

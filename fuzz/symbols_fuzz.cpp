@@ -5,9 +5,10 @@
 // or 1150 blocks, the occurrences not recorded counted exactly) and the name it worked
 // on stands in its place with the model's chain; before every unit start and at the
 // end, every name stands in order with its chain, and every block in use belongs to
-// exactly one chain. For the name of every operation, find gives the model's answer
-// from every starting lastPosition (a spread of them on large tables), and no probe
-// reads outside the table.
+// exactly one chain, and the chain reader gives each chain's numbers. Every record's
+// own find and, for the name of every operation, find from every starting lastPosition
+// (a spread of them on large tables) give what the stepping search gives, which is the
+// model's answer and never probes outside the table.
 //
 // Input: a sequence of operations, each an opcode byte and its operands (see run()).
 
@@ -24,6 +25,8 @@
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"
 #include "table_model.h"
+#include "testing/chain_numbers.h"
+#include "testing/stepping_search.h"
 
 namespace {
 
@@ -53,7 +56,6 @@ struct World {
   ReferencePool pool{unit};
   SymbolTable table{unit, pool};
   TableModel model;
-  std::vector<std::pair<int, int>> probes;
   std::vector<int> owner;  // the position whose chain holds each block
   int line = 1;
   int generated = 0;
@@ -68,7 +70,8 @@ struct World {
   }
 
   void record(std::string_view name) {
-    table.record(name, line);
+    const FindResult stepped = test_support::recordAndStep(table, unit.symbolCount, name, line);
+    FUZZ_CHECK(table.lastPosition == stepped.position);
     model.record(name, line);
   }
 
@@ -92,17 +95,16 @@ struct World {
     for (int start = 1; start <= count + 1; start += stride) starts.push_back(start);
     starts.push_back(count);
     starts.push_back(count + 1);
-    table.probeTrace = &probes;
     for (const int start : starts) {
       table.lastPosition = std::max(start, 1);
-      probes.clear();
-      const FindResult result = table.find(name);
-      FUZZ_CHECK(result.found == found);
-      FUZZ_CHECK(result.position == position);
+      const test_support::CheckedFind both =
+          test_support::findAndStep(table, unit.symbolCount, name);
+      FUZZ_CHECK(both.stepped.found == found);
+      FUZZ_CHECK(both.stepped.position == position);
+      FUZZ_CHECK(both.result == both.stepped);
       FUZZ_CHECK(table.lastPosition == position);
-      for (const auto& [probed, step] : probes) FUZZ_CHECK(probed >= 1 && probed <= count);
+      for (const auto& [probed, step] : both.probes) FUZZ_CHECK(probed >= 1 && probed <= count);
     }
-    table.probeTrace = nullptr;
     table.lastPosition = kept;
   }
 
@@ -129,6 +131,8 @@ struct World {
       }
     }
     FUZZ_CHECK(slot == slots.size());
+    FUZZ_CHECK(test_support::chainNumbers(pool, table.head(position)) ==
+               TableModel::numbers(slots));
   }
 
   // After one operation: the counts, and the name it worked on in its place with its

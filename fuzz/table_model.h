@@ -10,17 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/stepping_search.h"
+
 namespace fxref::fuzz {
 
-// Name order: unsigned character codes position by position, a proper prefix first.
-struct NameOrder {
-  using is_transparent = void;  // lets string_views be looked up without a copy
-  bool operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    });
-  }
-};
+using test_support::NameOrder;
 
 struct TableModel {
   static constexpr std::size_t NAME_LIMIT = 750;

@@ -4,10 +4,12 @@
 #
 #   faults_test.sh FXREF EXAMPLES_DIR CASE
 #
+# The signals while listing need FXREF_HELD_SOURCE, the path of fxref_held_source.
 # Exit status 0 when every check of the case holds, 1 when one does not, 77 when the
 # case needs a tool that the machine lacks (perl, tmux).
 set -u
 fxref=$(realpath "$1") examples=$(realpath "$2") case=$3
+held=${FXREF_HELD_SOURCE:-}  # the program that serves a held source (held_source.cpp)
 work=$(mktemp -d)
 cleanup() {
   # Processes the case left in the background (FIFO readers, runs that did not end) go first.
@@ -80,10 +82,30 @@ signal_number() { kill -l "$1"; }
 # the timers and the limits: each ends a run cleanly, as SIGINT does.
 ending_signals="HUP INT QUIT TERM USR1 USR2 ALRM VTALRM PROF IO PWR STKFLT XCPU XFSZ RTMIN RTMIN+1 RTMAX"
 
-# A source of many numbered lines and no END: listed until the end of the file, which
-# a signal comes before.
+# Many numbered lines and no END: more listing than a block of the printer file.
 long_source() {
-  awk 'BEGIN { for (i = 1; i <= 400000; i++) printf "      X%d = A(I) + B*%d\r\n", i % 40, i }' >"$1"
+  awk 'BEGIN { for (i = 1; i <= 20000; i++) printf "      X%d = A(I) + B*%d\r\n", i % 40, i }' >"$1"
+}
+
+# Makes NAME.FOR a source that delivers the bytes of the file BYTES and then holds the
+# run reading it, waiting for more: the run can never reach the end of its program, so
+# a signal finds it listing, however fast or slow the machine is. A regular file of the
+# same name and bytes goes into ref/ for the reference runs. The server's process id is
+# in $held_pid.
+held_source() {  # NAME BYTES
+  [ -x "$held" ] || { fail "FXREF_HELD_SOURCE does not name the held-source program"; exit 1; }
+  mkdir -p ref
+  cp "$2" "ref/$1.FOR"
+  rm -f device.txt "$1.FOR"
+  "$held" <"$2" >device.txt &
+  held_pid=$!
+  wait_until whole_line device.txt || { fail "the held source did not start"; exit 1; }
+  ln -s "$(cat device.txt)" "$1.FOR"
+}
+whole_line() { grown "$1" && [ -z "$(tail -c 1 "$1")" ]; }
+end_held_source() {
+  kill -KILL "$held_pid" 2>/dev/null
+  wait "$held_pid" 2>/dev/null
 }
 
 # A source of 20000 numbered lines and an END, more than any pipe holds.
@@ -93,9 +115,12 @@ big_source() {
 }
 
 # The first N bytes that the program prints for a source: the run prints into a
-# command that takes N bytes and quits, so only that much of the run is performed.
+# command that takes N bytes and quits, so only that much of the run is performed. A
+# held source is read from its regular copy in ref/.
 printed_prefix() {  # NAME N OUT
-  printf '%s\n' "$1" | run --printer "|head -c $2 >$3" >/dev/null 2>&1
+  local folder=$work
+  [ -e "$work/ref/$1.FOR" ] && folder=$work/ref
+  printf '%s\n' "$1" | (cd "$folder" && run --printer "|head -c $2 >'$work/$3'") >/dev/null 2>&1
   [ "$(size_of "$3")" -eq "$2" ] || fail "the reference run printed $(size_of "$3") bytes, not $2"
 }
 
@@ -407,13 +432,15 @@ case $case in
   # ---- Terminating signals ----------------------------------------------------------
 
   signal_while_listing_to_a_file)
-    long_source LONG.FOR
+    long_source LONG.txt
     for signal in INT TERM HUP; do
-      rm -f out.prn
+      rm -f out.prn console.txt err.txt
+      held_source LONG LONG.txt
       start --printer out.prn LONG </dev/null >console.txt 2>err.txt
       wait_until grown out.prn || fail "SIG$signal: the printer file did not grow"
       kill -s "$signal" "$pid"
       finish
+      end_held_source
       expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
       expect_in console.txt "PROGRAM TO XREF:LONG"
       expect_empty err.txt
@@ -423,22 +450,64 @@ case $case in
 
   ignored_hangup_stays_ignored)
     # Started with SIGHUP ignored (nohup), the run does not end at a hang-up. The run
-    # goes to its end, so the source is shorter than the other signal cases use.
-    awk 'BEGIN { for (i = 1; i <= 40000; i++) printf "      X%d = A(I) + B*%d\r\n", i % 40, i }' >LONG.FOR
+    # is held at the first question, its signals set up, until the hang-up has been
+    # sent; then it is answered and goes to its end.
+    mkfifo input
+    exec 5<>input
     set -m
-    (trap '' HUP; exec "$fxref" --printer out.prn LONG </dev/null >console.txt 2>err.txt) &
+    (trap '' HUP; exec "$fxref" --printer out.prn <input 5<&- >console.txt 2>err.txt) &
     pid=$!
     set +m
-    wait_until grown out.prn || fail "the printer file did not grow"
+    wait_until has_text console.txt "PROGRAM TO XREF:" || fail "no prompt"
+    ignored=$(awk '/^SigIgn:/ { print $2 }' "/proc/$pid/status")
+    (((0x$ignored >> ($(signal_number HUP) - 1)) & 1)) || fail "SIGHUP is not ignored at the prompt"
     kill -s HUP "$pid" || fail "the run ended before the hang-up"
+    printf 'PROG\n' >&5
+    exec 5>&-
     finish
     expect_status "$status" 0
+    printf 'PROG\n' | run --printer reference.prn >/dev/null 2>&1
+    cmp -s reference.prn out.prn || fail "the listing is not the whole listing of PROG"
     expect_in out.prn " CROSS REFERENCE LISTING "
+    expect_empty err.txt
+    ;;
+
+  signal_ends_a_run_over_many_files)
+    # A terminating signal ends a run over many files: the file being listed ends as a
+    # single run would, no file after it is begun, and the status is 128 + the signal.
+    # The second file is a FIFO that nobody writes, so the run is held there once the
+    # first is listed; the signal goes to fxref alone, which sends it on.
+    cp PROG.FOR a.f
+    cp PROG.FOR c.f
+    for way in directory printer; do
+      rm -rf out out.prn held.f
+      mkfifo held.f
+      if [ "$way" = directory ]; then
+        start --output-dir out -j 1 a.f ./held.f c.f </dev/null >console.txt 2>err.txt
+        listed=out/a.f.PRN
+      else
+        start --printer out.prn a.f ./held.f c.f </dev/null >console.txt 2>err.txt
+        listed=out.prn
+      fi
+      wait_until has_text "$listed" " CROSS REFERENCE LISTING " || fail "$way: a.f was not listed"
+      kill -s TERM "$pid"
+      finish
+      expect_status "$status" 143 "$way"
+      expect_empty console.txt
+      expect_empty err.txt
+      if [ "$way" = directory ]; then
+        [ ! -e out/c.f.PRN ] || fail "$way: c.f was begun after the signal"
+      elif grep -qF "PROGRAM NAME:c.f" out.prn; then
+        fail "$way: c.f was begun after the signal"
+      fi
+    done
     ;;
 
   signal_at_the_prompt)
     mkfifo input
     for signal in INT TERM HUP; do
+      # The last run's transcript must not answer for this one's.
+      rm -f out.prn console.txt err.txt
       exec 5<>input  # the operator is there, and types nothing
       start --printer out.prn <input 5<&- >console.txt 2>err.txt
       wait_until has_text console.txt "PROGRAM TO XREF:" || fail "SIG$signal: no prompt"
@@ -455,6 +524,7 @@ case $case in
   signal_at_the_key_prompt)
     mkfifo input
     for signal in INT TERM HUP; do
+      rm -f console.txt err.txt  # as above
       exec 5<>input
       start --printer /dev/full <input 5<&- >console.txt 2>err.txt
       printf 'PROG\n' >&5
@@ -467,37 +537,6 @@ case $case in
       if grep -q "STOP" console.txt; then fail "SIG$signal: the run went on to the STOP line"; fi
       expect_empty err.txt
     done
-    ;;
-
-  terminal_signal_while_listing)
-    # SIGTERM while the terminal console shows the listing: the shell gets the terminal
-    # back in the modes it had, and the printer file holds everything listed.
-    need tmux
-    long_source LONG.FOR
-    export TMUX_TMPDIR="$work"
-    socket="fxref-faults-$$"
-    tm() { tmux -L "$socket" "$@"; }
-    screen() { tm capture-pane -p -t run; }
-    tm -f /dev/null new-session -d -s run -x 100 -y 30 -c "$work" \
-      "env -i PATH=/usr/bin:/bin HOME='$work' HISTFILE=/dev/null LANG=C.UTF-8 TERM=xterm-256color \
-       SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH TZ=UTC PS1='$ ' bash --norc --noprofile -i"
-    tm set-option -t run status off >/dev/null
-    at_prompt() { screen | sed -n 1p | grep -qx '\$'; }
-    wait_until at_prompt || fail "no shell prompt"
-    type_line() { tm send-keys -t run -l "$1"; tm send-keys -t run Enter; }
-    type_line "stty -a >modes.before"
-    wait_until grown modes.before || fail "stty did not run"
-    # The shell's exec keeps the process id, which the test needs for the signal.
-    type_line "sh -c 'echo \$\$ >fxref.pid; exec \"\$0\" \"\$@\"' '$fxref' --printer out.prn LONG; echo FXREF-EXIT=\$?"
-    wait_until grown out.prn || fail "the printer file did not grow"
-    kill -s TERM "$(cat fxref.pid)"
-    shell_back() { screen | grep -qx "FXREF-EXIT=143" && [ "$(tm display-message -p -t run '#{alternate_on}')" = 0 ]; }
-    wait_until shell_back || { fail "the shell did not get the terminal back with status 143"; screen; }
-    screen | grep -qxF "PROGRAM TO XREF:LONG" || fail "the final screen is not left in the terminal"
-    type_line "stty -a >modes.after"
-    wait_until grown modes.after || fail "stty did not run after the signal"
-    cmp -s modes.before modes.after || { fail "the terminal modes changed"; diff modes.before modes.after; }
-    expect_printed_prefix LONG out.prn
     ;;
 
   every_ending_signal_while_the_listing_waits)
@@ -555,13 +594,16 @@ case $case in
     expect_in out.prn " CROSS REFERENCE LISTING "
     ;;
 
-  terminal_signals_while_the_listing_waits)
-    # In a terminal, Ctrl-\ (SIGQUIT) and signals from other processes end the run
+  terminal_given_back_after_a_signal)
+    # In a terminal, Ctrl-\ (SIGQUIT) and the signals of other processes end the run
     # cleanly: the shell gets the terminal back in the modes it had, out of the alternate
-    # screen, with the status 128 + the signal, and the printer file holds everything
-    # listed. The run is held at the printer repair prompt, as above.
+    # screen, with the status 128 + the signal; the final screen stays in the terminal,
+    # and the printer file holds everything listed. Each run is held at a known point:
+    # while it lists, by a held source; at the printer repair prompt, by the file-size
+    # limit, lifted before the signal comes (as in the case above).
     need tmux
     need prlimit
+    long_source LONG.txt
     big_source BIG.FOR
     limit_kib=100
     export TMUX_TMPDIR="$work"
@@ -574,36 +616,64 @@ case $case in
     tm set-option -t run status off >/dev/null
     at_prompt() { screen | sed -n 1p | grep -qx '\$'; }
     type_line() { tm send-keys -t run -l "$1"; tm send-keys -t run Enter; }
-    repair_asked() { screen | grep -q "^FIX THE PRINTER AND STRIKE A KEY WHEN READY"; }
-    shell_back() { screen | grep -qx "FXREF-EXIT=$1" && [ "$(tm display-message -p -t run '#{alternate_on}')" = 0 ]; }
-    for way in 'key QUIT C-\' 'kill TERM' 'kill USR1' 'kill XCPU'; do
-      read -r how signal key <<<"$way"
+    console_on() { [ "$(tm display-message -p -t run '#{alternate_on}')" = 1 ]; }
+    listing() { console_on && grown out.prn; }
+    repair_asked() { console_on && screen | grep -q "^FIX THE PRINTER AND STRIKE A KEY WHEN READY"; }
+    # Each run's status line names its row, so that an earlier one never answers for it.
+    shell_back() { screen | grep -qx "FXREF-EXIT-$row=$1" && ! console_on; }
+    row=0
+    while read -r hold how signal key <&3; do
+      row=$((row + 1))
       expected=$((128 + $(signal_number "$signal")))
+      what="SIG$signal at the $hold"
+      # The program, and the line of its final screen that stays in the terminal.
+      case $hold in
+        listing) name=LONG shown="PROGRAM TO XREF:LONG" ;;
+        repair) name=BIG shown="FIX THE PRINTER AND STRIKE A KEY WHEN READY" ;;
+      esac
       rm -f out.prn fxref.pid modes.before modes.after
       type_line "clear"
-      wait_until at_prompt || fail "SIG$signal: no shell prompt"
+      wait_until at_prompt || fail "$what: no shell prompt"
       type_line "stty -a >modes.before"
-      wait_until grown modes.before || fail "SIG$signal: stty did not run"
+      wait_until grown modes.before || fail "$what: stty did not run"
       # The shell's exec, and prlimit's, keep the process id, which the test needs.
-      type_line "sh -c 'echo \$\$ >fxref.pid; exec prlimit --fsize=$((limit_kib * 1024)): \"\$0\" \"\$@\"' '$fxref' --printer out.prn BIG; echo FXREF-EXIT=\$?"
-      wait_until repair_asked || { fail "SIG$signal: no repair prompt"; screen; }
-      prlimit --pid "$(cat fxref.pid)" --fsize=unlimited: || fail "SIG$signal: the limit was not lifted"
+      if [ "$hold" = listing ]; then
+        held_source LONG LONG.txt
+        type_line "sh -c 'echo \$\$ >fxref.pid; exec \"\$0\" \"\$@\"' '$fxref' --printer out.prn $name; echo FXREF-EXIT-$row=\$?"
+        wait_until listing || { fail "$what: the listing did not begin"; screen; }
+      else
+        type_line "sh -c 'echo \$\$ >fxref.pid; exec prlimit --fsize=$((limit_kib * 1024)): \"\$0\" \"\$@\"' '$fxref' --printer out.prn $name; echo FXREF-EXIT-$row=\$?"
+        wait_until repair_asked || { fail "$what: no repair prompt"; screen; }
+        prlimit --pid "$(cat fxref.pid)" --fsize=unlimited: || fail "$what: the limit was not lifted"
+      fi
       if [ "$how" = key ]; then tm send-keys -t run "$key"; else kill -s "$signal" "$(cat fxref.pid)"; fi
       wait_until shell_back "$expected" ||
-        { fail "SIG$signal: the shell did not get the terminal back with status $expected"; screen; }
+        { fail "$what: the shell did not get the terminal back with status $expected"; screen; }
+      if [ "$hold" = listing ]; then end_held_source; fi
+      screen | grep -qxF "$shown" || { fail "$what: the final screen is not left in the terminal"; screen; }
       type_line "stty -a >modes.after"
-      wait_until grown modes.after || fail "SIG$signal: stty did not run after the signal"
-      cmp -s modes.before modes.after || { fail "SIG$signal: the terminal modes changed"; diff modes.before modes.after; }
-      [ "$(size_of out.prn)" -gt $((limit_kib * 1024)) ] ||
-        fail "SIG$signal: what the printer had taken was not written"
-      expect_printed_prefix BIG out.prn
-    done
+      wait_until grown modes.after || fail "$what: stty did not run after the signal"
+      cmp -s modes.before modes.after || { fail "$what: the terminal modes changed"; diff modes.before modes.after; }
+      if [ "$hold" = repair ] && [ "$(size_of out.prn)" -le $((limit_kib * 1024)) ]; then
+        fail "$what: what the printer had taken was not written"
+      fi
+      expect_printed_prefix "$name" out.prn
+    done 3<<'ROWS'
+listing kill TERM
+listing key QUIT C-\
+repair key QUIT C-\
+repair kill TERM
+repair kill USR1
+repair kill XCPU
+ROWS
     ;;
 
   transcript_keeps_up_with_the_run)
     # The run is held while it lists: the printer is a FIFO that the test stops reading.
-    # By then the reply, typed or given as an argument, stands in the transcript file,
-    # whoever watches it sees it, and a run killed there would not lose it.
+    # By then a typed reply stands in the transcript file, whoever watches it sees it,
+    # and a run killed there would not lose it. A program given as an argument to a run
+    # whose input is no terminal is held back instead (quiet when all is well), and told
+    # when the run does not end normally.
     big_source BIG.FOR
     mkfifo printer
     for way in typed argument; do
@@ -616,11 +686,16 @@ case $case in
       fi
       timeout 20 head -c 1 <&4 >/dev/null || fail "$way: nothing was printed"  # the listing has begun
       printf 'PROGRAM TO XREF:BIG\n' >expected.txt
-      cmp -s expected.txt console.txt || fail "$way: the transcript while the run lists: $(cat -A console.txt)"
+      if [ "$way" = typed ]; then
+        cmp -s expected.txt console.txt || fail "$way: the transcript while the run lists: $(cat -A console.txt)"
+      else
+        expect_empty console.txt
+      fi
       kill -s TERM "$pid"
       finish
       exec 4>&-
       expect_status "$status" 143 "$way"
+      cmp -s expected.txt console.txt || fail "$way: the transcript after the signal: $(cat -A console.txt)"
     done
     ;;
 

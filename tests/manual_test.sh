@@ -3,14 +3,17 @@
 # header carries the program's version, it documents every option that --help names,
 # and its two-unit example is what the program prints for that source.
 # Usage: manual_test.sh MANUAL VERSION FXREF TWO_UNITS_CASE_DIR
+# Exit status 77 (skipped) when groff or mandoc is missing and every check that could
+# be made holds.
 set -u
 manual=$1 version=$2 fxref=$3 example=$4
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+missing=()
 for tool in groff mandoc; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
+  command -v "$tool" >/dev/null || missing+=("$tool")
 done
 
 if command -v groff >/dev/null; then
@@ -55,4 +58,8 @@ fi
 if ! diff <(example_block "is printed as (form feeds left out)") <(tail -n +3 "$example/printed" | plain); then
   fail "the example's listing differs from $example/printed"
 fi
-exit $((failures > 0))
+((failures == 0)) || exit 1
+if ((${#missing[@]})); then
+  echo "${missing[*]} not installed: the checks that need it skipped (tools/install-deps.sh --all installs it)"
+  exit 77
+fi

@@ -181,7 +181,7 @@ case $mode in
     ;;
   lintian)
     if ! command -v lintian >/dev/null; then
-      [ "${CI:-}" != true ] || { fail "lintian is missing (tools/install-deps.sh installs it)"; exit 1; }
+      [ "${CI:-}" != true ] || { fail "lintian is missing (tools/install-deps.sh --all installs it)"; exit 1; }
       skip "lintian is missing"
     fi
     command -v dpkg-deb >/dev/null || skip "dpkg-deb is missing"

@@ -29,9 +29,9 @@ trap cleanup EXIT
 
 tm() { tmux -L "$SOCKET" "$@"; }
 
-screen() { tm capture-pane -p -t run; }
+screen() { tm capture-pane -p -t "$SESSION"; }
 row() { screen | sed -n "$1p"; }
-pane() { tm display-message -p -t run "$1"; }
+pane() { tm display-message -p -t "$SESSION" "$1"; }
 
 fail() {
   echo "FAIL: $*"
@@ -59,24 +59,31 @@ cursor_at() { [ "$(pane '#{cursor_x},#{cursor_y}')" = "$1" ]; }
 shell_back_with() { screen | grep -qx "FXREF-EXIT=$1" && [ "$(pane '#{alternate_on}')" = 0 ]; }
 no_line() { ! screen | grep -qxF "$1"; }
 
-# A fresh shell in a 100 x 30 pane, in the work folder.
+# A fresh shell in a 100 x 30 pane, in the work folder, in a session of its own. The
+# new session comes before the old one goes: a server left without a session exits,
+# and a command sent meanwhile would find it exiting.
+SESSION=
+shells=0
 start_shell() {
-  tm kill-session -t run >/dev/null 2>&1
-  tm -f /dev/null new-session -d -s run -x 100 -y 30 -c "$WORK" \
+  local old=$SESSION
+  shells=$((shells + 1))
+  SESSION=run$shells
+  tm -f /dev/null new-session -d -s "$SESSION" -x 100 -y 30 -c "$WORK" \
     "env -i PATH=/usr/bin:/bin HOME='$WORK' HISTFILE=/dev/null LANG=C.UTF-8 TERM=xterm-256color \
      SOURCE_DATE_EPOCH=0 PS1='$ ' bash --norc --noprofile -i"
-  tm set-option -t run status off >/dev/null
+  tm set-option -t "$SESSION" status off >/dev/null
+  [ -z "$old" ] || tm kill-session -t "$old"
   wait_for "the shell prompt" row_is 1 '$'
 }
 
 # Starts fxref with the arguments; the shell reports its exit status afterwards.
 run_fxref() {
-  tm send-keys -t run -l "'$FXREF' $*; echo FXREF-EXIT=\$?"
-  tm send-keys -t run Enter
+  tm send-keys -t "$SESSION" -l "'$FXREF' $*; echo FXREF-EXIT=\$?"
+  tm send-keys -t "$SESSION" Enter
 }
 
-typed() { tm send-keys -t run -l "$1"; }
-keys() { tm send-keys -t run "$@"; }
+typed() { tm send-keys -t "$SESSION" -l "$1"; }
+keys() { tm send-keys -t "$SESSION" "$@"; }
 
 mkdir -p "$WORK/examples"
 cp "$EXAMPLES/SAMPLE.FOR" "$WORK/examples/"
@@ -98,12 +105,12 @@ wait_for "the sixth prompt on row 11" row_is 11 "PROGRAM TO XREF:"
 wait_for "the redo line after a refused reply" row_is 2 "?Redo from start"
 
 # A terminal smaller than the screen shows the rows up to the cursor and says it is cut.
-tm resize-window -t run -x 60 -y 8
+tm resize-window -t "$SESSION" -x 60 -y 8
 wait_for "the note on the last row" row_is 8 "terminal smaller than 80x25: screen cut"
 wait_for "the prompt above the note" row_is 7 "PROGRAM TO XREF:"
 wait_for "the rows up to the cursor" row_is 1 "PROGRAM TO XREF:x,3"
 wait_for "the cursor on the prompt row" cursor_at 16,6
-tm resize-window -t run -x 100 -y 30
+tm resize-window -t "$SESSION" -x 100 -y 30
 wait_for "the whole screen again" row_is 1 "PROGRAM TO XREF:x,1"
 wait_for "the note gone" no_line "terminal smaller than 80x25: screen cut"
 wait_for "the prompt back on row 11" row_is 11 "PROGRAM TO XREF:"
@@ -158,7 +165,7 @@ done >"$WORK/block"
 for _ in $(seq 1000); do cat "$WORK/block"; done >"$WORK/ESC.FOR"
 printf 'C%s\r\n      END\r\n' "$ESC[31mLAST" >>"$WORK/ESC.FOR"
 
-no_escape_on_screen() { ! tm capture-pane -e -p -t run | grep -q "$ESC"; }
+no_escape_on_screen() { ! tm capture-pane -e -p -t "$SESSION" | grep -q "$ESC"; }
 terminal_untouched() {
   [ "$(pane '#{pane_title}')" = "$title" ] || fail "the pane title changed to $(pane '#{pane_title}')"
   no_escape_on_screen || fail "colours or other attributes reached the screen"
@@ -181,8 +188,8 @@ terminal_untouched
 
 # Without a UTF-8 locale every byte outside 32 to 126 is shown as '?'.
 start_shell
-tm send-keys -t run -l "LC_ALL=C '$FXREF' --printer esc.prn \"\$(cat name)\"; echo FXREF-EXIT=\$?"
-tm send-keys -t run Enter
+tm send-keys -t "$SESSION" -l "LC_ALL=C '$FXREF' --printer esc.prn \"\$(cat name)\"; echo FXREF-EXIT=\$?"
+tm send-keys -t "$SESSION" Enter
 wait_for "the question in the C locale" row_is 2 "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':"
 wait_for "the name shown as '?'" row_is 1 "PROGRAM ?]0;PWNED??[31mRED?[?25l.FOR DOES NOT EXIST"
 terminal_untouched
@@ -218,5 +225,21 @@ status_line=$(line_of "FXREF-EXIT=0")
   fail "the printer command's output is not shown after the final screen"
 screen | grep -qxF "PROGRAM TO XREF:examples/SAMPLE" || fail "the prompt row was drawn over"
 grep -q "CROSS REFERENCE LISTING" "$WORK/piped.prn" || fail "nothing reached the command"
+
+# ---- Many files: a progress line on standard error, taken away at the end ------------
+
+start_shell
+cp "$EXAMPLES/SAMPLE.FOR" "$WORK/a.f"
+mkfifo "$WORK/slow.f"  # the second file waits for its writer, with the first one done
+run_fxref --output-dir listings -j 1 a.f ./slow.f
+progress_shows() { screen | grep -qE "^fxref: $1 of 2 files, [0-9.]+ files/s *\$"; }
+wait_for "the progress line with one file done" progress_shows 1
+[ "$(pane '#{alternate_on}')" = 0 ] || fail "a run over many files took the screen"
+cat "$WORK/a.f" >"$WORK/slow.f"
+wait_for "the shell back after the files" shell_back_with 0
+screen | grep -q "^fxref:" && fail "the progress line was left on the screen"
+for listed in a.f slow.f; do
+  grep -q "CROSS REFERENCE LISTING" "$WORK/listings/$listed.PRN" || fail "$listed was not listed"
+done
 
 echo "terminal session: all checks passed"

@@ -5,6 +5,7 @@
 # input that shows the fault and the target's log stay in build-fuzz/fuzz-runs/TARGET.
 #
 # Usage: tools/fuzz.sh [SECONDS] [TARGET...]
+# FUZZ_CMAKE_ARGS: more arguments for configuring build-fuzz, split at blanks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,12 +24,13 @@ for target in "${targets[@]}"; do
   fi
 done
 if ! command -v clang++ >/dev/null; then
-  echo "fuzz.sh: the fuzz targets need clang++ and libFuzzer (Debian: clang libclang-rt-14-dev)" >&2
+  echo "fuzz.sh: the fuzz targets need clang++ and its libFuzzer runtime (tools/install-deps.sh --all)" >&2
   exit 2
 fi
 
+read -r -a extra <<<"${FUZZ_CMAKE_ARGS:-}"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFXREF_FUZZ=ON -DFXREF_BUILD_TESTS=OFF -DFXREF_BUILD_BENCH=OFF >/dev/null
+  -DFXREF_FUZZ=ON -DFXREF_BUILD_TESTS=OFF -DFXREF_BUILD_BENCH=OFF "${extra[@]}" >/dev/null
 cmake --build build-fuzz --target "${targets[@]}"
 
 failed=()

@@ -47,15 +47,15 @@ std::string_view failureText(int code) {
   }
 }
 
-Resolution ErrorRecovery::handle(const Failure& failure) {
-  if (handling) failWhileHandling(failure);
-  handling = true;
+Answer ErrorRecovery::handle(const Failure& failure) {
+  if (handling_) failWhileHandling(failure);
+  handling_ = true;
   if (failure.site == SOURCE_OPEN_SITE) return missingProgram(failure.code);
   if (failure.code == DEVICE_FAULT || failure.code == OUT_OF_PAPER) return printerFault();
   return errorLine(failure);
 }
 
-Resolution ErrorRecovery::missingProgram(int code) {
+Answer ErrorRecovery::missingProgram(int code) {
   std::optional<std::string> reply;
   trapStep(SITE_MISSING_PROGRAM, [&] {
     console_.clearScreen();
@@ -67,19 +67,13 @@ Resolution ErrorRecovery::missingProgram(int code) {
     console_.lineEnd();
     reply = readReply(console_, "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':");
   });
-  handling = false;
-  if (!reply) {
-    stopReason = StopReason::EndOfInput;
-    return Resolution::StopRun;
-  }
-  if (*reply == "END") {
-    stopReason = StopReason::OperatorEnd;
-    return Resolution::StopRun;
-  }
-  return Resolution::AskAgain;
+  handling_ = false;
+  if (!reply) return {Resolution::StopRun, StopReason::EndOfInput};
+  if (*reply == "END") return {Resolution::StopRun, StopReason::OperatorEnd};
+  return {Resolution::AskAgain};
 }
 
-Resolution ErrorRecovery::printerFault() {
+Answer ErrorRecovery::printerFault() {
   bool struck = false;
   trapStep(SITE_PRINTER_DIALOGUE, [&] {
     console_.clearScreen();
@@ -90,14 +84,13 @@ Resolution ErrorRecovery::printerFault() {
   if (!struck) {
     // Nobody is left to repair the printer: the run ends, and handling stays set as
     // after an error line.
-    stopReason = StopReason::EndOfInput;
-    return Resolution::StopRun;
+    return {Resolution::StopRun, StopReason::EndOfInput};
   }
-  handling = false;
-  return Resolution::RetryStep;
+  handling_ = false;
+  return {Resolution::RetryStep};
 }
 
-Resolution ErrorRecovery::errorLine(const Failure& failure) {
+Answer ErrorRecovery::errorLine(const Failure& failure) {
   std::optional<std::string> reply;
   trapStep(SITE_ERROR_LINE, [&] {
     console_.clearScreen();
@@ -108,8 +101,7 @@ Resolution ErrorRecovery::errorLine(const Failure& failure) {
     console_.lineEnd();
     reply = readReply(console_, "HIT 'ENTER' TO CONTINUE ");
   });
-  stopReason = reply ? StopReason::ErrorLine : StopReason::EndOfInput;
-  return Resolution::StopRun;
+  return {Resolution::StopRun, reply ? StopReason::ErrorLine : StopReason::EndOfInput};
 }
 
 template <typename Step>

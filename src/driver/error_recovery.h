@@ -12,16 +12,6 @@
 
 namespace fxref {
 
-// Why the trap answered StopRun.
-enum class StopReason { None, OperatorEnd, ErrorLine, EndOfInput };
-
-// Thrown when a failure arrives while the trap is still handling the one before (a
-// step of the trap itself, or of the stopRun after an error line): the run ends at
-// once, without printing anything more.
-struct TrapFailed {
-  Failure failure;
-};
-
 // The text that belongs to a failure code ("Device Timeout" for 24).
 std::string_view failureText(int code);
 
@@ -32,23 +22,24 @@ class ErrorRecovery : public FailureHandler {
       : console_(console), programName_(programName) {}
 
   // From now on failures are delivered to handle.
-  void arm() { handling = false; }
+  void arm() override { handling_ = false; }
 
   // Rule A, a failed open: the missing-program dialogue (naming the program as missing,
   // or as the printer's file for SOURCE_IS_PRINTER_FILE); AskAgain, or StopRun on the
   // reply END. Rule B, a printer fault (25, 27): the operator repairs the printer and
   // strikes a key; RetryStep. Rule C, anything else: the error line with code and
-  // site, a reply that is not used, StopRun with handling still set. Throws
-  // TrapFailed when a failure arrives while handling is set.
-  Resolution handle(const Failure& failure) override;
+  // site, a reply that is not used, StopRun with handling still set. Where the input
+  // ends instead of an answer, StopRun for that reason. Throws TrapFailed when a
+  // failure arrives while handling is set.
+  Answer handle(const Failure& failure) override;
 
-  bool handling = false;
-  StopReason stopReason = StopReason::None;
+  // Set from the moment the trap takes a failure over until it has resolved it.
+  bool handling() const { return handling_; }
 
  private:
-  Resolution missingProgram(int code);
-  Resolution printerFault();
-  Resolution errorLine(const Failure& failure);
+  Answer missingProgram(int code);
+  Answer printerFault();
+  Answer errorLine(const Failure& failure);
   // Runs one of the trap's own console steps; a failure there ends the run at once.
   template <typename Step>
   void trapStep(int site, Step&& step);
@@ -56,6 +47,7 @@ class ErrorRecovery : public FailureHandler {
 
   Console& console_;
   const std::string& programName_;
+  bool handling_ = false;
 };
 
 }  // namespace fxref

@@ -6,11 +6,28 @@
 #include "platform/scripted_console.h"
 
 namespace fxref {
+
+std::ostream& operator<<(std::ostream& out, const Answer& answer) {
+  constexpr const char* RESOLUTIONS[] = {"RetryStep", "AskAgain", "StopRun"};
+  constexpr const char* REASONS[] = {"ErrorLine", "OperatorEnd", "EndOfInput"};
+  out << RESOLUTIONS[static_cast<int>(answer.resolution)];
+  if (answer.resolution == Resolution::StopRun) {
+    out << " (" << REASONS[static_cast<int>(answer.stopReason)] << ")";
+  }
+  return out;
+}
+
 namespace {
+
+constexpr Answer RETRY{Resolution::RetryStep};
+constexpr Answer ASK_AGAIN{Resolution::AskAgain};
+constexpr Answer OPERATOR_END{Resolution::StopRun, StopReason::OperatorEnd};
+constexpr Answer ERROR_LINE{Resolution::StopRun, StopReason::ErrorLine};
+constexpr Answer INPUT_ENDED{Resolution::StopRun, StopReason::EndOfInput};
 
 class ErrorRecoveryTest : public ::testing::Test {
  protected:
-  Resolution handle(int code, int site) { return recovery.handle(Failure{code, site}); }
+  Answer handle(int code, int site) { return recovery.handle(Failure{code, site}); }
 
   ScriptedConsole console;
   std::string programName = "PROG.FOR";
@@ -20,15 +37,14 @@ class ErrorRecoveryTest : public ::testing::Test {
 TEST_F(ErrorRecoveryTest, FailedOpenAsksAgainUnlessTheReplyIsEnd) {
   struct Row {
     std::string reply;
-    Resolution resolution;
+    Answer answer;
   };
-  const Row rows[] = {{"END", Resolution::StopRun},     {"  END  ", Resolution::StopRun},
-                      {"end", Resolution::AskAgain},    {"", Resolution::AskAgain},
-                      {"\"END\"", Resolution::StopRun}, {"ENDX", Resolution::AskAgain}};
+  const Row rows[] = {{"END", OPERATOR_END}, {"  END  ", OPERATOR_END}, {"end", ASK_AGAIN},
+                      {"", ASK_AGAIN},       {"\"END\"", OPERATOR_END}, {"ENDX", ASK_AGAIN}};
   for (const Row& row : rows) {
     console.type(row.reply);
-    EXPECT_EQ(handle(FILE_NOT_FOUND, SOURCE_OPEN_SITE), row.resolution) << row.reply;
-    EXPECT_FALSE(recovery.handling);
+    EXPECT_EQ(handle(FILE_NOT_FOUND, SOURCE_OPEN_SITE), row.answer) << row.reply;
+    EXPECT_FALSE(recovery.handling());
   }
   EXPECT_EQ(console.row(1).substr(0, 32), "PROGRAM PROG.FOR DOES NOT EXIST ");
   EXPECT_EQ(console.row(2).substr(0, 51), "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':ENDX");
@@ -36,7 +52,7 @@ TEST_F(ErrorRecoveryTest, FailedOpenAsksAgainUnlessTheReplyIsEnd) {
 
 TEST_F(ErrorRecoveryTest, AnyCodeAtTheOpenIsTheMissingProgram) {
   console.type("");
-  EXPECT_EQ(handle(DISK_NOT_READY, SOURCE_OPEN_SITE), Resolution::AskAgain);
+  EXPECT_EQ(handle(DISK_NOT_READY, SOURCE_OPEN_SITE), ASK_AGAIN);
   EXPECT_EQ(console.transcript(),
             "PROGRAM PROG.FOR DOES NOT EXIST \n"
             "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':\n");
@@ -47,9 +63,8 @@ TEST_F(ErrorRecoveryTest, AnyCodeAtTheOpenIsTheMissingProgram) {
 TEST_F(ErrorRecoveryTest, TheProgramThatIsThePrinterFileIsNamedAsSuch) {
   console.type("");
   console.type("END");
-  EXPECT_EQ(handle(SOURCE_IS_PRINTER_FILE, SOURCE_OPEN_SITE), Resolution::AskAgain);
-  EXPECT_EQ(handle(SOURCE_IS_PRINTER_FILE, SOURCE_OPEN_SITE), Resolution::StopRun);
-  EXPECT_EQ(recovery.stopReason, StopReason::OperatorEnd);
+  EXPECT_EQ(handle(SOURCE_IS_PRINTER_FILE, SOURCE_OPEN_SITE), ASK_AGAIN);
+  EXPECT_EQ(handle(SOURCE_IS_PRINTER_FILE, SOURCE_OPEN_SITE), OPERATOR_END);
   EXPECT_EQ(console.transcript(),
             "PROGRAM PROG.FOR IS THE PRINTER FILE \n"
             "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':\n"
@@ -60,8 +75,8 @@ TEST_F(ErrorRecoveryTest, TheProgramThatIsThePrinterFileIsNamedAsSuch) {
 TEST_F(ErrorRecoveryTest, PrinterFaultWaitsForAKeyAndRetries) {
   for (int code : {OUT_OF_PAPER, DEVICE_FAULT}) {
     console.pressKey();
-    EXPECT_EQ(handle(code, SITE_NUMBERED_LINE), Resolution::RetryStep);
-    EXPECT_FALSE(recovery.handling);
+    EXPECT_EQ(handle(code, SITE_NUMBERED_LINE), RETRY);
+    EXPECT_FALSE(recovery.handling());
     EXPECT_EQ(console.row(1), std::string(80, ' ')) << "the screen is cleared after the key";
   }
   EXPECT_EQ(console.transcript(),
@@ -71,9 +86,8 @@ TEST_F(ErrorRecoveryTest, PrinterFaultWaitsForAKeyAndRetries) {
 
 TEST_F(ErrorRecoveryTest, OtherFailuresShowTheErrorLineAndStop) {
   console.type("anything");
-  EXPECT_EQ(handle(DEVICE_TIMEOUT, SITE_NUMBERED_LINE), Resolution::StopRun);
-  EXPECT_TRUE(recovery.handling);
-  EXPECT_EQ(recovery.stopReason, StopReason::ErrorLine);
+  EXPECT_EQ(handle(DEVICE_TIMEOUT, SITE_NUMBERED_LINE), ERROR_LINE);
+  EXPECT_TRUE(recovery.handling());
   EXPECT_EQ(console.row(1).substr(0, 33), "ERROR= 24  ON LINE NUMBER= 2050  ");
   EXPECT_EQ(console.transcript(),
             "ERROR= 24  ON LINE NUMBER= 2050 \n"
@@ -110,15 +124,12 @@ TEST_F(ErrorRecoveryTest, TrapsOwnConsoleStepFailingEndsTheRun) {
 }
 
 TEST_F(ErrorRecoveryTest, EndOfInputStopsAtEveryQuestion) {
-  EXPECT_EQ(handle(FILE_NOT_FOUND, SOURCE_OPEN_SITE), Resolution::StopRun);
-  EXPECT_EQ(recovery.stopReason, StopReason::EndOfInput);
-  EXPECT_FALSE(recovery.handling);
-  EXPECT_EQ(handle(OUT_OF_PAPER, SITE_NUMBERED_LINE), Resolution::StopRun);
-  EXPECT_EQ(recovery.stopReason, StopReason::EndOfInput);
-  EXPECT_TRUE(recovery.handling);
+  EXPECT_EQ(handle(FILE_NOT_FOUND, SOURCE_OPEN_SITE), INPUT_ENDED);
+  EXPECT_FALSE(recovery.handling());
+  EXPECT_EQ(handle(OUT_OF_PAPER, SITE_NUMBERED_LINE), INPUT_ENDED);
+  EXPECT_TRUE(recovery.handling());
   recovery.arm();
-  EXPECT_EQ(handle(DEVICE_TIMEOUT, SITE_NUMBERED_LINE), Resolution::StopRun);
-  EXPECT_EQ(recovery.stopReason, StopReason::EndOfInput);
+  EXPECT_EQ(handle(DEVICE_TIMEOUT, SITE_NUMBERED_LINE), INPUT_ENDED);
 }
 
 TEST(FailureText, NamesEveryCode) {

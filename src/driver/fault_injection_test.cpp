@@ -1,24 +1,27 @@
 // A failure at every site of the site table, with each code the printer and the
-// console deliver, early in the run and late: the run must lose nothing that was
-// printed before the failure, repeat exactly the failed step after a repaired printer
-// fault, and otherwise stop right after the failed step with the STOP line; and it
-// must end the way the trap decides.
+// console deliver, early in the run and late, each its own case: the run must lose
+// nothing that was printed before the failure, repeat exactly the failed step after a
+// repaired printer fault, and otherwise stop right after the failed step with the STOP
+// line; and it must end the way the trap decides.
 //
 // Each case is compared with the same run without the swept failure (its base). The
 // expected paper is derived from the base's printer operations: cut after the failed
 // operation when the run stops, or with the failed attempt of the step printed once
 // more in front of the step when it is repeated. A repeated step is printed through
 // the line model again (the printer's count includes what the failed attempt left on
-// the line), so a repetition can move a line end; a small model of the line rules
-// replays the operations.
+// the line), so a repetition can move a line end; the line model replays the
+// operations. Where one site covers two steps, the first operation a step prints
+// tells which of them it is (a number field or a listing line's text, a number or its
+// comma), and every step of the base is checked to have the shape of its kind.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
-#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,19 +29,21 @@
 #include "driver/run_driver.h"
 #include "driver/sites.h"
 #include "platform/failure_codes.h"
-#include "platform/scripted_console.h"
-#include "platform/scripted_printer_port.h"
-#include "platform/scripted_source_file.h"
 #include "testing/paper_model.h"
+#include "testing/run_rig.h"
 
 namespace fxref {
 namespace {
 
-using Operation = ScriptedConsole::Operation;
 using test_support::LineModel;
 using test_support::ModelOp;
+using test_support::RunEvent;
+using test_support::RunRig;
 
 constexpr std::string_view FIX_PROMPT = "FIX THE PRINTER AND STRIKE A KEY WHEN READY ";
+constexpr std::string_view NOTICE = " REFERENCES NOT RECORDED, TABLE FULL:";
+// The fixture is read in blocks of this size.
+constexpr std::size_t BLOCK_SIZE = 64;
 
 // Two units. The first has comments, a continuation line, a FORMAT statement, and two
 // names with long chains: I with 59 numbers (a full first row, two further full rows,
@@ -77,111 +82,6 @@ std::string fixtureSource() {
   return text;
 }
 
-// One operation of a run, on the printer or the console, or the beginning of a step.
-struct Event {
-  enum Kind { Step, Printer, Console };
-  Kind kind;
-  int site = 0;           // the step under way
-  std::string text{};     // the bytes sent, or the item written
-  Operation operation{};  // Console
-  int ordinal = 0;        // Console: the operation's count, as failOn counts it
-  bool failed = false;
-};
-
-// A whole run over the scripted platform that logs every operation.
-struct Rig : StepObserver {
-  struct LoggingPort : PrinterPort {
-    explicit LoggingPort(Rig& rig) : rig(rig) {}
-    void connect() override {
-      rig.printer([&] { rig.port.connect(); }, "");
-    }
-    void deliver(std::string_view bytes) override {
-      rig.printer([&] { rig.port.send(bytes); }, bytes);
-    }
-    void flush() override {
-      rig.printer([&] { rig.port.flush(); }, "");
-    }
-    std::size_t release() noexcept override { return rig.port.release(); }
-    Rig& rig;
-  };
-
-  struct LoggingConsole : Console {
-    explicit LoggingConsole(Rig& rig) : rig(rig) {}
-    void clearScreen() override {
-      rig.console(Operation::ClearScreen, "", [&] { rig.screen.clearScreen(); });
-    }
-    void moveCursor(int row, int column) override {
-      rig.console(Operation::MoveCursor, "", [&] { rig.screen.moveCursor(row, column); });
-    }
-    void write(std::string_view item) override {
-      rig.console(Operation::Write, item, [&] { rig.screen.write(item); });
-    }
-    void echo(std::string_view item) override {
-      rig.console(Operation::Write, item, [&] { rig.screen.echo(item); });
-    }
-    void lineEnd() override {
-      rig.console(Operation::LineEnd, "", [&] { rig.screen.lineEnd(); });
-    }
-    std::optional<std::string> readLine() override {
-      std::optional<std::string> line;
-      rig.console(Operation::ReadLine, "", [&] { line = rig.screen.readLine(); });
-      return line;
-    }
-    bool waitKey() override {
-      bool struck = false;
-      rig.console(Operation::WaitKey, "", [&] { struck = rig.screen.waitKey(); });
-      return struck;
-    }
-    Rig& rig;
-  };
-
-  template <typename Call>
-  void printer(Call&& call, std::string_view bytes) {
-    log.push_back({Event::Printer, site, std::string(bytes)});
-    try {
-      call();
-    } catch (const PlatformFailure&) {
-      log.back().failed = true;
-      throw;
-    }
-  }
-
-  template <typename Call>
-  void console(Operation operation, std::string_view item, Call&& call) {
-    log.push_back(
-        {Event::Console, site, std::string(item), operation, screen.calls(operation) + 1});
-    try {
-      call();
-    } catch (const PlatformFailure&) {
-      log.back().failed = true;
-      throw;
-    }
-  }
-
-  void stepBegins(int begun) override {
-    site = begun;
-    port.enterSite(begun);
-    log.push_back({Event::Step, begun});
-  }
-
-  RunEnd run() {
-    source.addFile("PROG.FOR", fixtureSource());
-    RunDriver driver(loggingConsole, channel, source, clock);
-    driver.observeSteps(this);
-    return driver.run();
-  }
-
-  ScriptedConsole screen;
-  ScriptedPrinterPort port;
-  ScriptedSourceFile source{64};
-  FixedClock clock{{3, 14, 2024, 9, 5, 30}};
-  LoggingPort loggingPort{*this};
-  LoggingConsole loggingConsole{*this};
-  PrinterChannel channel{loggingPort};
-  std::vector<Event> log;
-  int site = 0;
-};
-
 // What runs before the swept failure, and why the run gets there.
 enum class Scenario {
   Plain,             // the program named, the run goes through
@@ -194,13 +94,38 @@ enum class Scenario {
   StopRepaired,      // after END, setting the width back fails once and is repaired
 };
 
-void prepare(Rig& rig, Scenario scenario) {
+const char* name(Scenario scenario) {
+  switch (scenario) {
+    case Scenario::Plain:
+      return "plain";
+    case Scenario::AfterErrorLine:
+      return "after_error_line";
+    case Scenario::AfterRepair:
+      return "after_repair";
+    case Scenario::MissingProgram:
+      return "missing_program";
+    case Scenario::AfterOperatorEnd:
+      return "after_operator_end";
+    case Scenario::WidthRepaired:
+      return "width_repaired";
+    case Scenario::EndRepaired:
+      return "end_repaired";
+    case Scenario::StopRepaired:
+      return "stop_repaired";
+  }
+  return "?";
+}
+
+void PrintTo(Scenario scenario, std::ostream* out) { *out << name(scenario); }
+
+void prepare(RunRig& rig, Scenario scenario) {
+  rig.source.addFile("PROG.FOR", fixtureSource());
   const bool missing = scenario == Scenario::MissingProgram;
   const bool end = scenario == Scenario::AfterOperatorEnd || scenario == Scenario::StopRepaired;
-  if (missing || end) rig.screen.type("NOPE");
-  if (end) rig.screen.type("END");
+  if (missing || end) rig.console.type("NOPE");
+  if (end) rig.console.type("END");
   // Every other answer, to the prompt, to a question or as a key, is the program's name.
-  for (int i = 0; i < 4; ++i) rig.screen.type("PROG");
+  for (int i = 0; i < 4; ++i) rig.console.type("PROG");
   switch (scenario) {
     case Scenario::AfterErrorLine:
       rig.port.failAtSite(SITE_NUMBERED_LINE, 3, DEVICE_TIMEOUT);
@@ -231,51 +156,148 @@ bool isNumberField(std::string_view text) {
   return text.size() == 5 && blanks != std::string_view::npos && digits(text.substr(blanks));
 }
 
+// The steps of the site table. Where a site covers two steps, the first printer
+// operation of a step tells which of them it is.
+enum class StepKind {
+  NoPrinting,      // a console or file step
+  NothingOnPaper,  // setting the width, the final flush: an operation without bytes
+  BlankLine,       // one blank and the line end
+  PageHeader,      // from the form feed to the end of the header line
+  NumberField,     // the number of a listing line or of a row of the report
+  ListingText,     // the text of a numbered listing line and its line end
+  UnnumberedLine,  // five blanks, the text and the line end
+  PageStart,       // the form feed and a line end
+  Title,           // the title line
+  NameField,       // a name in its fourteen positions
+  Indent,          // the fourteen blanks before a further row
+  Comma,           // the comma after a number of a row
+  FinalNumber,     // the last number of a name, with the line end
+  Notice,          // the notice of the references not recorded, with its count
+};
+
+StepKind kindOf(int site, std::string_view first) {
+  switch (site) {
+    case SITE_PRINTER_WIDTH:
+    case SITE_END_RUN:
+    case FINAL_STEP_SITE:
+      return StepKind::NothingOnPaper;
+    case SITE_PAGE_HEADER:
+      return first == " \r\n" ? StepKind::BlankLine : StepKind::PageHeader;
+    case SITE_NUMBERED_LINE:
+      return isNumberField(first) ? StepKind::NumberField : StepKind::ListingText;
+    case SITE_UNNUMBERED_LINE:
+      return StepKind::UnnumberedLine;
+    case SITE_REPORT_HEAD:
+      return first == "\f\r\n" ? StepKind::PageStart : StepKind::Title;
+    case SITE_REPORT_BLANK_LINE:
+    case SITE_FULL_ROW_END:
+      return StepKind::BlankLine;
+    case SITE_REPORT_NAME:
+      return first == " \r\n" ? StepKind::BlankLine : StepKind::NameField;
+    case SITE_FULL_ROW_INDENT:
+    case SITE_LAST_ROW_INDENT:
+      return StepKind::Indent;
+    case SITE_FULL_ROW_NUMBER:
+    case SITE_LAST_ROW_NUMBER:
+      return first == "," ? StepKind::Comma : StepKind::NumberField;
+    case SITE_FINAL_NUMBER:
+      return StepKind::FinalNumber;
+    case SITE_NOT_RECORDED_NOTICE:
+      return first == " \r\n" ? StepKind::BlankLine : StepKind::Notice;
+  }
+  return StepKind::NoPrinting;
+}
+
 // The operations of a step (the attempt that went through) as the site table says the
 // step prints: the repetition of a failed step is only as right as these steps are.
-// odd tells the first of the two steps a site covers from the second.
-bool hasItsShape(int site, bool odd, const std::vector<std::string>& ops) {
+bool hasItsShape(StepKind kind, const std::vector<std::string>& ops) {
   const auto one = [&](auto&& check) { return ops.size() == 1 && check(ops[0]); };
   const auto is = [&](std::string_view text) {
     return one([&](const std::string& op) { return op == text; });
   };
   const auto line = [](const std::string& op) { return op.ends_with("\r\n"); };
-  const auto number = [](const std::string& op) { return isNumberField(op); };
   const auto numberLine = [](const std::string& op) {
     return op.ends_with("\r\n") && isNumberField(std::string_view(op).substr(0, op.size() - 2));
   };
-  switch (site) {
-    case SITE_PRINTER_WIDTH:
-    case SITE_END_RUN:
-    case FINAL_STEP_SITE:
-      return is("");  // setting the width, the final flush: nothing on paper
-    case SITE_PAGE_HEADER:
-      return odd ? is(" \r\n") : ops.size() > 1 && ops.front() == "\f" && line(ops.back());
-    case SITE_NUMBERED_LINE:
-      return odd ? one(number) : one(line);
-    case SITE_UNNUMBERED_LINE:
-      return ops.size() == 2 && ops[0] == "     " && line(ops[1]);
-    case SITE_REPORT_HEAD:
-      return is(odd ? "\f\r\n" : " CROSS REFERENCE LISTING \r\n");
-    case SITE_REPORT_BLANK_LINE:
-    case SITE_FULL_ROW_END:
+  switch (kind) {
+    case StepKind::NoPrinting:
+      return ops.empty();
+    case StepKind::NothingOnPaper:
+      return is("");
+    case StepKind::BlankLine:
       return is(" \r\n");
-    case SITE_REPORT_NAME:
-      return odd ? is(" \r\n") : one([](const std::string& op) { return op.size() == 14; });
-    case SITE_FULL_ROW_INDENT:
-    case SITE_LAST_ROW_INDENT:
+    case StepKind::PageHeader:
+      return ops.size() > 1 && ops.front() == "\f" && line(ops.back());
+    case StepKind::NumberField:
+      return one([](const std::string& op) { return isNumberField(op); });
+    case StepKind::ListingText:
+      return one(line);
+    case StepKind::UnnumberedLine:
+      return ops.size() == 2 && ops[0] == "     " && line(ops[1]);
+    case StepKind::PageStart:
+      return is("\f\r\n");
+    case StepKind::Title:
+      return is(" CROSS REFERENCE LISTING \r\n");
+    case StepKind::NameField:
+      return one([](const std::string& op) { return op.size() == 14; });
+    case StepKind::Indent:
       return is("              ");
-    case SITE_FULL_ROW_NUMBER:
-    case SITE_LAST_ROW_NUMBER:
-      return odd ? one(number) : is(",");
-    case SITE_FINAL_NUMBER:
+    case StepKind::Comma:
+      return is(",");
+    case StepKind::FinalNumber:
       return one(numberLine);
-    case SITE_NOT_RECORDED_NOTICE:
-      return odd ? is(" \r\n")
-                 : ops.size() == 2 && ops[0] == " REFERENCES NOT RECORDED, TABLE FULL:" &&
-                       numberLine(ops[1]);
+    case StepKind::Notice:
+      return ops.size() == 2 && ops[0] == NOTICE && numberLine(ops[1]);
   }
-  return ops.empty();  // a console or file step
+  return false;
+}
+
+// How the line model takes the operation at position in a step of the kind.
+ModelOp::Kind modelKind(StepKind kind, std::size_t position) {
+  switch (kind) {
+    case StepKind::Indent:
+      return ModelOp::Blanks;
+    case StepKind::NumberField:
+    case StepKind::FinalNumber:
+      return ModelOp::Number;
+    case StepKind::Notice:
+      return position == 1 ? ModelOp::Number : ModelOp::Text;
+    default:
+      return ModelOp::Text;
+  }
+}
+
+// A step as the log shows it: its printer operations (indices into the log) in
+// attempts; every attempt but the last ends with a failed operation, and so does the
+// last when the run stopped in the step.
+struct PerformedStep {
+  int site;
+  StepKind kind = StepKind::NoPrinting;
+  std::vector<std::vector<int>> attempts;
+
+  bool whole(const std::vector<RunEvent>& log) const {
+    return attempts.empty() || !log[attempts.back().back()].failed;
+  }
+};
+
+std::vector<PerformedStep> stepsOf(const std::vector<RunEvent>& log) {
+  std::vector<PerformedStep> steps;
+  bool attemptEnded = true;
+  for (int i = 0; i < static_cast<int>(log.size()); ++i) {
+    const RunEvent& event = log[i];
+    if (event.kind == RunEvent::Step) {
+      steps.push_back({event.site, StepKind::NoPrinting, {}});
+      attemptEnded = true;
+      continue;
+    }
+    if (event.kind != RunEvent::Printer || steps.empty()) continue;
+    if (std::exchange(attemptEnded, event.failed)) steps.back().attempts.emplace_back();
+    steps.back().attempts.back().push_back(i);
+  }
+  for (PerformedStep& step : steps) {
+    step.kind = kindOf(step.site, step.attempts.empty() ? "" : log[step.attempts[0][0]].text);
+  }
+  return steps;
 }
 
 // The base run of a scenario, with its printer operations decoded for the line model.
@@ -283,7 +305,8 @@ struct Base {
   RunEnd end = RunEnd::Normal;
   std::string paper;
   std::string transcript;
-  std::vector<Event> log;
+  std::vector<RunEvent> log;
+  std::vector<PerformedStep> steps;
   std::map<int, ModelOp> ops;       // by index in the log; setting the width and the
                                     // final flush put nothing on paper and have none
   std::map<int, int> attemptStart;  // log index of a printer operation -> the first
@@ -291,85 +314,72 @@ struct Base {
 };
 
 Base runBase(Scenario scenario) {
-  Rig rig;
+  RunRig rig(BLOCK_SIZE);
   prepare(rig, scenario);
   Base base;
   base.end = rig.run();
   base.paper = rig.port.printed();
-  base.transcript = rig.screen.transcript();
-  base.log = rig.log;
-
-  // Which operation of its step each one is decides its kind: the number field and the
-  // text of a listing line are two steps, as are a row's number and its comma.
-  std::map<int, int> stepsAtSite;
-  int first = -1;
-  int inAttempt = 0;
-  for (int i = 0; i < static_cast<int>(base.log.size()); ++i) {
-    const Event& event = base.log[i];
-    if (event.kind == Event::Step) {
-      ++stepsAtSite[event.site];
-      first = -1;
-      continue;
-    }
-    if (event.kind != Event::Printer) continue;
-    if (first < 0) {
-      first = i;
-      inAttempt = 0;
-    }
-    base.attemptStart[i] = first;
-    const int position = inAttempt++;
-    if (event.failed) first = -1;
-    if (event.text.empty()) continue;
-    std::string payload = event.text;
-    const bool lineEnd = payload.ends_with("\r\n");
-    if (lineEnd) payload.resize(payload.size() - 2);
-    // The fixture's lines are short: the channel ended no line of its own accord.
-    EXPECT_EQ(payload.find('\r'), std::string::npos) << "a line end inside: " << payload;
-    const bool odd = stepsAtSite[event.site] % 2 == 1;
-    ModelOp::Kind kind = ModelOp::Text;
-    switch (event.site) {
-      case SITE_FULL_ROW_INDENT:
-      case SITE_LAST_ROW_INDENT:
-        kind = ModelOp::Blanks;
-        break;
-      case SITE_NUMBERED_LINE:
-      case SITE_FULL_ROW_NUMBER:
-      case SITE_LAST_ROW_NUMBER:
-        if (odd) kind = ModelOp::Number;
-        break;
-      case SITE_FINAL_NUMBER:
-        kind = ModelOp::Number;
-        break;
-      case SITE_NOT_RECORDED_NOTICE:
-        if (position == 1) kind = ModelOp::Number;
-        break;
-    }
-    base.ops[i] = {kind, payload, lineEnd};
-  }
-  // Every step, as the attempt that went through printed it, has the site's shape.
-  {
-    std::map<int, int> ordinal;
-    for (std::size_t i = 0; i < base.log.size(); ++i) {
-      if (base.log[i].kind != Event::Step) continue;
-      const int site = base.log[i].site;
-      std::vector<std::string> ops;
-      bool again = false;  // the step is performed again after a failed operation
-      for (std::size_t j = i + 1; j < base.log.size() && base.log[j].kind != Event::Step; ++j) {
-        if (base.log[j].kind != Event::Printer) continue;
-        if (std::exchange(again, base.log[j].failed)) ops.clear();
-        ops.push_back(base.log[j].text);
+  base.transcript = rig.console.transcript();
+  base.log = rig.log();
+  base.steps = stepsOf(base.log);
+  for (const PerformedStep& step : base.steps) {
+    for (const std::vector<int>& attempt : step.attempts) {
+      for (std::size_t position = 0; position < attempt.size(); ++position) {
+        const int index = attempt[position];
+        base.attemptStart[index] = attempt.front();
+        std::string payload = base.log[index].text;
+        if (payload.empty()) continue;
+        const bool lineEnd = payload.ends_with("\r\n");
+        if (lineEnd) payload.resize(payload.size() - 2);
+        base.ops[index] = {modelKind(step.kind, position), payload, lineEnd};
       }
-      const bool odd = ++ordinal[site] % 2 == 1;
-      if (again) continue;  // the run stopped in the step
-      EXPECT_TRUE(hasItsShape(site, odd, ops)) << "step " << ordinal[site] << " at site " << site;
     }
   }
-  // The decoding is right when the model prints the base's paper from it.
-  LineModel model;
-  for (const auto& [index, op] : base.ops) model.perform(op);
-  EXPECT_EQ(model.paper(), base.paper) << "the line model does not print the base run";
   return base;
 }
+
+const Base& baseOf(Scenario scenario) {
+  static std::map<Scenario, Base> bases;
+  auto found = bases.find(scenario);
+  if (found == bases.end()) found = bases.emplace(scenario, runBase(scenario)).first;
+  return found->second;
+}
+
+// The decoding of every base run, on which the sweep's expectations rest: every step
+// has the shape of its kind, and the line model prints the base's paper from the
+// decoded operations.
+class BaseRunTest : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(BaseRunTest, DecodesIntoStepsOfTheirShapeThatPrintThePaper) {
+  const Base& base = baseOf(GetParam());
+  std::map<int, int> ordinal;
+  for (const PerformedStep& step : base.steps) {
+    ++ordinal[step.site];
+    if (!step.whole(base.log)) continue;  // the run stopped in the step
+    std::vector<std::string> ops;
+    if (!step.attempts.empty()) {
+      for (const int index : step.attempts.back()) ops.push_back(base.log[index].text);
+    }
+    EXPECT_TRUE(hasItsShape(step.kind, ops))
+        << "step " << ordinal[step.site] << " at site " << step.site;
+  }
+  for (const auto& [index, op] : base.ops) {
+    // The fixture's lines are short: the channel ended no line of its own accord.
+    EXPECT_EQ(op.payload.find('\r'), std::string::npos) << "a line end inside: " << op.payload;
+  }
+  LineModel model(LISTING_WIDTH);
+  for (const auto& [index, op] : base.ops) model.perform(op);
+  EXPECT_EQ(model.paper(), base.paper) << "the line model does not print the base run";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScenario, BaseRunTest,
+                         ::testing::Values(Scenario::Plain, Scenario::AfterErrorLine,
+                                           Scenario::AfterRepair, Scenario::MissingProgram,
+                                           Scenario::AfterOperatorEnd, Scenario::WidthRepaired,
+                                           Scenario::EndRepaired, Scenario::StopRepaired),
+                         [](const ::testing::TestParamInfo<Scenario>& info) {
+                           return std::string(name(info.param));
+                         });
 
 enum class Device { Printer, Console };
 enum class Occurrence { First, Last };
@@ -383,14 +393,14 @@ struct Case {
 
 // The console operations of the trap's dialogues: from the clear before the item the
 // dialogue is known by to the last operation before the run goes on.
-std::vector<int> dialogueOperations(const std::vector<Event>& log, int site) {
+std::vector<int> dialogueOperations(const std::vector<RunEvent>& log, int site) {
   const std::string_view mark = site == SITE_PRINTER_DIALOGUE ? FIX_PROMPT
                                 : site == SITE_ERROR_LINE     ? "ERROR="
                                                               : "PROGRAM ";
   std::vector<int> found;
   for (int i = 1; i < static_cast<int>(log.size()); ++i) {
-    if (log[i].kind != Event::Console || log[i].text != mark) continue;
-    for (int j = i - 1; j < static_cast<int>(log.size()) && log[j].kind == Event::Console; ++j) {
+    if (log[i].kind != RunEvent::Write || log[i].text != mark) continue;
+    for (int j = i - 1; j < static_cast<int>(log.size()) && log[j].onConsole(); ++j) {
       found.push_back(j);
     }
     break;
@@ -398,21 +408,23 @@ std::vector<int> dialogueOperations(const std::vector<Event>& log, int site) {
   return found;
 }
 
+bool isDialogueSite(int site) {
+  return site == SITE_ERROR_LINE || site == SITE_MISSING_PROGRAM || site == SITE_PRINTER_DIALOGUE;
+}
+
 // The log indices of the operations that a failure aimed at the case's site can hit.
 std::vector<int> candidates(const Base& base, const Case& c) {
-  if (c.site == SITE_ERROR_LINE || c.site == SITE_MISSING_PROGRAM ||
-      c.site == SITE_PRINTER_DIALOGUE) {
-    return dialogueOperations(base.log, c.site);
-  }
-  std::vector<int> found;
-  const Event::Kind kind = c.device == Device::Printer ? Event::Printer : Event::Console;
+  if (isDialogueSite(c.site)) return dialogueOperations(base.log, c.site);
   std::vector<int> dialogues;
   for (const int site : {SITE_ERROR_LINE, SITE_MISSING_PROGRAM, SITE_PRINTER_DIALOGUE}) {
     for (const int i : dialogueOperations(base.log, site)) dialogues.push_back(i);
   }
+  std::vector<int> found;
   for (int i = 0; i < static_cast<int>(base.log.size()); ++i) {
-    const Event& event = base.log[i];
-    if (event.kind != kind || event.site != c.site) continue;
+    const RunEvent& event = base.log[i];
+    const bool onDevice =
+        c.device == Device::Printer ? event.kind == RunEvent::Printer : event.onConsole();
+    if (!onDevice || event.site != c.site) continue;
     if (std::find(dialogues.begin(), dialogues.end(), i) != dialogues.end()) continue;
     found.push_back(i);
   }
@@ -433,7 +445,7 @@ int count(std::string_view text, std::string_view part) {
 std::string printedUpTo(const Base& base, int index, bool including) {
   std::string paper;
   for (int i = 0; i < index + (including ? 1 : 0); ++i) {
-    if (base.log[i].kind == Event::Printer) paper += base.log[i].text;
+    if (base.log[i].kind == RunEvent::Printer) paper += base.log[i].text;
   }
   return paper;
 }
@@ -442,7 +454,7 @@ std::string printedUpTo(const Base& base, int index, bool including) {
 // more in front of the step's repetition.
 std::string repeated(const Base& base, int index) {
   const int start = base.attemptStart.at(index);
-  LineModel model;
+  LineModel model(LISTING_WIDTH);
   bool again = false;
   for (const auto& [i, op] : base.ops) {
     if (!again && i >= start) {
@@ -457,125 +469,138 @@ std::string repeated(const Base& base, int index) {
   return model.paper();
 }
 
-const char* name(Occurrence occurrence) {
-  return occurrence == Occurrence::First ? "first" : "last";
+constexpr Case CASES[] = {
+    // The printer steps.
+    {Scenario::Plain, Device::Printer, SITE_PRINTER_WIDTH, Occurrence::First},
+    {Scenario::WidthRepaired, Device::Printer, SITE_PRINTER_WIDTH, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_PAGE_HEADER, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_PAGE_HEADER, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_NUMBERED_LINE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_NUMBERED_LINE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_UNNUMBERED_LINE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_UNNUMBERED_LINE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_REPORT_HEAD, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_REPORT_HEAD, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_REPORT_BLANK_LINE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_REPORT_BLANK_LINE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_REPORT_NAME, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_REPORT_NAME, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_INDENT, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_INDENT, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_NUMBER, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_NUMBER, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_END, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_END, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_LAST_ROW_INDENT, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_LAST_ROW_INDENT, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_LAST_ROW_NUMBER, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_LAST_ROW_NUMBER, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_FINAL_NUMBER, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_FINAL_NUMBER, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_NOT_RECORDED_NOTICE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, SITE_NOT_RECORDED_NOTICE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, SITE_END_RUN, Occurrence::First},
+    {Scenario::EndRepaired, Device::Printer, SITE_END_RUN, Occurrence::Last},
+    {Scenario::AfterErrorLine, Device::Printer, FINAL_STEP_SITE, Occurrence::First},
+    {Scenario::AfterOperatorEnd, Device::Printer, FINAL_STEP_SITE, Occurrence::First},
+    {Scenario::StopRepaired, Device::Printer, FINAL_STEP_SITE, Occurrence::Last},
+    // The console steps.
+    {Scenario::Plain, Device::Console, SITE_ASK_FOR_SOURCE, Occurrence::First},
+    {Scenario::Plain, Device::Console, SITE_ASK_FOR_SOURCE, Occurrence::Last},
+    {Scenario::Plain, Device::Console, SITE_LINE_ECHO, Occurrence::First},
+    {Scenario::Plain, Device::Console, SITE_LINE_ECHO, Occurrence::Last},
+    {Scenario::Plain, Device::Console, SITE_TOKEN_ECHO, Occurrence::First},
+    {Scenario::Plain, Device::Console, SITE_TOKEN_ECHO, Occurrence::Last},
+    {Scenario::AfterErrorLine, Device::Console, SITE_ERROR_LINE, Occurrence::First},
+    {Scenario::AfterErrorLine, Device::Console, SITE_ERROR_LINE, Occurrence::Last},
+    {Scenario::MissingProgram, Device::Console, SITE_MISSING_PROGRAM, Occurrence::First},
+    {Scenario::MissingProgram, Device::Console, SITE_MISSING_PROGRAM, Occurrence::Last},
+    {Scenario::AfterRepair, Device::Console, SITE_PRINTER_DIALOGUE, Occurrence::First},
+    {Scenario::AfterRepair, Device::Console, SITE_PRINTER_DIALOGUE, Occurrence::Last},
+    {Scenario::AfterErrorLine, Device::Console, FINAL_STEP_SITE, Occurrence::First},
+    {Scenario::AfterErrorLine, Device::Console, FINAL_STEP_SITE, Occurrence::Last},
+    {Scenario::AfterOperatorEnd, Device::Console, FINAL_STEP_SITE, Occurrence::First},
+    {Scenario::AfterOperatorEnd, Device::Console, FINAL_STEP_SITE, Occurrence::Last},
+};
+
+constexpr int CODES[] = {DEVICE_TIMEOUT, DEVICE_FAULT, OUT_OF_PAPER, DEVICE_UNAVAILABLE};
+
+// For gtest's messages and test listings.
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << (c.device == Device::Printer ? "printer" : "console") << " site " << c.site << ", "
+       << (c.occurrence == Occurrence::First ? "first" : "last") << " occurrence, "
+       << name(c.scenario) << " run";
 }
 
-TEST(FaultInjectionTest, EverySiteWithEveryCode) {
-  using enum Scenario;
-  const Case cases[] = {
-      // The printer steps.
-      {Plain, Device::Printer, SITE_PRINTER_WIDTH, Occurrence::First},
-      {WidthRepaired, Device::Printer, SITE_PRINTER_WIDTH, Occurrence::Last},
-      {Plain, Device::Printer, SITE_PAGE_HEADER, Occurrence::First},
-      {Plain, Device::Printer, SITE_PAGE_HEADER, Occurrence::Last},
-      {Plain, Device::Printer, SITE_NUMBERED_LINE, Occurrence::First},
-      {Plain, Device::Printer, SITE_NUMBERED_LINE, Occurrence::Last},
-      {Plain, Device::Printer, SITE_UNNUMBERED_LINE, Occurrence::First},
-      {Plain, Device::Printer, SITE_UNNUMBERED_LINE, Occurrence::Last},
-      {Plain, Device::Printer, SITE_REPORT_HEAD, Occurrence::First},
-      {Plain, Device::Printer, SITE_REPORT_HEAD, Occurrence::Last},
-      {Plain, Device::Printer, SITE_REPORT_BLANK_LINE, Occurrence::First},
-      {Plain, Device::Printer, SITE_REPORT_BLANK_LINE, Occurrence::Last},
-      {Plain, Device::Printer, SITE_REPORT_NAME, Occurrence::First},
-      {Plain, Device::Printer, SITE_REPORT_NAME, Occurrence::Last},
-      {Plain, Device::Printer, SITE_FULL_ROW_INDENT, Occurrence::First},
-      {Plain, Device::Printer, SITE_FULL_ROW_INDENT, Occurrence::Last},
-      {Plain, Device::Printer, SITE_FULL_ROW_NUMBER, Occurrence::First},
-      {Plain, Device::Printer, SITE_FULL_ROW_NUMBER, Occurrence::Last},
-      {Plain, Device::Printer, SITE_FULL_ROW_END, Occurrence::First},
-      {Plain, Device::Printer, SITE_FULL_ROW_END, Occurrence::Last},
-      {Plain, Device::Printer, SITE_LAST_ROW_INDENT, Occurrence::First},
-      {Plain, Device::Printer, SITE_LAST_ROW_INDENT, Occurrence::Last},
-      {Plain, Device::Printer, SITE_LAST_ROW_NUMBER, Occurrence::First},
-      {Plain, Device::Printer, SITE_LAST_ROW_NUMBER, Occurrence::Last},
-      {Plain, Device::Printer, SITE_FINAL_NUMBER, Occurrence::First},
-      {Plain, Device::Printer, SITE_FINAL_NUMBER, Occurrence::Last},
-      {Plain, Device::Printer, SITE_NOT_RECORDED_NOTICE, Occurrence::First},
-      {Plain, Device::Printer, SITE_NOT_RECORDED_NOTICE, Occurrence::Last},
-      {Plain, Device::Printer, SITE_END_RUN, Occurrence::First},
-      {EndRepaired, Device::Printer, SITE_END_RUN, Occurrence::Last},
-      {AfterErrorLine, Device::Printer, FINAL_STEP_SITE, Occurrence::First},
-      {AfterOperatorEnd, Device::Printer, FINAL_STEP_SITE, Occurrence::First},
-      {StopRepaired, Device::Printer, FINAL_STEP_SITE, Occurrence::Last},
-      // The console steps.
-      {Plain, Device::Console, SITE_ASK_FOR_SOURCE, Occurrence::First},
-      {Plain, Device::Console, SITE_ASK_FOR_SOURCE, Occurrence::Last},
-      {Plain, Device::Console, SITE_LINE_ECHO, Occurrence::First},
-      {Plain, Device::Console, SITE_LINE_ECHO, Occurrence::Last},
-      {Plain, Device::Console, SITE_TOKEN_ECHO, Occurrence::First},
-      {Plain, Device::Console, SITE_TOKEN_ECHO, Occurrence::Last},
-      {AfterErrorLine, Device::Console, SITE_ERROR_LINE, Occurrence::First},
-      {AfterErrorLine, Device::Console, SITE_ERROR_LINE, Occurrence::Last},
-      {MissingProgram, Device::Console, SITE_MISSING_PROGRAM, Occurrence::First},
-      {MissingProgram, Device::Console, SITE_MISSING_PROGRAM, Occurrence::Last},
-      {AfterRepair, Device::Console, SITE_PRINTER_DIALOGUE, Occurrence::First},
-      {AfterRepair, Device::Console, SITE_PRINTER_DIALOGUE, Occurrence::Last},
-      {AfterErrorLine, Device::Console, FINAL_STEP_SITE, Occurrence::First},
-      {AfterErrorLine, Device::Console, FINAL_STEP_SITE, Occurrence::Last},
-      {AfterOperatorEnd, Device::Console, FINAL_STEP_SITE, Occurrence::First},
-      {AfterOperatorEnd, Device::Console, FINAL_STEP_SITE, Occurrence::Last},
-  };
+// One failure, of one code, at the first or last operation of one site.
+class FaultInjectionTest : public ::testing::TestWithParam<std::tuple<Case, int>> {};
 
-  std::map<Scenario, Base> bases;
-  for (const Case& c : cases) {
-    if (!bases.contains(c.scenario)) bases.emplace(c.scenario, runBase(c.scenario));
-    const Base& base = bases.at(c.scenario);
-    const std::vector<int> hit = candidates(base, c);
-    ASSERT_FALSE(hit.empty()) << "the fixture never reaches site " << c.site;
-    if (c.occurrence == Occurrence::Last) {
-      ASSERT_GE(hit.size(), 2u) << "site " << c.site << " has no later occurrence";
+// The case's name: device, site, occurrence, the scenario when it is not the plain run,
+// and the code; "printer_2050_last_code_27".
+std::string caseName(const ::testing::TestParamInfo<std::tuple<Case, int>>& info) {
+  const auto& [c, code] = info.param;
+  std::string text = c.device == Device::Printer ? "printer_" : "console_";
+  text += std::to_string(c.site);
+  text += c.occurrence == Occurrence::First ? "_first" : "_last";
+  if (c.scenario != Scenario::Plain) text += std::string("_") + name(c.scenario);
+  text += "_code_" + std::to_string(code);
+  return text;
+}
+
+TEST_P(FaultInjectionTest, LosesNothingAndEndsAsTheTrapDecides) {
+  const auto& [c, code] = GetParam();
+  const Base& base = baseOf(c.scenario);
+  const std::vector<int> hit = candidates(base, c);
+  ASSERT_FALSE(hit.empty()) << "the fixture never reaches site " << c.site;
+  if (c.occurrence == Occurrence::Last) {
+    ASSERT_GE(hit.size(), 2u) << "site " << c.site << " has no later occurrence";
+  }
+  const int index = c.occurrence == Occurrence::First ? hit.front() : hit.back();
+  const RunEvent& target = base.log[index];
+  // The trap's own dialogues, and stopRun after an error line, run with the trap's
+  // flag set: a failure there ends the run at once.
+  const bool whileHandling = isDialogueSite(c.site) ||
+                             (c.site == FINAL_STEP_SITE && c.scenario == Scenario::AfterErrorLine);
+
+  RunRig rig(BLOCK_SIZE);
+  prepare(rig, c.scenario);
+  const bool printer = c.device == Device::Printer;
+  if (printer) {
+    int nth = 0;
+    for (int i = 0; i <= index; ++i) {
+      nth += base.log[i].kind == RunEvent::Printer && base.log[i].site == c.site;
     }
-    const int index = c.occurrence == Occurrence::First ? hit.front() : hit.back();
-    const Event& target = base.log[index];
-    // The trap's own dialogues, and stopRun after an error line, run with the trap's
-    // flag set: a failure there ends the run at once.
-    const bool whileHandling =
-        c.site == SITE_ERROR_LINE || c.site == SITE_MISSING_PROGRAM ||
-        c.site == SITE_PRINTER_DIALOGUE ||
-        (c.site == FINAL_STEP_SITE && c.scenario == Scenario::AfterErrorLine);
+    rig.port.failAtSite(c.site, nth, code);
+  } else {
+    rig.console.failOn(target.consoleOperation(), target.ordinal, code);
+  }
+  const RunEnd end = rig.run();
+  const std::string& paper = rig.port.printed();
+  const std::string& transcript = rig.console.transcript();
 
-    for (const int code : {DEVICE_TIMEOUT, DEVICE_FAULT, OUT_OF_PAPER, DEVICE_UNAVAILABLE}) {
-      SCOPED_TRACE(::testing::Message()
-                   << (c.device == Device::Printer ? "printer" : "console") << " site " << c.site
-                   << ", " << name(c.occurrence) << " occurrence, code " << code);
-      Rig rig;
-      prepare(rig, c.scenario);
-      if (c.device == Device::Printer) {
-        int nth = 0;
-        for (int i = 0; i <= index; ++i) {
-          nth += base.log[i].kind == Event::Printer && base.log[i].site == c.site;
-        }
-        rig.port.failAtSite(c.site, nth, code);
-      } else {
-        rig.screen.failOn(target.operation, target.ordinal, code);
-      }
-      const RunEnd end = rig.run();
-      const std::string& paper = rig.port.printed();
-      const std::string& transcript = rig.screen.transcript();
-      const bool printer = c.device == Device::Printer;
-
-      if (whileHandling) {
-        EXPECT_EQ(end, RunEnd::TrapFailed);
-        EXPECT_EQ(paper, printedUpTo(base, index, printer));
-        const std::string message =
-            std::string(failureText(code)) + " in line " + std::to_string(c.site) + "\n";
-        EXPECT_TRUE(transcript.ends_with(message)) << transcript;
-      } else if (code == DEVICE_FAULT || code == OUT_OF_PAPER) {
-        EXPECT_EQ(end, base.end);
-        EXPECT_EQ(paper, printer ? repeated(base, index) : base.paper);
-        EXPECT_EQ(count(transcript, FIX_PROMPT), count(base.transcript, FIX_PROMPT) + 1);
-      } else {
-        EXPECT_EQ(end, RunEnd::ErrorStop);
-        EXPECT_EQ(paper, printedUpTo(base, index, printer));
-        const std::string stop = "ERROR= " + std::to_string(code) +
-                                 "  ON LINE NUMBER= " + std::to_string(c.site) +
-                                 " \nHIT 'ENTER' TO CONTINUE PROG\n\nSTOP in line 65500\n";
-        EXPECT_TRUE(transcript.ends_with(stop)) << transcript;
-      }
-    }
+  if (whileHandling) {
+    EXPECT_EQ(end, RunEnd::TrapFailed);
+    EXPECT_EQ(paper, printedUpTo(base, index, printer));
+    const std::string message =
+        std::string(failureText(code)) + " in line " + std::to_string(c.site) + "\n";
+    EXPECT_TRUE(transcript.ends_with(message)) << transcript;
+  } else if (code == DEVICE_FAULT || code == OUT_OF_PAPER) {
+    EXPECT_EQ(end, base.end);
+    EXPECT_EQ(paper, printer ? repeated(base, index) : base.paper);
+    EXPECT_EQ(count(transcript, FIX_PROMPT), count(base.transcript, FIX_PROMPT) + 1);
+  } else {
+    EXPECT_EQ(end, RunEnd::ErrorStop);
+    EXPECT_EQ(paper, printedUpTo(base, index, printer));
+    const std::string stop = "ERROR= " + std::to_string(code) +
+                             "  ON LINE NUMBER= " + std::to_string(c.site) +
+                             " \nHIT 'ENTER' TO CONTINUE PROG\n\nSTOP in line 65500\n";
+    EXPECT_TRUE(transcript.ends_with(stop)) << transcript;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySiteAndCode, FaultInjectionTest,
+                         ::testing::Combine(::testing::ValuesIn(CASES), ::testing::ValuesIn(CODES)),
+                         caseName);
 
 }  // namespace
 }  // namespace fxref

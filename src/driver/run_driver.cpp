@@ -26,65 +26,75 @@ RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& sour
       source_(source),
       clock_(clock),
       firstReply_(std::move(firstReply)),
-      recovery_(console, programName_),
-      steps_(recovery_),
       scanner_(console, steps_),
       pool_(unit_),
       table_(unit_, pool_),
       report_(unit_, table_, pool_, printer, steps_),
       lineReader_(source, console, printer, steps_, unit_) {}
 
-RunEnd RunDriver::run() {
+void RunDriver::listen(RunListener& listener) {
+  listener_ = &listener;
+  lineReader_.listen(listener);
+}
+
+RunEnd RunDriver::run(FailureHandler& handler) {
   try {
+    StopReason reason;
     try {
-      startUp();
-      for (;;) {
-        try {
-          askForSource();
-          break;
-        } catch (const AskAgainUnwind&) {
-          // The missing-program dialogue sends the operator back to the prompt.
-        }
-      }
+      startUp(handler);
+      askForSource();
       printPageHeader();
+      listener_->runBegins(programName_);
       unitLoop();
       endRun();
       return RunEnd::Normal;
-    } catch (const StopRunUnwind&) {
+    } catch (const StopRunUnwind& stop) {
+      reason = stop.reason;
     }
-    return stopRun();
+    return stopRun(reason);
   } catch (const TrapFailed&) {
-    // The run ends at once. A close that fails now has nowhere left to go: the trap
-    // has already given up.
-    try {
-      source_.close();
-    } catch (const PlatformFailure&) {
-    }
-    return RunEnd::TrapFailed;
+    return endAtOnce();
   }
 }
 
-void RunDriver::startUp() {
-  recovery_.arm();
+void RunDriver::startUp(FailureHandler& handler) {
+  steps_.arm(handler);
   steps_.perform(SITE_PRINTER_WIDTH, [&] { printer_.setWidth(LISTING_WIDTH); });
 }
 
 void RunDriver::askForSource() {
-  std::optional<std::string> reply;
-  // The reply from the command line stands for the first answer, also when the step
-  // is performed again; once the question has been answered it is used up.
-  steps_.perform(SITE_ASK_FOR_SOURCE, [&] {
-    console_.clearScreen();
-    reply = readReply(console_, PROMPT, firstReply_);
-  });
-  firstReply_.reset();
-  if (!reply) {
-    recovery_.stopReason = StopReason::EndOfInput;
-    throw StopRunUnwind{};
+  if (firstFile_) {
+    steps_.perform(SITE_ASK_FOR_SOURCE, [&] {
+      console_.clearScreen();
+      console_.write(PROMPT);
+      console_.write(*firstFile_);
+      console_.lineEnd();
+    });
+    programName_ = std::move(*firstFile_);
+    firstFile_.reset();
+    if (steps_.performOrAskAgain(SOURCE_OPEN_SITE, [&] { source_.open(programName_); }) ==
+        StepEnd::Performed) {
+      return;
+    }
   }
-  programName_ = *reply;
-  programName_ += SOURCE_EXTENSION;
-  steps_.perform(SOURCE_OPEN_SITE, [&] { source_.open(programName_); });
+  for (;;) {
+    std::optional<std::string> reply;
+    // The reply from the command line stands for the first answer, also when the step
+    // is performed again; once the question has been answered it is used up.
+    steps_.perform(SITE_ASK_FOR_SOURCE, [&] {
+      console_.clearScreen();
+      reply = readReply(console_, PROMPT, firstReply_);
+    });
+    firstReply_.reset();
+    if (!reply) throw StopRunUnwind{StopReason::EndOfInput};
+    programName_ = *reply;
+    programName_ += SOURCE_EXTENSION;
+    // A failed open may send the operator back to the question.
+    if (steps_.performOrAskAgain(SOURCE_OPEN_SITE, [&] { source_.open(programName_); }) ==
+        StepEnd::Performed) {
+      return;
+    }
+  }
 }
 
 void RunDriver::printPageHeader() {
@@ -112,18 +122,22 @@ void RunDriver::unitLoop() {
     unit_.symbolCount = 0;
     unit_.blockCount = 0;
     unit_.notRecordedCount = 0;
+    listener_->unitBegins();
     scanUnit();
     // A unit that numbered no line gets no page (Skipped), but ends the run only at the
     // end of the file, like every other unit: one that ends on a continuation line's
     // END before any statement lets the units after it be listed.
-    report_.print();
+    listener_->unitEnds(report_.print() == ReportOutcome::Printed);
     if (unit_.endOfFile) return;
   }
 }
 
 void RunDriver::scanUnit() {
-  const UnitEnd end = scanner_.scanUnit(
-      lineReader_, [this](std::string_view token) { table_.record(token, unit_.lineNumber); });
+  const UnitEnd end = scanner_.scanUnit(lineReader_, [this](std::string_view token) {
+    const int notRecorded = unit_.notRecordedCount;
+    table_.record(token, unit_.lineNumber);
+    listener_->wordRecorded(token, unit_.lineNumber, unit_.notRecordedCount == notRecorded);
+  });
   if (end == UnitEnd::EndOfFile) unit_.endOfFile = true;
 }
 
@@ -137,31 +151,49 @@ void RunDriver::endRun() {
   });
 }
 
-RunEnd RunDriver::stopRun() {
-  for (;;) {
+RunEnd RunDriver::stopRun(StopReason reason) {
+  try {
+    performFinalStep();
+  } catch (const StopRunUnwind& again) {
+    // The final step failed and the failure has been shown: stop again, once. (The
+    // error trap, still handling that failure, ends the run itself when it fails again.)
+    reason = again.reason;
     try {
-      steps_.perform(FINAL_STEP_SITE, [&] {
-        source_.close();
-        printer_.setWidth(RESTORED_PRINTER_WIDTH);
-        console_.lineEnd();
-        console_.write("STOP");
-        console_.write(" in line ");
-        console_.write(std::to_string(FINAL_STEP_SITE));
-        console_.lineEnd();
-      });
-      break;
+      performFinalStep();
     } catch (const StopRunUnwind&) {
-      // The final step failed and the error line has been shown: stop again.
+      return endAtOnce();
     }
   }
-  switch (recovery_.stopReason) {
+  switch (reason) {
     case StopReason::OperatorEnd:
       return RunEnd::OperatorStop;
     case StopReason::EndOfInput:
       return RunEnd::InputEnded;
-    default:
-      return RunEnd::ErrorStop;
+    case StopReason::ErrorLine:
+      break;
   }
+  return RunEnd::ErrorStop;
+}
+
+void RunDriver::performFinalStep() {
+  steps_.perform(FINAL_STEP_SITE, [&] {
+    source_.close();
+    printer_.setWidth(RESTORED_PRINTER_WIDTH);
+    console_.lineEnd();
+    console_.write("STOP");
+    console_.write(" in line ");
+    console_.write(std::to_string(FINAL_STEP_SITE));
+    console_.lineEnd();
+  });
+}
+
+RunEnd RunDriver::endAtOnce() {
+  // A close that fails now has nowhere left to go: the handler has already given up.
+  try {
+    source_.close();
+  } catch (const PlatformFailure&) {
+  }
+  return RunEnd::TrapFailed;
 }
 
 }  // namespace fxref

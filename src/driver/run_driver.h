@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/error_recovery.h"
+#include "driver/run_listener.h"
 #include "driver/run_record.h"
 #include "driver/step_performer.h"
 #include "platform/clock.h"
@@ -25,9 +25,10 @@ namespace fxref {
 enum class RunEnd {
   Normal,        // endRun after the last unit
   OperatorStop,  // stopRun after the operator answered END
-  ErrorStop,     // stopRun after an error line
+  ErrorStop,     // stopRun after a failure that ends the run (the error line)
   InputEnded,    // stopRun because the operator's input ended
-  TrapFailed,    // a failure while the trap was handling one: the run ended at once
+  TrapFailed,    // the handler could not take a failure over, or stopRun could not be
+                 // performed: the run ended at once
 };
 
 class RunDriver {
@@ -36,40 +37,56 @@ class RunDriver {
   RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
             std::optional<std::string> firstReply = std::nullopt);
 
-  RunEnd run();
+  // The first answer names the file as it stands: shown after the prompt as if typed,
+  // and opened without the reply rule and without ".FOR". Later answers are replies.
+  void nameFirstFile(std::string name) { firstFile_ = std::move(name); }
+
+  // Performs a whole run and tells how it ended. Every failure of a step goes to
+  // handler, which decides how the run goes on: the error trap asks the operator, a
+  // run that must ask nothing is given a handler that does not.
+  RunEnd run(FailureHandler& handler);
+
+  // Tells listener of the run as it goes (the views). Without it the run tells the
+  // silent listener, which does nothing.
+  void listen(RunListener& listener);
 
   // Lets a test see every step before it is performed.
   void observeSteps(StepObserver* observer) { steps_.setObserver(observer); }
 
-  // The run record, open to tests.
+  // The run record: the error trap names the program from it; open to tests.
   const UnitState& unit() const { return unit_; }
   const std::string& programName() const { return programName_; }
 
  private:
-  void startUp();
+  void startUp(FailureHandler& handler);
+  // Asks for the source program until one is open.
   void askForSource();
   void printPageHeader();
   void unitLoop();
   // Reads and scans the lines of one unit; returns at its END line or the file's end.
   void scanUnit();
   void endRun();
-  RunEnd stopRun();
+  RunEnd stopRun(StopReason reason);
+  void performFinalStep();
+  // The end of a run that cannot go on even to stopRun.
+  RunEnd endAtOnce();
 
   Console& console_;
   PrinterChannel& printer_;
   SourceFile& source_;
   Clock& clock_;
   std::optional<std::string> firstReply_;
+  std::optional<std::string> firstFile_;
 
   std::string programName_;
   UnitState unit_;
-  ErrorRecovery recovery_;
   StepPerformer steps_;
   StatementScanner scanner_;
   ReferencePool pool_;
   SymbolTable table_;
   CrossReferenceReport report_;
   LineReader lineReader_;
+  RunListener* listener_ = &SILENT_LISTENER;
 };
 
 }  // namespace fxref

@@ -6,6 +6,8 @@
 #include "platform/scripted_console.h"
 #include "platform/scripted_printer_port.h"
 #include "platform/scripted_source_file.h"
+#include "testing/recording_handler.h"
+#include "testing/run_rig.h"
 
 namespace fxref {
 namespace {
@@ -15,36 +17,16 @@ constexpr std::string_view HEADER =
     "\f  DATE:03-14-2024                    PROGRAM NAME:PROG.FOR                    "
     "TIME:09:05:30\r\n";
 
-// A whole run over the scripted platform: type replies, add files, aim faults at
-// steps, run, and read back the paper and the dialogue.
-struct Rig {
-  struct SiteForwarder : StepObserver {
-    explicit SiteForwarder(ScriptedPrinterPort& port) : port(port) {}
-    void stepBegins(int site) override { port.enterSite(site); }
-    ScriptedPrinterPort& port;
-  };
+// What was printed up to the first cross-reference page.
+std::string listing(const test_support::RunRig& rig) {
+  const std::string& paper = rig.port.printed();
+  return paper.substr(0, paper.find("\f\r\n"));
+}
 
-  RunEnd run(std::optional<std::string> first = std::nullopt) {
-    RunDriver driver(console, printer, source, clock, first);
-    driver.observeSteps(&forwarder);
-    return driver.run();
-  }
-
-  // What was printed up to the first cross-reference page.
-  std::string listing() const {
-    const std::string& paper = port.printed();
-    return paper.substr(0, paper.find("\f\r\n"));
-  }
-
-  ScriptedConsole console;
-  ScriptedPrinterPort port;
-  PrinterChannel printer{port};
-  ScriptedSourceFile source;
-  FixedClock clock{{3, 14, 2024, 9, 5, 30}};
-  SiteForwarder forwarder{port};
+class RunTest : public ::testing::Test, protected test_support::RunRig {
+ protected:
+  std::string listing() const { return fxref::listing(*this); }
 };
-
-class RunTest : public ::testing::Test, protected Rig {};
 
 TEST_F(RunTest, ListsEveryLineWithANumberBeforeEachStatement) {
   source.addFile("PROG.FOR",
@@ -144,6 +126,30 @@ TEST_F(RunTest, ProgramFromTheCommandLineStandsAgainWhenTheQuestionIsRepeated) {
   EXPECT_EQ(source.opened(), std::vector<std::string>{"PROG.FOR"});
 }
 
+TEST_F(RunTest, FileNamedAsItStandsIsOpenedWithoutTheExtension) {
+  // Not a reply: no reply rule (the comma and the blanks stay) and no ".FOR".
+  source.addFile(" src/a,b.f", "      END\r\n");
+  firstFile = " src/a,b.f";
+  EXPECT_EQ(run(), RunEnd::Normal);
+  EXPECT_EQ(source.opened(), std::vector<std::string>{" src/a,b.f"});
+  EXPECT_EQ(console.transcript(), "PROGRAM TO XREF: src/a,b.f\n");
+  EXPECT_NE(port.printed().find("PROGRAM NAME: src/a,b.f  "), std::string::npos);
+}
+
+TEST_F(RunTest, MissingFileNamedAsItStandsIsAskedForAgainAsAReply) {
+  source.addFile("PROG.FOR", "      END\r\n");
+  console.type("");
+  console.type("PROG");
+  firstFile = "covar.f";
+  EXPECT_EQ(run(), RunEnd::Normal);
+  EXPECT_EQ(source.opened(), (std::vector<std::string>{"covar.f", "PROG.FOR"}));
+  EXPECT_EQ(console.transcript(),
+            "PROGRAM TO XREF:covar.f\n"
+            "PROGRAM covar.f DOES NOT EXIST \n"
+            "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':\n"
+            "PROGRAM TO XREF:PROG\n");
+}
+
 // A printer fault repaired by the operator: the failed step is performed again whole,
 // so its bytes stand twice on the paper and nothing else changes.
 TEST_F(RunTest, RepairedPrinterFaultRepeatsTheStep) {
@@ -168,14 +174,14 @@ TEST_F(RunTest, RepairedPrinterFaultRepeatsTheStep) {
   };
   std::string clean;
   {
-    Rig fresh;
+    test_support::RunRig fresh;
     fresh.source.addFile("PROG.FOR", file);
     fresh.console.type("PROG");
     fresh.run();
     clean = fresh.port.printed();
   }
   for (const Row& row : rows) {
-    Rig faulted;
+    test_support::RunRig faulted;
     faulted.source.addFile("PROG.FOR", file);
     if (row.beforeThePrompt) faulted.console.pressKey();
     faulted.console.type("PROG");
@@ -240,7 +246,7 @@ TEST_F(RunTest, EndedInputEndsTheRunAtEveryQuestion) {
       {"the error line", {"PROG"}, SITE_NUMBERED_LINE, DEVICE_TIMEOUT},
   };
   for (const Row& row : rows) {
-    Rig t;
+    test_support::RunRig t;
     t.source.addFile("PROG.FOR", "      X = 1\r\n");
     for (const std::string& reply : row.replies) t.console.type(reply);
     if (row.faultSite != 0) t.port.failAtSite(row.faultSite, 1, row.faultCode);
@@ -271,6 +277,102 @@ TEST_F(RunTest, ConsoleFailureAtTheTokenEchoEndsTheRun) {
             "HIT 'ENTER' TO CONTINUE \n"
             "\n"
             "STOP in line 65500\n");
+}
+
+// The run takes its answers from whichever handler of failures it is given: one that
+// asks nothing (as a run over many files must) is composed like the error trap. AskAgain
+// goes back to the prompt only from the open, where there is a question to go back to.
+TEST(RunWithAnyHandler, TheHandlersAnswersDecideTheRun) {
+  struct Row {
+    const char* name;
+    Resolution answer;
+    std::optional<std::string> first;  // the command line's PROGRAM
+    std::vector<std::string> replies;
+    int faultSite;  // 0: none; -1: no printer at all
+    int faultCode;
+    RunEnd end;
+    std::vector<int> sitesSeen;
+    std::string transcript;
+  };
+  const Row rows[] = {
+      {"a missing program stopped",
+       Resolution::StopRun,
+       "NOPE",
+       {},
+       0,
+       0,
+       RunEnd::ErrorStop,
+       {SOURCE_OPEN_SITE},
+       "PROGRAM TO XREF:NOPE\n\nSTOP in line 65500\n"},
+      {"a missing program asked again",
+       Resolution::AskAgain,
+       std::nullopt,
+       {"NOPE", "PROG"},
+       0,
+       0,
+       RunEnd::Normal,
+       {SOURCE_OPEN_SITE},
+       "PROGRAM TO XREF:NOPE\nPROGRAM TO XREF:PROG\n"},
+      {"AskAgain where there is no question to go back to",
+       Resolution::AskAgain,
+       "PROG",
+       {},
+       SITE_NUMBERED_LINE,
+       DEVICE_TIMEOUT,
+       RunEnd::ErrorStop,
+       {SITE_NUMBERED_LINE},
+       // The STOP line's own line end closes the progress display, which the
+       // transcript leaves out.
+       "PROGRAM TO XREF:PROG\nSTOP in line 65500\n"},
+      {"a printer fault retried",
+       Resolution::RetryStep,
+       "PROG",
+       {},
+       SITE_NUMBERED_LINE,
+       OUT_OF_PAPER,
+       RunEnd::Normal,
+       {SITE_NUMBERED_LINE},
+       "PROGRAM TO XREF:PROG\n"},
+      // Stopped again and again: the final step is tried twice, then the run ends.
+      {"no printer, stopped at every failure",
+       Resolution::StopRun,
+       "PROG",
+       {},
+       -1,
+       DEVICE_UNAVAILABLE,
+       RunEnd::TrapFailed,
+       {SITE_PRINTER_WIDTH, FINAL_STEP_SITE, FINAL_STEP_SITE},
+       ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    test_support::RunRig rig;
+    rig.source.addFile("PROG.FOR", "      X = 1\r\n      END\r\n");
+    for (const std::string& reply : row.replies) rig.console.type(reply);
+    if (row.faultSite == -1) rig.port.failFrom(1, row.faultCode);
+    if (row.faultSite > 0) rig.port.failAtSite(row.faultSite, 1, row.faultCode);
+    test_support::RecordingHandler handler(row.answer);
+    EXPECT_EQ(rig.run(handler, row.first), row.end);
+    std::vector<int> sites;
+    for (const Failure& failure : handler.seen) sites.push_back(failure.site);
+    EXPECT_EQ(sites, row.sitesSeen);
+    EXPECT_EQ(rig.console.transcript(), row.transcript);
+    EXPECT_FALSE(rig.source.isOpen());
+  }
+}
+
+TEST(RunWithAnyHandler, TheHandlerIsArmedAtTheStartOfEveryRun) {
+  struct CountingHandler : test_support::RecordingHandler {
+    CountingHandler() : RecordingHandler(Resolution::StopRun) {}
+    void arm() override { ++armed; }
+    int armed = 0;
+  } handler;
+  test_support::RunRig rig;
+  rig.source.addFile("PROG.FOR", "      END\r\n");
+  rig.run(handler, "PROG");
+  rig.run(handler, "PROG");
+  EXPECT_EQ(handler.armed, 2);
+  EXPECT_TRUE(handler.seen.empty());
 }
 
 }  // namespace

@@ -45,10 +45,12 @@ TEST(ByteWords, BlocksMarkExactlyTheBytesThatPass) {
     }
     for (const auto& [first, last] :
          {std::pair{'&', '-'}, std::pair{'\0', '\x7E'}, std::pair{'A', 'A'}}) {
-      const std::uint32_t expected = expectedBits(bytes, [first, last](unsigned char byte) {
-        return byte >= static_cast<unsigned char>(first) &&
-               byte <= static_cast<unsigned char>(last);
-      });
+      // Copied, since not every compiler captures a structured binding.
+      const std::uint32_t expected =
+          expectedBits(bytes, [first = first, last = last](unsigned char byte) {
+            return byte >= static_cast<unsigned char>(first) &&
+                   byte <= static_cast<unsigned char>(last);
+          });
       ASSERT_EQ(words.within(first, last), expected) << "within " << int{first} << " " << int{last};
       ASSERT_EQ(block.within(first, last), expected) << "within " << int{first} << " " << int{last};
     }

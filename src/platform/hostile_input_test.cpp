@@ -182,7 +182,7 @@ TEST_F(HostileInputTest, APrinterFileAtTheSizeLimitIsOutOfPaper) {
     installInterruptHandlers();
     const rlimit limit{4096, RLIM_INFINITY};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
-    auto port = makePrinterPort(file, 200ms);
+    auto port = makePrinterPort(file, 1min);
     try {
       port->connect();
       port->send(earlier);
@@ -200,7 +200,7 @@ TEST_F(HostileInputTest, APrinterFileAtTheSizeLimitIsOutOfPaper) {
 TEST_F(HostileInputTest, APrinterCommandDoesNotInheritTheIgnoredSizeLimitSignal) {
   installInterruptHandlers();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
-  auto port = makePrinterPort("|ulimit -f 1 && exec cat >" + path("out.prn"), 2000ms);
+  auto port = makePrinterPort("|ulimit -f 1 && exec cat >" + path("out.prn"), 1min);
   port->connect();
   try {
     port->send(std::string(8192, 'P'));

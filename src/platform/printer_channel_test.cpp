@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -14,6 +13,7 @@
 
 #include "platform/failure_codes.h"
 #include "platform/scripted_printer_port.h"
+#include "testing/paper_model.h"
 
 namespace fxref {
 namespace {
@@ -313,53 +313,6 @@ TEST(PrinterChannel, AFailedOperationIsNotOfferedAgainByTheChannel) {
   EXPECT_EQ(channel.column(), 6);
 }
 
-// The line model byte by byte, as plainly as it can be said: what the channel must
-// print for the same operations.
-class LineModel {
- public:
-  explicit LineModel(int width) : width_(width) {}
-
-  void put(char byte) {
-    bytes += byte;
-    const auto code = static_cast<unsigned char>(byte);
-    if (byte == '\r') {
-      count_ = 0;
-    } else if (code >= 32 && ++count_ >= width_) {
-      lineEnd();
-    }
-  }
-  void put(std::string_view text) {
-    for (const char byte : text) put(byte);
-  }
-  void lineEnd() {
-    bytes += "\r\n";
-    count_ = 0;
-  }
-  void text(std::string_view item) {
-    if (count_ > 0 && static_cast<int>(item.size()) > width_ - count_) lineEnd();
-    put(item);
-  }
-  void blanks(int count) {
-    for (int i = count % width_; i > 0; --i) put(' ');
-  }
-  void number(int value) {
-    char digits[16];
-    const std::string text(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-    if (text.size() > 5) {
-      put('%');
-    } else {
-      for (std::size_t pad = text.size(); pad < 5; ++pad) put(' ');
-    }
-    put(text);
-  }
-
-  std::string bytes;
-
- private:
-  int width_;
-  int count_ = 0;
-};
-
 // Random operations at the width, each checked against the line model: items with
 // control bytes now and then, line ends, blanks, and numbers of every size.
 template <typename Port>
@@ -367,7 +320,7 @@ void followTheLineModelAtRandom(Port& port, int width, std::mt19937& random) {
   const std::vector<int> numbers = {0, 7, 42, 999, 12345, 99999, 100000, 654321, 2147483647, -3};
   PrinterChannel channel(port);
   channel.setWidth(width);
-  LineModel model(width);
+  test_support::LineModel model(width);
   for (int n = 0; n < 3000; ++n) {
     const int kind = static_cast<int>(random() % 7);
     if (kind <= 1) {
@@ -397,17 +350,17 @@ void followTheLineModelAtRandom(Port& port, int width, std::mt19937& random) {
                                            : static_cast<int>(random() % 200000);
       if (kind == 6) {
         channel.printNumberLine(number);
-        model.number(number);
+        model.put(test_support::numberField(number));
         model.lineEnd();
       } else {
         channel.printNumber(number);
-        model.number(number);
+        model.put(test_support::numberField(number));
       }
     }
-    if (port.printed() != model.bytes) {
+    if (port.printed() != model.paper()) {
       FAIL() << "width " << width << ", operation " << n << ":\n"
              << visible(port.printed()) << "\nexpected:\n"
-             << visible(model.bytes);
+             << visible(model.paper());
     }
   }
 }

@@ -25,6 +25,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The time-out of every port but the one whose time-out is tested: far longer than a
+// working reader takes on a loaded machine, so that only that test times out.
+constexpr auto PATIENT = 1min;
+
 class PrinterPortsTest : public test_support::ScratchDirectoryTest {
  protected:
   // SIGPIPE ignored, as the program runs: a printer command that ends early must be a
@@ -45,6 +49,17 @@ class PrinterPortsTest : public test_support::ScratchDirectoryTest {
     }
     return 0;
   }
+
+  // As failureOf, and the signal of a run that the operation ends as RunInterrupted,
+  // negative.
+  template <typename Operation>
+  static int outcomeOf(Operation&& operation) {
+    try {
+      return failureOf(operation);
+    } catch (const RunInterrupted& interrupted) {
+      return -interrupted.signal;
+    }
+  }
 };
 
 std::string sample(std::size_t size) {
@@ -55,7 +70,7 @@ std::string sample(std::size_t size) {
 
 TEST_F(PrinterPortsTest, AFileIsCreatedAtConnectAndGetsEveryByteInOrder) {
   const std::string file = path("out.prn");
-  auto port = makePrinterPort(file, 200ms);
+  auto port = makePrinterPort(file, PATIENT);
   EXPECT_FALSE(std::filesystem::exists(file));  // nothing happens before the width is set
   port->connect();
   EXPECT_TRUE(std::filesystem::exists(file));
@@ -73,7 +88,7 @@ TEST_F(PrinterPortsTest, AFileIsCreatedAtConnectAndGetsEveryByteInOrder) {
 TEST_F(PrinterPortsTest, AnExistingFileIsTruncatedAndFlushWritesTheQueue) {
   const std::string file = path("old.prn");
   std::ofstream(file) << "an earlier run's much longer listing";
-  auto port = makePrinterPort(file, 200ms);
+  auto port = makePrinterPort(file, PATIENT);
   port->connect();
   port->send("NEW");
   port->flush();
@@ -107,7 +122,7 @@ TEST_F(PrinterPortsTest, AnEarlierListingStaysUntilTheFirstByteIsWritten) {
   for (const Row& row : rows) {
     const std::string file = path("old.prn");
     write("old.prn", old);
-    auto port = makePrinterPort(file, 200ms);
+    auto port = makePrinterPort(file, PATIENT);
     port->connect();
     EXPECT_EQ(contents(file), old) << row.how;  // the printer is had, and nothing changed
     row.print(*port, large);
@@ -128,19 +143,19 @@ TEST_F(PrinterPortsTest, APortKnowsTheFileItPrintsInto) {
     return FileIdentity{status.st_dev, status.st_ino};
   };
   const FileIdentity out = identity(path("out.prn"));
-  auto port = makePrinterPort(path("link.prn"), 200ms);
+  auto port = makePrinterPort(path("link.prn"), PATIENT);
   EXPECT_TRUE(port->writesInto(out));
   port->connect();
   EXPECT_TRUE(port->writesInto(out));
   EXPECT_FALSE(port->writesInto(identity(path("other.prn"))));
   port->release();
 
-  auto missing = makePrinterPort(path("missing.prn"), 200ms);
+  auto missing = makePrinterPort(path("missing.prn"), PATIENT);
   EXPECT_FALSE(missing->writesInto(out));
   EXPECT_FALSE(std::filesystem::exists(path("missing.prn")));
   // A device changes no file, and a command's pipe is no file of the file system.
   for (const char* destination : {"/dev/null", "|cat >/dev/null"}) {
-    auto other = makePrinterPort(destination, 200ms);
+    auto other = makePrinterPort(destination, PATIENT);
     other->connect();
     EXPECT_FALSE(other->writesInto(identity("/dev/null"))) << destination;
     other->release();
@@ -150,7 +165,7 @@ TEST_F(PrinterPortsTest, APortKnowsTheFileItPrintsInto) {
 TEST_F(PrinterPortsTest, TheDefaultIsLpt1PrnInTheCurrentDirectory) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(directory_);
-  auto port = makePrinterPort("", 200ms);
+  auto port = makePrinterPort("", PATIENT);
   port->connect();
   port->send("HEADER\r\n");
   port->release();
@@ -160,7 +175,7 @@ TEST_F(PrinterPortsTest, TheDefaultIsLpt1PrnInTheCurrentDirectory) {
 
 TEST_F(PrinterPortsTest, ADestinationThatCannotBeOpenedIsUnavailableUntilItCanBe) {
   const std::string file = path("later/out.prn");
-  auto port = makePrinterPort(file, 200ms);
+  auto port = makePrinterPort(file, PATIENT);
   EXPECT_EQ(failureOf([&] { port->connect(); }), DEVICE_UNAVAILABLE);
   EXPECT_EQ(failureOf([&] { port->connect(); }), DEVICE_UNAVAILABLE);
 
@@ -174,7 +189,7 @@ TEST_F(PrinterPortsTest, ADestinationThatCannotBeOpenedIsUnavailableUntilItCanBe
 TEST_F(PrinterPortsTest, ADirectoryOrAFifoWithoutReaderIsUnavailable) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
   for (const std::string& destination : {directory_.string(), path("fifo")}) {
-    auto port = makePrinterPort(destination, 200ms);
+    auto port = makePrinterPort(destination, PATIENT);
     EXPECT_EQ(failureOf([&] { port->connect(); }), DEVICE_UNAVAILABLE) << destination;
   }
 }
@@ -182,7 +197,7 @@ TEST_F(PrinterPortsTest, ADirectoryOrAFifoWithoutReaderIsUnavailable) {
 // A failed operation's bytes never reached the printer: they are not kept, since the
 // step is printed again whole after the repair, and repeated failures pile nothing up.
 TEST_F(PrinterPortsTest, AFullDeviceIsOutOfPaperAndKeepsNoFailedOperation) {
-  auto port = makePrinterPort("/dev/full", 200ms);
+  auto port = makePrinterPort("/dev/full", PATIENT);
   port->connect();
   EXPECT_EQ(failureOf([&] { port->send("ABC"); }), OUT_OF_PAPER);
   EXPECT_EQ(failureOf([&] { port->send("DE"); }), OUT_OF_PAPER);
@@ -243,7 +258,7 @@ class FifoReader {
 TEST_F(PrinterPortsTest, AFifoGetsEverySendAtOnce) {
   FifoReader reader(path("fifo"));
   ASSERT_TRUE(reader.isOpen());
-  auto port = makePrinterPort(path("fifo"), 200ms);
+  auto port = makePrinterPort(path("fifo"), PATIENT);
   port->connect();
   port->send("LINE 1\r\n");
   EXPECT_EQ(reader.available(), "LINE 1\r\n");
@@ -277,7 +292,7 @@ TEST_F(PrinterPortsTest, AReaderThatStopsReadingTimesOutAndKeepsWhatItTook) {
 TEST_F(PrinterPortsTest, AFifoWithoutReaderIsAFaultUntilANewReaderOpensIt) {
   auto reader = std::make_unique<FifoReader>(path("fifo"));
   ASSERT_TRUE(reader->isOpen());
-  auto port = makePrinterPort(path("fifo"), 200ms);
+  auto port = makePrinterPort(path("fifo"), PATIENT);
   port->connect();
   reader->close();
   EXPECT_EQ(failureOf([&] { port->send("LOST"); }), DEVICE_FAULT);
@@ -290,7 +305,7 @@ TEST_F(PrinterPortsTest, AFifoWithoutReaderIsAFaultUntilANewReaderOpensIt) {
 
 TEST_F(PrinterPortsTest, ACommandGetsTheBytesThroughAPipe) {
   const std::string file = path("piped.prn");
-  auto port = makePrinterPort("|cat > '" + file + "'", 200ms);
+  auto port = makePrinterPort("|cat > '" + file + "'", PATIENT);
   port->connect();
   const std::string large = sample(300 * 1024);
   port->send("HEADER\r\n");
@@ -300,27 +315,18 @@ TEST_F(PrinterPortsTest, ACommandGetsTheBytesThroughAPipe) {
   EXPECT_EQ(port->releaseProblem(), "");
 }
 
-// The failure code of sending a line, the signal of a run that it ends as RunInterrupted
-// (negative), or 0 when the line goes out; a command that has not ended yet takes lines
-// for a while, so the line is sent until something happens.
-int outcomeOfSending(PrinterPort& port) {
-  for (int attempt = 0; attempt < 500; ++attempt) {
-    try {
-      port.send("LINE\r\n");
-    } catch (const PlatformFailure& failure) {
-      return failure.code;
-    } catch (const RunInterrupted& interrupted) {
-      return -interrupted.signal;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return 0;
-}
-
 TEST_F(PrinterPortsTest, ACommandThatEndsEndsTheRunAsSigpipeWould) {
-  auto port = makePrinterPort("|true", 200ms);
+  // The command leaves a mark once it has closed its input: from then on the pipe has
+  // no reader, and the next operation meets the closed pipe.
+  const std::string closed = path("closed");
+  auto port = makePrinterPort("|exec <&-; : >'" + closed + "'", PATIENT);
   port->connect();
-  EXPECT_EQ(outcomeOfSending(*port), -SIGPIPE);
+  const auto end = std::chrono::steady_clock::now() + 1min;
+  while (!std::filesystem::exists(closed) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(std::filesystem::exists(closed)) << "the command did not start";
+  EXPECT_EQ(outcomeOf([&] { port->send("LINE\r\n"); }), -SIGPIPE);
   // The line that met the closed pipe never reached the printer: nothing is left over.
   EXPECT_EQ(port->release(), 0u);
   EXPECT_EQ(port->releaseProblem(), "");
@@ -339,7 +345,7 @@ TEST_F(PrinterPortsTest, HowTheCommandEndedIsTheReleaseProblem) {
       {"|cat > /dev/null; kill -PIPE $$", "the printer command was ended by signal 13"},
   };
   for (const Row& row : rows) {
-    auto port = makePrinterPort(row.command, 200ms);
+    auto port = makePrinterPort(row.command, PATIENT);
     port->connect();
     port->send("LINE\r\n");
     EXPECT_EQ(port->release(), 0u) << row.command;
@@ -351,7 +357,7 @@ TEST_F(PrinterPortsTest, HowTheCommandEndedIsTheReleaseProblem) {
 // whole after the release, in the order written, and only once.
 TEST_F(PrinterPortsTest, ACommandsOwnOutputCanBeKeptAndPassedOnAfterwards) {
   auto port =
-      makePrinterPort("|echo request id is lp-42; echo not found >&2; cat >/dev/null", 200ms);
+      makePrinterPort("|echo request id is lp-42; echo not found >&2; cat >/dev/null", PATIENT);
   port->keepCommandOutput();
   port->connect();
   port->send("LINE\r\n");
@@ -392,14 +398,14 @@ TEST_F(PrinterPortsTest, StandardOutputMayBeAFileOrAPipe) {
   std::size_t unsent[2];
   {
     StandardOutputTo redirect(fileFd);
-    auto port = makePrinterPort("-", 200ms);
+    auto port = makePrinterPort("-", PATIENT);
     port->connect();
     port->send("TO A FILE");
     unsent[0] = port->release();
   }
   {
     StandardOutputTo redirect(pipeEnds[1]);
-    auto port = makePrinterPort("-", 200ms);
+    auto port = makePrinterPort("-", PATIENT);
     port->connect();
     port->send("TO A PIPE");
     unsent[1] = port->release();
@@ -423,9 +429,9 @@ TEST_F(PrinterPortsTest, StandardOutputWhoseReaderHasGoneEndsTheRunAsSigpipeWoul
   int outcome;
   {
     StandardOutputTo redirect(pipeEnds[1]);
-    auto port = makePrinterPort("-", 200ms);
+    auto port = makePrinterPort("-", PATIENT);
     port->connect();
-    outcome = outcomeOfSending(*port);
+    outcome = outcomeOf([&] { port->send("LINE\r\n"); });
     port->release();
   }
   ::close(pipeEnds[1]);

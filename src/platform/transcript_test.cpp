@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
 #include "platform/transcript_console.h"
+#include "testing/thread_state.h"
 
 namespace fxref {
 namespace {
@@ -245,6 +245,56 @@ TEST_F(TranscriptConsoleTest, DropsTheProgressDisplayAndSendsEachLineAtOnce) {
   EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\nERROR= 24 \nSTOP in line 65500\n");
 }
 
+// A held transcript: nothing goes out until a question is put, then all of it; a run
+// that ends normally drops it, any other end sends it when the console is released.
+TEST_F(TranscriptConsoleTest, HeldTranscriptGoesOutAtAQuestionOrAtAnEndThatIsNotNormal) {
+  const auto dialogueUpToTheStop = [](TranscriptConsole& c) {
+    c.holdUntilAsked();
+    c.clearScreen();
+    c.write("PROGRAM TO XREF:");
+    c.writeLine("PROG");
+    for (int i = 0; i < 5000; ++i) c.writeLine("a line longer than nothing");
+    c.writeLine("STOP in line 65500");
+  };
+  std::string all = "PROGRAM TO XREF:PROG\n";
+  for (int i = 0; i < 5000; ++i) all += "a line longer than nothing\n";
+  all += "STOP in line 65500\n";
+
+  give("");
+  dialogueUpToTheStop(console());
+  EXPECT_EQ(sent(), "") << "held, however long";
+  endConsole();
+  EXPECT_EQ(sent(), all) << "an end that is not normal sends it";
+
+  TearDown();
+  SetUp();
+  give("");
+  dialogueUpToTheStop(console());
+  console().dropHeld();
+  endConsole();
+  EXPECT_EQ(sent(), "") << "a normal end drops it";
+
+  TearDown();
+  SetUp();
+  give("\n");
+  console().holdUntilAsked();
+  console().write("PROGRAM TO XREF:");
+  console().writeLine("NOPE");
+  console().writeLine("PROGRAM NOPE.FOR DOES NOT EXIST ");
+  console().write("HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':");
+  EXPECT_EQ(sent(), "");
+  EXPECT_EQ(console().readLine(), "");
+  const std::string asked =
+      "PROGRAM TO XREF:NOPE\nPROGRAM NOPE.FOR DOES NOT EXIST \n"
+      "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':\n";
+  EXPECT_EQ(sent(), asked) << "the question sends what was held";
+  console().writeLine("PROGRAM TO XREF:");
+  EXPECT_EQ(sent(), asked + "PROGRAM TO XREF:\n") << "and ends the holding";
+  console().dropHeld();
+  endConsole();
+  EXPECT_EQ(sent(), asked + "PROGRAM TO XREF:\n") << "nothing is held any more";
+}
+
 TEST_F(TranscriptConsoleTest, SendsALongTranscriptWithoutWaitingForARead) {
   give("");
   const std::string line(79, 'L');
@@ -309,8 +359,9 @@ TEST(TranscriptConsoleDeathTest, ASignalEndsTheWaitForAReply) {
     int input[2];
     if (::pipe(input) != 0) std::_Exit(3);
     TranscriptConsole console(STDERR_FILENO, input[0]);
-    std::thread operatorGivesUp([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The signal comes once the console waits for the reply.
+    std::thread operatorGivesUp([waiting = test_support::threadId()] {
+      if (!test_support::waitUntilInPoll(waiting)) std::_Exit(4);
       ::kill(::getpid(), SIGTERM);
     });
     operatorGivesUp.detach();
@@ -342,11 +393,12 @@ class TerminalInputTest : public TranscriptConsoleTest {
     if (master_ >= 0) ::close(master_);
     TranscriptConsoleTest::TearDown();
   }
-  // The operator types, a moment after the console has begun to wait.
+  // The operator types once the console waits for input.
   void typeLater(std::string keys) {
-    typist_ = std::thread([this, keys] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    typist_ = std::thread([this, keys, waiting = test_support::threadId()] {
+      const bool waits = test_support::waitUntilInPoll(waiting);
       (void)!::write(master_, keys.data(), keys.size());
+      EXPECT_TRUE(waits) << "the console never waited for input";
     });
   }
   void typistDone() {

@@ -1,7 +1,6 @@
 #include "report/cross_reference_report.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "driver/sites.h"
 
@@ -31,54 +30,37 @@ void CrossReferenceReport::printName(int position, RowNumbers& rowNumbers) {
   std::array<char, NAME_FIELD_WIDTH> field;
   field.fill(' ');
   const std::string_view name = table_.name(position);
-  std::memcpy(field.data(), name.data(), std::min<std::size_t>(name.size(), field.size()));
+  std::copy_n(name.begin(), std::min(name.size(), field.size()), field.begin());
   const std::string_view fieldText(field.data(), field.size());
 
   steps_.perform(SITE_REPORT_NAME, [&] { printer_.printLine(" "); });
   steps_.perform(SITE_REPORT_NAME, [&] { printer_.printText(fieldText); });
-  printRows(table_.head(position), rowNumbers);
+  printRows(pool_.chain(table_.head(position)), rowNumbers);
 }
 
-void CrossReferenceReport::printRows(int head, RowNumbers& rowNumbers) {
+void CrossReferenceReport::printRows(const ReferenceChain& chain, RowNumbers& rowNumbers) {
   bool firstRowDone = false;
-  ChainCursor cursor{head, 0};
-  for (;;) {
-    // After a full row its nineteenth number opens the next one.
-    int from = 1;
-    if (cursor.slot != 0) {
-      rowNumbers[0] = rowNumbers[ROW_CAPACITY - 1];
-      from = 2;
-    }
-    const int end = fillRow(cursor, rowNumbers, from);
-    if (end > ROW_CAPACITY) {
-      beginRow(firstRowDone, SITE_FULL_ROW_INDENT);
-      printWithCommas(rowNumbers, ROW_CAPACITY - 1, SITE_FULL_ROW_NUMBER);
-      steps_.perform(SITE_FULL_ROW_END, [&] { printer_.printLine(" "); });
-      continue;
-    }
-    // The last row holds positions 1 to end - 1; a chain without any number shows 0.
-    beginRow(firstRowDone, SITE_LAST_ROW_INDENT);
-    printWithCommas(rowNumbers, std::max(end - 2, 0), SITE_LAST_ROW_NUMBER);
-    const int finalNumber = end == 1 ? 0 : rowNumbers[end - 2];
-    steps_.perform(SITE_FINAL_NUMBER, [&] { printer_.printNumberLine(finalNumber); });
-    return;
+  // Positions 1 to filled of the row hold numbers. The row is full when its nineteenth
+  // position is filled: it prints eighteen, and the nineteenth opens the next row.
+  int filled = 0;
+  const auto printFullRow = [&] {
+    beginRow(firstRowDone, SITE_FULL_ROW_INDENT);
+    printWithCommas(rowNumbers, ROW_CAPACITY - 1, SITE_FULL_ROW_NUMBER);
+    steps_.perform(SITE_FULL_ROW_END, [&] { printer_.printLine(" "); });
+    rowNumbers[0] = rowNumbers[ROW_CAPACITY - 1];
+    filled = 1;
+  };
+  for (const int number : chain) {
+    if (filled == ROW_CAPACITY) printFullRow();
+    rowNumbers[filled++] = number;
   }
-}
-
-int CrossReferenceReport::fillRow(ChainCursor& cursor, RowNumbers& rowNumbers, int from) const {
-  int position = from;
-  for (; position <= ROW_CAPACITY; ++position) {
-    if (++cursor.slot > SLOTS_PER_BLOCK) {
-      cursor.slot = 1;
-      cursor.block = pool_.nextBlock[cursor.block];
-      if (cursor.block == 0) break;
-    }
-    const int number = pool_.slots[cursor.block][cursor.slot - 1];
-    // The first empty slot ends the chain.
-    if (number == 0) break;
-    rowNumbers[position - 1] = number;
-  }
-  return position;
+  if (filled == ROW_CAPACITY) printFullRow();
+  // The last row, whose final number goes without a comma. A chain without any number
+  // shows 0.
+  beginRow(firstRowDone, SITE_LAST_ROW_INDENT);
+  printWithCommas(rowNumbers, std::max(filled - 1, 0), SITE_LAST_ROW_NUMBER);
+  const int finalNumber = filled == 0 ? 0 : rowNumbers[filled - 1];
+  steps_.perform(SITE_FINAL_NUMBER, [&] { printer_.printNumberLine(finalNumber); });
 }
 
 void CrossReferenceReport::beginRow(bool& firstRowDone, int indentSite) {

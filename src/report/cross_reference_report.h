@@ -41,19 +41,11 @@ class CrossReferenceReport {
 
  private:
   using RowNumbers = std::array<int, ROW_CAPACITY>;
-  // The slot of a name's chain read last; slot 0 means nothing has been read yet.
-  struct ChainCursor {
-    int block;
-    int slot;
-  };
 
   void printHead();
   void printName(int position, RowNumbers& rowNumbers);
-  // The rows of the chain that starts at block head, the first in the name's line.
-  void printRows(int head, RowNumbers& rowNumbers);
-  // Fills rowNumbers from position `from` on; returns the position at which the chain
-  // ran out, or ROW_CAPACITY + 1 when the row is full.
-  int fillRow(ChainCursor& cursor, RowNumbers& rowNumbers, int from) const;
+  // The rows of a name's chain, the first in the name's line.
+  void printRows(const ReferenceChain& chain, RowNumbers& rowNumbers);
   void beginRow(bool& firstRowDone, int indentSite);
   void printWithCommas(const RowNumbers& rowNumbers, int count, int site);
   void printNotRecordedNotice();

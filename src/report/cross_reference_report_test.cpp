@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "driver/sites.h"
 #include "platform/scripted_printer_port.h"
+#include "testing/paper_model.h"
 #include "testing/recording_handler.h"
 
 namespace fxref {
@@ -16,6 +16,7 @@ namespace {
 
 const std::vector<std::string> HEAD = {"\f", " CROSS REFERENCE LISTING ", " ", " "};
 
+using test_support::numberField;
 using test_support::RecordingHandler;
 
 // The scripted printer, noting where the bytes of each send begin.
@@ -76,12 +77,6 @@ struct PageWorld {
   StepPerformer steps{handler};
   CrossReferenceReport report{unit, table, pool, printer, steps};
 };
-
-std::string numberField(int number) {
-  char text[16];
-  std::snprintf(text, sizeof text, number < 100000 ? "%5d" : "%%%d", number);
-  return text;
-}
 
 // A row of the numbers first to last, each followed by a comma but the last, or every
 // one of them and then a blank when the row is full.

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/run_listener.h"
 #include "driver/run_record.h"
 #include "driver/step_performer.h"
 #include "platform/console.h"
@@ -49,6 +50,9 @@ class LineReader {
   // holds at least six characters.
   static LineKind classify(const std::string& line);
 
+  // From now on every line listed is told to listener.
+  void listen(RunListener& listener) { listener_ = &listener; }
+
  private:
   SourceFile& source_;
   Console& console_;
@@ -57,6 +61,7 @@ class LineReader {
   UnitState& unit_;
   std::string line_;  // the line just read; reused
   bool skipStatement_ = false;
+  RunListener* listener_ = &SILENT_LISTENER;
 };
 
 }  // namespace fxref

@@ -36,7 +36,7 @@ TEST(LineKind, DecidedByColumnsOneAndSix) {
 class LineReaderTest : public ::testing::Test {
  protected:
   struct NeverCalled : FailureHandler {
-    Resolution handle(const Failure&) override {
+    Answer handle(const Failure&) override {
       ADD_FAILURE() << "no failure expected";
       return Resolution::StopRun;
     }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "symbols/symbol_table.h"
+#include "testing/chain_numbers.h"
+#include "testing/stepping_search.h"
 
 namespace fxref {
 namespace {
@@ -15,32 +17,39 @@ using Block = std::array<int, SLOTS_PER_BLOCK>;
 
 class ReferenceRecordingTest : public ::testing::Test {
  protected:
+  // Each record's own find must agree with the stepping search.
   void occurs(const std::string& name, const std::vector<int>& lines) {
-    for (int line : lines) table.record(name, line);
+    for (int line : lines) {
+      const FindResult stepped = test_support::recordAndStep(table, unit.symbolCount, name, line);
+      ASSERT_EQ(table.lastPosition, stepped.position) << name;
+    }
+  }
+
+  // The position of a name that the table holds; find must agree with the stepping
+  // search.
+  int positionOf(const std::string& name) {
+    const test_support::CheckedFind both = test_support::findAndStep(table, unit.symbolCount, name);
+    EXPECT_EQ(both.result, both.stepped) << name;
+    EXPECT_TRUE(both.result.found) << name;
+    return both.result.found ? both.result.position : 0;
   }
 
   // The block numbers of the chain of a name that the table holds.
   std::vector<int> blocksOf(const std::string& name) {
-    const FindResult place = table.find(name);
-    EXPECT_TRUE(place.found) << name;
     std::vector<int> blocks;
-    if (!place.found) return blocks;
-    for (int block = table.head(place.position); block != 0; block = pool.nextBlock[block]) {
+    const int position = positionOf(name);
+    if (position == 0) return blocks;
+    for (int block = table.head(position); block != 0; block = pool.nextBlock[block]) {
       blocks.push_back(block);
     }
     return blocks;
   }
 
-  // The line numbers of a name's chain, up to the first empty slot.
+  // The line numbers of a name's chain.
   std::vector<int> linesOf(const std::string& name) {
-    std::vector<int> lines;
-    for (int block : blocksOf(name)) {
-      for (int slot : pool.slots[block]) {
-        if (slot == 0) return lines;
-        lines.push_back(slot);
-      }
-    }
-    return lines;
+    const int position = positionOf(name);
+    if (position == 0) return {};
+    return test_support::chainNumbers(pool, table.head(position));
   }
 
   std::vector<std::string> names() const {
@@ -68,6 +77,28 @@ TEST_F(ReferenceRecordingTest, AHandedOutBlockIsClearedAndEndsItsChain) {
   EXPECT_EQ(unit.blockCount, 7);
   EXPECT_EQ(pool.slots[7], (Block{12, 0, 0, 0, 0}));
   EXPECT_EQ(pool.nextBlock[7], 0);
+}
+
+// Chains laid out by hand, their blocks apart and out of order: the reader follows each
+// from its head to the first empty slot or a nextBlock of 0, whichever comes first.
+TEST_F(ReferenceRecordingTest, TheChainReaderStopsAtTheFirstEmptySlotOrTheLastBlock) {
+  pool.slots[4] = {0, 0, 0, 0, 0};  // recorded only under line number 0
+  pool.slots[5] = {1, 2, 3, 4, 5};  // full, and the last block of its chain
+  pool.slots[6] = {6, 7, 8, 9, 10};
+  pool.slots[2] = {11, 12, 0, 0, 0};
+  pool.slots[8] = {21, 22, 23, 24, 25};
+  pool.slots[3] = {0, 0, 0, 0, 0};    // a successor still empty
+  pool.slots[9] = {31, 0, 32, 0, 0};  // what follows an empty slot is not read
+  pool.nextBlock.fill(0);
+  pool.nextBlock[6] = 2;
+  pool.nextBlock[8] = 3;
+  pool.nextBlock[9] = 5;
+  const auto numbers = [this](int head) { return test_support::chainNumbers(pool, head); };
+  EXPECT_EQ(numbers(4), std::vector<int>{});
+  EXPECT_EQ(numbers(5), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(numbers(6), (std::vector<int>{6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(numbers(8), (std::vector<int>{21, 22, 23, 24, 25}));
+  EXPECT_EQ(numbers(9), std::vector<int>{31});
 }
 
 TEST_F(ReferenceRecordingTest, ANewNameTakesOneFreshBlock) {
@@ -157,17 +188,20 @@ TEST_F(ReferenceRecordingTest, NamesBeyondTheTableAreCountedNotStored) {
   for (int i = 0; i < 800; ++i) {
     // Descending names, so every insertion goes to position 1 and moves the whole table.
     all.push_back("V" + std::to_string(9999 - i));
-    table.record(all.back(), 1);
+    occurs(all.back(), {1});
   }
   EXPECT_EQ(unit.symbolCount, MAX_SYMBOLS);
   EXPECT_EQ(unit.blockCount, MAX_SYMBOLS);
   EXPECT_EQ(unit.notRecordedCount, 50);
   const std::vector<std::string> held(all.rbegin() + 50, all.rend());
   EXPECT_EQ(names(), held);
-  EXPECT_FALSE(table.find(all.back()).found);
+  const test_support::CheckedFind lost =
+      test_support::findAndStep(table, unit.symbolCount, all.back());
+  EXPECT_EQ(lost.result, lost.stepped);
+  EXPECT_FALSE(lost.result.found);
 
   // A known name still receives its occurrences.
-  table.record(held.front(), 2);
+  occurs(held.front(), {2});
   EXPECT_EQ(linesOf(held.front()), (std::vector<int>{1, 2}));
   EXPECT_EQ(unit.notRecordedCount, 50);
 }
@@ -175,7 +209,7 @@ TEST_F(ReferenceRecordingTest, NamesBeyondTheTableAreCountedNotStored) {
 TEST_F(ReferenceRecordingTest, AFullPoolDropsOnlyWhatNeedsANewBlock) {
   // A fills every block but one, and B takes the last one.
   const int last = (MAX_BLOCKS - 1) * SLOTS_PER_BLOCK;
-  for (int line = 1; line <= last; ++line) table.record("A", line);
+  for (int line = 1; line <= last; ++line) occurs("A", {line});
   occurs("B", {last + 1});
   ASSERT_EQ(unit.blockCount, MAX_BLOCKS);
 
@@ -196,7 +230,7 @@ TEST_F(ReferenceRecordingTest, AFewBusyNamesFillThePoolAndTheRestIsCounted) {
   std::vector<std::vector<int>> recorded(busy.size());
   for (int line = 1; line <= 2000; ++line) {
     for (std::size_t n = 0; n < busy.size(); ++n) {
-      table.record(busy[n], line);
+      occurs(busy[n], {line});
       recorded[n].push_back(line);
     }
   }

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "driver/run_record.h"
 #include "symbols/reference_pool.h"
@@ -21,20 +19,16 @@ namespace fxref {
 struct FindResult {
   bool found;
   int position;  // where the name stands, or where it must be inserted (1-based)
+
+  friend bool operator==(const FindResult&, const FindResult&) = default;
 };
 
 class SymbolTable {
  public:
-  SymbolTable(UnitState& unit, ReferencePool& pool) : unit_(unit), pool_(pool) {}
+  SymbolTable(UnitState& unit, ReferencePool& pool);
 
-  // The stepping search from lastPosition; sets lastPosition to the result's position.
   // Found: the position of the name. Not found: one more than the number of names that
-  // sort before it. Probes no position outside 1 to symbolCount; cannot fail.
-  //
-  // Each probe compares the name at the probed position with the sought one. The names
-  // are in order, so that comparison is the probed position against the place of the
-  // sought name, which a binary search of the keys finds first: the probes are exactly
-  // those of comparing the names, each an integer comparison.
+  // sort before it. Sets lastPosition to the result's position; cannot fail.
   FindResult find(std::string_view name);
   // Records one occurrence of name under lineNumber: a new name is inserted in order
   // with a fresh block, a known one gets the number appended to its chain. What the
@@ -44,65 +38,43 @@ class SymbolTable {
   void record(std::string_view name, int lineNumber);
 
   // Positions 1 to symbolCount.
-  std::string_view name(int position) const { return textOf(textAt(position)); }
+  std::string_view name(int position) const { return texts_[textAt(position)]; }
   int head(int position) const { return chains_[textAt(position)].head; }
 
   // Puts a name at a position as record would have left it, with no chain; for tests
   // that start from a given table (the caller keeps the order and sets symbolCount).
   void place(int position, std::string_view name);
 
-  // The position of the last find's result, where the next search starts. Carried from
-  // unit to unit: the first two lookups of a unit do not read it.
+  // The position of the last find's result. The lookup as defined is a stepping search
+  // that starts from it; find gives that search's answer by a binary search of the
+  // keys, which needs no start, and the tests check every find against the stepping
+  // search from the lastPosition it met.
   int lastPosition = 1;
-  // When set, every probe of the stepping search appends (position, step used) to it.
-  std::vector<std::pair<int, int>>* probeTrace = nullptr;
 
  private:
-  // The names by text (in the order the unit met them): the text itself, its size, the
-  // first and last block of its chain and how much of the last is filled. A text never
-  // moves; an insertion moves only the two small arrays by position below.
   struct Chain {
-    int size;
-    int head;    // first block of the chain
-    int tail;    // last block of the chain, where the next number goes
-    int filled;  // the slots of the last block in use, the rest empty
+    int head;
+    ReferencePool::ChainEnd end;
   };
 
   FindResult search(std::string_view name, std::uint64_t key) const;
-  // Where the name stands, or where it belongs, by a plain binary search.
-  FindResult locate(std::string_view name, std::uint64_t key) const;
-  template <bool TRACED>
-  FindResult stepSearch(FindResult sought, int count) const;
-  template <bool TRACED>
-  FindResult conclude(FindResult sought, int count, int position, int step, bool overshoot) const;
-  void traceWalk(int first, int last, int step) const;
-  int compareAt(int position, std::string_view name, std::uint64_t key) const;
   void insert(std::string_view name, std::uint64_t key, int position, int lineNumber);
-  void store(int text, std::string_view name, std::uint64_t key);
-  std::string_view textOf(int text) const {
-    const auto size = static_cast<std::size_t>(chains_[text].size);
-    return size <= 8 ? std::string_view(shortTexts_[text].data(), size) : texts_[text];
-  }
-  void append(int position, int lineNumber);
-  std::uint64_t keyAt(int position) const { return keys_[firstIndex_ + position - 1]; }
-  int textAt(int position) const { return textAt_[firstIndex_ + position - 1]; }
+  int textAt(int position) const { return textAt_[position - 1]; }
 
   UnitState& unit_;
   ReferencePool& pool_;
   // By position: the key of the name (its first eight bytes, so that most comparisons
-  // are one integer comparison, and with the size every comparison of names of up to
-  // eight bytes) and its text. Position 1 is at firstIndex_, and there is room for a
-  // whole table on either side of it: a new name moves the shorter side of the table
-  // one place outward, on average a quarter of the names rather than half.
-  std::array<std::uint64_t, 2 * MAX_SYMBOLS> keys_{};
-  std::array<std::int16_t, 2 * MAX_SYMBOLS> textAt_{};
-  int firstIndex_ = MAX_SYMBOLS;
-  std::array<Chain, MAX_SYMBOLS> chains_{};
-  // The name texts, in the order the unit met them: those of up to eight bytes written
-  // out from their keys, the longer ones in strings whose storage is reused from unit
-  // to unit, so nothing is allocated once they have grown.
-  std::array<std::array<char, 8>, MAX_SYMBOLS> shortTexts_{};
+  // are one integer comparison; a search that compares the names themselves makes the
+  // whole run take 65% longer) and the number of its text. An insertion moves only
+  // these two small entries of every later name (moving the texts and chains
+  // themselves, the run takes more than twice as long).
+  std::array<std::uint64_t, MAX_SYMBOLS> keys_{};
+  std::array<std::int16_t, MAX_SYMBOLS> textAt_{};
+  // By text number, in the order the unit met the names: the text, in a string whose
+  // storage is taken at the start for a name as long as a statement field and reused
+  // from unit to unit (so that recording allocates nothing), and the chain.
   std::array<std::string, MAX_SYMBOLS> texts_;
+  std::array<Chain, MAX_SYMBOLS> chains_{};
 };
 
 }  // namespace fxref

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -12,20 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "testing/chain_numbers.h"
+#include "testing/stepping_search.h"
+
 namespace fxref {
 namespace {
 
-using Probes = std::vector<std::pair<int, int>>;
-
-// The name order written out independently of the table: unsigned bytes, a proper
-// prefix first.
-struct NameLess {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    });
-  }
-};
+using test_support::CheckedFind;
+using test_support::NameOrder;
+using test_support::Probes;
 
 // One lookup: the name sought, the lastPosition it starts from, the (position, step)
 // of every probe, and the outcome.
@@ -39,39 +32,52 @@ struct ProbeCase {
 
 class SymbolTableTest : public ::testing::Test {
  protected:
-  SymbolTableTest() { table.probeTrace = &probes; }
-
   // Fills the table directly, as record would have left it.
   void load(const std::vector<std::string>& sorted) {
     for (std::size_t i = 0; i < sorted.size(); ++i) table.place(static_cast<int>(i) + 1, sorted[i]);
     unit.symbolCount = static_cast<int>(sorted.size());
   }
 
+  // A find from lastPosition, which must give the stepping search's answer and leave
+  // lastPosition at its position; the search's probes are kept in probes.
   FindResult findFrom(int lastPosition, const std::string& name) {
-    probes.clear();
     table.lastPosition = lastPosition;
-    return table.find(name);
+    return find(name);
+  }
+  FindResult find(const std::string& name) {
+    CheckedFind both = test_support::findAndStep(table, unit.symbolCount, name);
+    EXPECT_EQ(both.result, both.stepped) << name;
+    EXPECT_EQ(table.lastPosition, both.result.position) << name;
+    probes = std::move(both.probes);
+    return both.result;
+  }
+
+  // A record, whose own find must give what the stepping search gives from the same
+  // lastPosition: the name then stands at that position, and is new exactly when it was
+  // not found (unless the table or the pool is full: then nothing is inserted).
+  void record(const std::string& name, int line) {
+    const int countBefore = unit.symbolCount;
+    const bool full = countBefore == MAX_SYMBOLS || unit.blockCount == MAX_BLOCKS;
+    const FindResult stepped = test_support::recordAndStep(table, countBefore, name, line);
+    EXPECT_EQ(table.lastPosition, stepped.position) << name;
+    if (!stepped.found && full) {
+      EXPECT_EQ(unit.symbolCount, countBefore) << name;
+      return;
+    }
+    EXPECT_EQ(unit.symbolCount, countBefore + (stepped.found ? 0 : 1)) << name;
+    EXPECT_EQ(table.name(stepped.position), name);
   }
 
   void expectLookup(const ProbeCase& row) {
     SCOPED_TRACE(std::string(row.sought) + " from " + std::to_string(row.lastPosition));
     const FindResult result = findFrom(row.lastPosition, row.sought);
     EXPECT_EQ(probes, row.probes);
-    EXPECT_EQ(result.found, row.found);
-    EXPECT_EQ(result.position, row.position);
-    EXPECT_EQ(table.lastPosition, row.position);
+    EXPECT_EQ(result, (FindResult{row.found, row.position}));
   }
 
-  // The line numbers of the chain at a position, read slot by slot to the first 0.
+  // The line numbers of the chain at a position.
   std::vector<int> chainAt(int position) const {
-    std::vector<int> numbers;
-    for (int block = table.head(position); block != 0; block = pool.nextBlock[block]) {
-      for (int slot : pool.slots[block]) {
-        if (slot == 0) return numbers;
-        numbers.push_back(slot);
-      }
-    }
-    return numbers;
+    return test_support::chainNumbers(pool, table.head(position));
   }
 
   UnitState unit;
@@ -162,10 +168,10 @@ TEST_F(SymbolTableTest, NamesOfAnyLengthKeepTheirTextsFromUnitToUnit) {
   for (const std::vector<std::string>& names : units) {
     unit.symbolCount = 0;
     unit.blockCount = 0;
-    for (const std::string& name : names) table.record(name, 1);
-    for (const std::string& name : names) table.record(name, 2);
+    for (const std::string& name : names) record(name, 1);
+    for (const std::string& name : names) record(name, 2);
     std::vector<std::string> sorted = names;
-    std::sort(sorted.begin(), sorted.end(), NameLess{});
+    std::sort(sorted.begin(), sorted.end(), NameOrder{});
     ASSERT_EQ(unit.symbolCount, static_cast<int>(sorted.size()));
     for (std::size_t k = 0; k < sorted.size(); ++k) {
       EXPECT_EQ(table.name(static_cast<int>(k) + 1), sorted[k]) << "position " << k + 1;
@@ -178,7 +184,6 @@ TEST_F(SymbolTableTest, NamesOfAnyLengthKeepTheirTextsFromUnitToUnit) {
 // every one has the same key and stands in the same run of the index; then a unit that
 // meets half of them again in another order, among the stale entries of the first.
 TEST_F(SymbolTableTest, AFullTableOfNamesSharingTheirKeyIsKeptApart) {
-  table.probeTrace = nullptr;
   std::vector<std::string> names;
   for (int i = 0; i < MAX_SYMBOLS; ++i) names.push_back("COMMONAB" + std::to_string(1000 + i * 7));
   std::mt19937 random(7);
@@ -188,17 +193,17 @@ TEST_F(SymbolTableTest, AFullTableOfNamesSharingTheirKeyIsKeptApart) {
     unit.notRecordedCount = 0;
     std::shuffle(names.begin(), names.end(), random);
     const std::vector<std::string> met(names.begin(), names.begin() + static_cast<long>(kept));
-    for (const std::string& name : met) table.record(name, 1);
-    for (const std::string& name : met) table.record(name, 2);
-    table.record("COMMONAB0000", 3);  // a new name: the table is full only the first time
+    for (const std::string& name : met) record(name, 1);
+    for (const std::string& name : met) record(name, 2);
+    record("COMMONAB0000", 3);  // a new name: the table is full only the first time
     std::vector<std::string> sorted = met;
     if (kept < names.size()) sorted.push_back("COMMONAB0000");
-    std::sort(sorted.begin(), sorted.end(), NameLess{});
+    std::sort(sorted.begin(), sorted.end(), NameOrder{});
     ASSERT_EQ(unit.symbolCount, static_cast<int>(sorted.size()));
     EXPECT_EQ(unit.notRecordedCount, kept < names.size() ? 0 : 1);
     for (std::size_t k = 0; k < sorted.size(); ++k) {
       ASSERT_EQ(table.name(static_cast<int>(k) + 1), sorted[k]);
-      const FindResult result = table.find(sorted[k]);
+      const FindResult result = find(sorted[k]);
       EXPECT_TRUE(result.found && result.position == static_cast<int>(k) + 1) << sorted[k];
       const std::vector<int> lines =
           sorted[k] == "COMMONAB0000" ? std::vector<int>{3} : std::vector<int>{1, 2};
@@ -208,9 +213,9 @@ TEST_F(SymbolTableTest, AFullTableOfNamesSharingTheirKeyIsKeptApart) {
     // ones.
     for (const std::string& sought :
          {names.back(), names.back() + "0", names.back().substr(0, 11)}) {
-      const auto bound = std::lower_bound(sorted.begin(), sorted.end(), sought, NameLess{});
+      const auto bound = std::lower_bound(sorted.begin(), sorted.end(), sought, NameOrder{});
       const bool present = bound != sorted.end() && *bound == sought;
-      const FindResult result = table.find(sought);
+      const FindResult result = find(sought);
       EXPECT_EQ(result.found, present) << sought;
       EXPECT_EQ(result.position, static_cast<int>(bound - sorted.begin()) + 1) << sought;
     }
@@ -226,49 +231,16 @@ std::string randomName(std::mt19937& random) {
   return name;
 }
 
-// The stepping search word for word: a probe compares the names themselves, each test
-// made in its order, the steps halved with floor. For tables of two names or more;
-// smaller ones are decided without probes.
-FindResult steppedAsStated(const std::vector<std::string>& names, int lastPosition,
-                           const std::string& sought, Probes& probes) {
-  const int n = static_cast<int>(names.size());
-  const auto floorHalf = [](int value) { return static_cast<int>(std::floor(value / 2.0)); };
-  bool up = true;
-  int step = std::max((n + 1) / 2, 2);
-  int p = lastPosition;
-  for (;;) {
-    p += step;
-    if (p > n) p = n;
-    if (p < 1) p = 1;
-    probes.emplace_back(p, step);
-    const std::string& probed = names[p - 1];
-    const bool after = NameLess{}(sought, probed);
-    const bool before = NameLess{}(probed, sought);
-    if (up ? after : before) {
-      if (std::abs(step) > 1) {
-        step = floorHalf(-step);
-        up = !up;
-        continue;
-      }
-      return {false, up ? p : p + 1};
-    }
-    if (!after && !before) return {true, p};
-    if (p == n) return {false, n + 1};
-    if (p == 1) return {false, 1};
-    if (floorHalf(step) != 0) step = floorHalf(step);
-  }
-}
-
-// Whatever lastPosition holds, the search gives what a plain search of the sorted table
-// gives, with the probes of the steps as stated, never outside the table: every start
-// on every size to 60, a spread of starts on larger tables up to a full one.
-TEST_F(SymbolTableTest, FollowsTheStatedStepsFromEveryStart) {
+// Whatever lastPosition holds, the stepping search gives what a plain search of the
+// sorted names gives, never probing outside the table, and find gives the same: every
+// start on every size to 60, a spread of starts on larger tables up to a full one.
+TEST_F(SymbolTableTest, FindsWhatTheSteppingSearchFindsFromEveryStart) {
   std::mt19937 random(1234);
   std::vector<int> sizes;
   for (int size = 0; size <= 60; ++size) sizes.push_back(size);
   for (const int size : {97, 128, 377, MAX_SYMBOLS}) sizes.push_back(size);
   for (const int size : sizes) {
-    std::set<std::string, NameLess> chosen;
+    std::set<std::string, NameOrder> chosen;
     while (static_cast<int>(chosen.size()) < size) chosen.insert(randomName(random));
     const std::vector<std::string> sorted(chosen.begin(), chosen.end());
     load(sorted);
@@ -284,31 +256,28 @@ TEST_F(SymbolTableTest, FollowsTheStatedStepsFromEveryStart) {
     if (!sorted.empty()) sought.push_back(sorted.back());
     for (int i = 0; i < 20; ++i) sought.push_back(randomName(random));
 
+    // Every start from 1 to size + 1 up to 60 names; above, a spread with both ends.
+    const int stride = size <= 60 ? 1 : 1 + size / 40;
     std::vector<int> starts;
-    for (int start = 1; start <= size + 1; start += 1 + size / 40) starts.push_back(start);
+    for (int start = 1; start <= size + 1; start += stride) starts.push_back(start);
     for (const int start : {size, size + 1}) starts.push_back(std::max(start, 1));
     for (const int start : starts) {
       for (const std::string& name : sought) {
         SCOPED_TRACE("size " + std::to_string(size) + " start " + std::to_string(start));
-        const auto bound = std::lower_bound(sorted.begin(), sorted.end(), name, NameLess{});
+        const auto bound = std::lower_bound(sorted.begin(), sorted.end(), name, NameOrder{});
         const int expected = static_cast<int>(bound - sorted.begin()) + 1;
         const bool present = bound != sorted.end() && *bound == name;
-        const FindResult result = findFrom(start, name);
-        ASSERT_EQ(result.found, present);
-        ASSERT_EQ(result.position, expected);
-        ASSERT_EQ(table.lastPosition, expected);
-        for (const auto& [position, step] : probes) {
+        Probes stepped;
+        const FindResult fromTheList = test_support::steppingSearch(
+            size, start, name, [&sorted](int k) -> const std::string& { return sorted[k - 1]; },
+            stepped);
+        ASSERT_EQ(fromTheList, (FindResult{present, expected}));
+        for (const auto& [position, step] : stepped) {
           ASSERT_TRUE(position >= 1 && position <= size);
         }
-        if (size < 2) {
-          ASSERT_TRUE(probes.empty());
-          continue;
-        }
-        Probes stated;
-        const FindResult statedResult = steppedAsStated(sorted, start, name, stated);
-        ASSERT_EQ(probes, stated);
-        ASSERT_EQ(statedResult.found, present);
-        ASSERT_EQ(statedResult.position, expected);
+        ASSERT_EQ(stepped.empty(), size < 2);
+        ASSERT_EQ(findFrom(start, name), fromTheList);
+        ASSERT_EQ(probes, stepped);
       }
     }
   }
@@ -317,7 +286,6 @@ TEST_F(SymbolTableTest, FollowsTheStatedStepsFromEveryStart) {
 // Random occurrences over several units, against a plain ordered map of chains. The
 // units share the arrays, so later ones meet stale names and blocks.
 TEST_F(SymbolTableTest, RecordedUnitsMatchAPlainModel) {
-  table.probeTrace = nullptr;
   std::mt19937 random(99);
   std::vector<std::string> vocabulary;
   for (int i = 0; i < 120; ++i) vocabulary.push_back(randomName(random));
@@ -327,12 +295,12 @@ TEST_F(SymbolTableTest, RecordedUnitsMatchAPlainModel) {
   for (int unitNumber = 0; unitNumber < 6; ++unitNumber) {
     unit.symbolCount = 0;
     unit.blockCount = 0;
-    std::map<std::string, std::vector<int>, NameLess> model;
+    std::map<std::string, std::vector<int>, NameOrder> model;
     int line = 0;
     for (int i = 0; i < 1500; ++i) {
       line += advance(random);
       const std::string& name = vocabulary[pick(random)];
-      table.record(name, line);
+      record(name, line);
       std::vector<int>& lines = model[name];
       if (line != 0) lines.push_back(line);
     }
@@ -344,7 +312,7 @@ TEST_F(SymbolTableTest, RecordedUnitsMatchAPlainModel) {
       SCOPED_TRACE("unit " + std::to_string(unitNumber) + " position " + std::to_string(position));
       EXPECT_EQ(table.name(position), name);
       EXPECT_EQ(chainAt(position), lines);
-      const FindResult result = table.find(name);
+      const FindResult result = find(name);
       EXPECT_TRUE(result.found && result.position == position);
       blocks += std::max<int>(1, (static_cast<int>(lines.size()) + 4) / 5);
       ++position;

@@ -1,18 +1,16 @@
-// A plain model of what reaches the paper, for the tests and fuzz targets that check a
-// whole run's printing: the printer steps of a run, each a list of printer operations,
-// and the line model of the printer that turns them into bytes.
+// A plain model of what reaches the paper, for the tests and fuzz targets that check
+// printed bytes: the line model of the printer, byte by byte, as plainly as it can be
+// said, and the printer steps of a run, each a list of printer operations that the
+// line model turns into bytes.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "driver/run_record.h"
-
 namespace fxref::test_support {
 
-inline constexpr int MODEL_WIDTH = LISTING_WIDTH;
-
+// One printer operation.
 struct ModelOp {
   enum Kind {
     Text,    // a text item: a line end first when it does not fit on a non-empty line
@@ -36,41 +34,56 @@ inline std::string numberField(int number) {
   return std::string(5 - digits.size(), ' ') + digits;
 }
 
-// The line model: the count of characters of code 32 or more on the current line, a
-// line end (CR LF) as soon as it reaches the width, CR setting it back to 0.
+// The line model at a width: the count of characters of code 32 or more on the
+// current line, a line end (CR LF) as soon as it reaches the width, CR setting it back
+// to 0; a text item longer than the room left on a non-empty line goes on a new line.
 class LineModel {
  public:
-  void perform(const ModelOp& op) {
-    if (op.kind == ModelOp::Text && count_ > 0 &&
-        static_cast<int>(op.payload.size()) > MODEL_WIDTH - count_) {
-      lineEnd();
-    }
-    if (op.kind == ModelOp::Blanks) {
-      put(std::string(op.payload.size() % MODEL_WIDTH, ' '));
-    } else {
-      put(op.payload);
-    }
-    if (op.lineEnd) lineEnd();
-  }
-  const std::string& paper() const { return paper_; }
+  explicit LineModel(int width) : width_(width) {}
 
- private:
+  // A text item, with the fit test.
+  void text(std::string_view item) {
+    if (count_ > 0 && static_cast<int>(item.size()) > width_ - count_) lineEnd();
+    put(item);
+  }
+  // Bytes sent as they are, without the fit test (a number field).
   void put(std::string_view bytes) {
     for (const char c : bytes) {
       paper_.push_back(c);
       const auto code = static_cast<unsigned char>(c);
       if (code == '\r') {
         count_ = 0;
-      } else if (code >= 32 && ++count_ == MODEL_WIDTH) {
+      } else if (code >= 32 && ++count_ == width_) {
         lineEnd();
       }
     }
   }
+  // Indentation: count blanks taken modulo the width.
+  void blanks(std::size_t count) { put(std::string(count % width_, ' ')); }
   void lineEnd() {
     paper_ += "\r\n";
     count_ = 0;
   }
 
+  void perform(const ModelOp& op) {
+    switch (op.kind) {
+      case ModelOp::Text:
+        text(op.payload);
+        break;
+      case ModelOp::Number:
+        put(op.payload);
+        break;
+      case ModelOp::Blanks:
+        blanks(op.payload.size());
+        break;
+    }
+    if (op.lineEnd) lineEnd();
+  }
+
+  const std::string& paper() const { return paper_; }
+
+ private:
+  int width_;
   std::string paper_;
   int count_ = 0;
 };

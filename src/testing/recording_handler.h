@@ -1,5 +1,5 @@
-// A stand-in for the error trap in tests: notes every failure it is handed and
-// answers with the resolution it is told to give.
+// A stand-in for the error trap in tests, and a handler that asks nothing: notes every
+// failure it is handed and answers with the resolution it is told to give.
 #pragma once
 
 #include <vector>
@@ -11,7 +11,7 @@ namespace fxref::test_support {
 class RecordingHandler : public FailureHandler {
  public:
   explicit RecordingHandler(Resolution answer) : answer(answer) {}
-  Resolution handle(const Failure& failure) override {
+  Answer handle(const Failure& failure) override {
     seen.push_back(failure);
     return answer;
   }

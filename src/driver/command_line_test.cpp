@@ -1,0 +1,257 @@
+#include "driver/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace fxref {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::string_view VERSION = "9.8.7";
+
+std::variant<RunOptions, EarlyExit> parse(const std::vector<std::string_view>& arguments) {
+  return parseCommandLine(arguments, VERSION);
+}
+
+// The arguments, as a shell would quote them, for test messages.
+std::string shown(const std::vector<std::string_view>& arguments) {
+  std::string text = "fxref";
+  for (const std::string_view argument : arguments) {
+    text += " '";
+    text += argument;
+    text += "'";
+  }
+  return text;
+}
+
+RunOptions options(std::string printer = {}, milliseconds timeout = milliseconds(30000),
+                   std::optional<std::string> program = std::nullopt,
+                   std::optional<std::string> html = std::nullopt,
+                   std::optional<std::string> json = std::nullopt) {
+  RunOptions made;
+  made.printer = std::move(printer);
+  made.printerTimeout = timeout;
+  made.program = std::move(program);
+  made.html = std::move(html);
+  made.json = std::move(json);
+  return made;
+}
+
+TEST(CommandLine, ArgumentFormsGiveTheRunsOptions) {
+  struct Row {
+    std::vector<std::string_view> arguments;
+    RunOptions expected;
+  };
+  const Row rows[] = {
+      // Without arguments the run is the plain one: the default printer file, 30 s.
+      {{}, options()},
+      {{"PROG"}, options({}, milliseconds(30000), "PROG")},
+      // The program's name is the first reply as typed: the dialogue parses it.
+      {{"  PROG, X"}, options({}, milliseconds(30000), "  PROG, X")},
+      {{"--printer", "out.prn"}, options("out.prn")},
+      {{"--printer=out.prn"}, options("out.prn")},
+      {{"--printer=a=b"}, options("a=b")},
+      {{"--printer", "-"}, options("-")},
+      {{"--printer=|lp -o raw"}, options("|lp -o raw")},
+      // The value of an option is the next argument, whatever it looks like.
+      {{"--printer", "--help"}, options("--help")},
+      {{"--printer", "a", "--printer=b"}, options("b")},
+      {{"--printer-timeout", "2.5"}, options({}, milliseconds(2500))},
+      {{"--printer-timeout=0.001"}, options({}, milliseconds(1))},
+      // Whole milliseconds, the nearest.
+      {{"--printer-timeout=0.0044"}, options({}, milliseconds(4))},
+      {{"--printer-timeout=0.0046"}, options({}, milliseconds(5))},
+      {{"--printer-timeout=31536000"}, options({}, milliseconds(31536000000))},
+      {{"--printer-timeout=1e1"}, options({}, milliseconds(10000))},
+      {{"PROG", "--printer", "x", "--printer-timeout", "1"},
+       options("x", milliseconds(1000), "PROG")},
+      // A lone "-" is a name; after "--" everything is.
+      {{"-"}, options({}, milliseconds(30000), "-")},
+      {{"--", "--help"}, options({}, milliseconds(30000), "--help")},
+      {{"--", "-x"}, options({}, milliseconds(30000), "-x")},
+      {{"--printer", "p", "--", "--printer"}, options("p", milliseconds(30000), "--printer")},
+      // The views, beside the printed run.
+      {{"--html", "out", "PROG"}, options({}, milliseconds(30000), "PROG", "out")},
+      {{"--json=x.json", "PROG"}, options({}, milliseconds(30000), "PROG", {}, "x.json")},
+      {{"--json", "-", "--html=h", "PROG"}, options({}, milliseconds(30000), "PROG", "h", "-")},
+  };
+  for (const Row& row : rows) {
+    const auto parsed = parse(row.arguments);
+    ASSERT_TRUE(std::holds_alternative<RunOptions>(parsed)) << shown(row.arguments);
+    const RunOptions& got = std::get<RunOptions>(parsed);
+    EXPECT_EQ(got.printer, row.expected.printer) << shown(row.arguments);
+    EXPECT_EQ(got.printerTimeout.count(), row.expected.printerTimeout.count())
+        << shown(row.arguments);
+    EXPECT_EQ(got.program, row.expected.program) << shown(row.arguments);
+    EXPECT_EQ(got.html, row.expected.html) << shown(row.arguments);
+    EXPECT_EQ(got.json, row.expected.json) << shown(row.arguments);
+    EXPECT_TRUE(got.files.empty()) << shown(row.arguments);
+  }
+}
+
+// Two programs or more, or --output-dir, make a run over many files; the options hold
+// for all of them.
+TEST(CommandLine, ManyFilesAndTheirOptions) {
+  using Files = std::vector<std::string>;
+  struct Row {
+    std::vector<std::string_view> arguments;
+    Files files;
+    std::optional<std::string> directory;
+    std::optional<int> jobs;
+    std::string printer = {};
+  };
+  const Row rows[] = {
+      {{"A", "B"}, {"A", "B"}, std::nullopt, std::nullopt},
+      {{"--", "A", "-B"}, {"A", "-B"}, std::nullopt, std::nullopt},
+      {{"--output-dir", "out", "a.f"}, {"a.f"}, "out", std::nullopt},
+      {{"--output-dir=out", "a.f", "b.f", "-j", "4"}, {"a.f", "b.f"}, "out", 4},
+      {{"-j4", "--output-dir", "o", "a.f"}, {"a.f"}, "o", 4},
+      {{"-j=2", "--jobs", "3", "a.f", "b.f"}, {"a.f", "b.f"}, std::nullopt, 3},
+      {{"--jobs=1024", "a.f", "b.f"}, {"a.f", "b.f"}, std::nullopt, 1024},
+      {{"--printer", "all.prn", "a.f", "b.f", "c.f"},
+       {"a.f", "b.f", "c.f"},
+       std::nullopt,
+       std::nullopt,
+       "all.prn"},
+  };
+  for (const Row& row : rows) {
+    const auto parsed = parse(row.arguments);
+    ASSERT_TRUE(std::holds_alternative<RunOptions>(parsed)) << shown(row.arguments);
+    const RunOptions& got = std::get<RunOptions>(parsed);
+    EXPECT_EQ(got.program, std::nullopt) << shown(row.arguments);
+    EXPECT_EQ(got.files, row.files) << shown(row.arguments);
+    EXPECT_EQ(got.outputDirectory, row.directory) << shown(row.arguments);
+    EXPECT_EQ(got.jobs, row.jobs) << shown(row.arguments);
+    EXPECT_EQ(got.printer, row.printer) << shown(row.arguments);
+  }
+}
+
+TEST(CommandLine, BadArgumentsEndWithOneLineAndTheUsage) {
+  const std::string range = "from 0.001 to 31536000 (365 days)";
+  struct Row {
+    std::vector<std::string_view> arguments;
+    std::string message;
+  };
+  const Row rows[] = {
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--printerx=1"}, "unknown option '--printerx=1'"},
+      {{"--help=yes"}, "unknown option '--help=yes'"},
+      {{"--output-dir"}, "--output-dir needs a value"},
+      {{"--output-dir="}, "--output-dir needs a directory"},
+      {{"--output-dir", "out"}, "--output-dir needs the FILEs to list"},
+      {{"--printer", "x", "--output-dir", "out", "A"},
+       "--printer and --output-dir cannot be given together"},
+      {{"-j"}, "-j needs a value"},
+      {{"-j", "0", "A", "B"}, "-j takes a number of files at a time from 1 to 1024, not '0'"},
+      {{"-j1025"}, "-j takes a number of files at a time from 1 to 1024, not '1025'"},
+      {{"-jx"}, "-j takes a number of files at a time from 1 to 1024, not 'x'"},
+      {{"--jobs=2.5"}, "--jobs takes a number of files at a time from 1 to 1024, not '2.5'"},
+      {{"-j-1"}, "unknown option '-j-1'"},
+      {{"--html"}, "--html needs a value"},
+      {{"--html=", "PROG"}, "--html needs a folder"},
+      {{"--json=", "PROG"}, "--json needs a file, or - for standard output"},
+      {{"--html", "h"}, "--html and --json need the PROGRAM: a run with views asks nothing"},
+      {{"--json", "-", "--printer", "-", "PROG"},
+       "--json - and --printer - cannot both write standard output"},
+      {{"--html", "h", "a.f", "b.f"}, "--html and --json list one PROGRAM, not several FILEs"},
+      {{"--json=j", "--output-dir", "o", "a.f"},
+       "--html and --json list one PROGRAM, not several FILEs"},
+      {{"--printer"}, "--printer needs a value"},
+      {{"--printer-timeout"}, "--printer-timeout needs a value"},
+      {{"--printer="}, "--printer needs a destination"},
+      {{"--printer", ""}, "--printer needs a destination"},
+      {{"--printer=|"}, "--printer '|' needs a command after the bar"},
+      {{"--printer", "| \t "}, "--printer '|' needs a command after the bar"},
+      {{"--printer-timeout", "nope"},
+       "--printer-timeout takes a number of seconds " + range + ", not 'nope'"},
+      {{"--printer-timeout="}, "--printer-timeout takes a number of seconds " + range + ", not ''"},
+      {{"--printer-timeout=0"},
+       "--printer-timeout takes a number of seconds " + range + ", not '0'"},
+      {{"--printer-timeout=0.0009"},
+       "--printer-timeout takes a number of seconds " + range + ", not '0.0009'"},
+      {{"--printer-timeout=31536000.1"},
+       "--printer-timeout takes a number of seconds " + range + ", not '31536000.1'"},
+      {{"--printer-timeout=-1"},
+       "--printer-timeout takes a number of seconds " + range + ", not '-1'"},
+      {{"--printer-timeout=nan"},
+       "--printer-timeout takes a number of seconds " + range + ", not 'nan'"},
+      {{"--printer-timeout=inf"},
+       "--printer-timeout takes a number of seconds " + range + ", not 'inf'"},
+      {{"--printer-timeout=5s"},
+       "--printer-timeout takes a number of seconds " + range + ", not '5s'"},
+      // The first argument that is not understood decides, even before --help.
+      {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      {{"A", "--printer-timeout=x", "B"},
+       "--printer-timeout takes a number of seconds " + range + ", not 'x'"},
+  };
+  for (const Row& row : rows) {
+    const auto parsed = parse(row.arguments);
+    ASSERT_TRUE(std::holds_alternative<EarlyExit>(parsed)) << shown(row.arguments);
+    const EarlyExit& exit = std::get<EarlyExit>(parsed);
+    EXPECT_EQ(exit.status, 64) << shown(row.arguments);
+    EXPECT_EQ(exit.standardOutput, "") << shown(row.arguments);
+    EXPECT_EQ(exit.standardError, "fxref: " + row.message + "\n" + std::string(USAGE))
+        << shown(row.arguments);
+  }
+}
+
+TEST(CommandLine, HelpAndVersionEndTheProgramWithStatus0) {
+  struct Row {
+    std::vector<std::string_view> arguments;
+    std::string begins;
+  };
+  const std::string help = std::string(USAGE) + "\nfxref lists a fixed-form FORTRAN program";
+  const std::string version = "fxref 9.8.7\nCopyright (C) 2026 the fxref authors.\n";
+  const Row rows[] = {
+      {{"--help"}, help},
+      {{"--version"}, version},
+      // The first of them decides, and nothing after it is read.
+      {{"--help", "--version"}, help},
+      {{"--version", "--bogus"}, version},
+      {{"PROG", "--printer=x", "--help", "A", "B"}, help},
+  };
+  for (const Row& row : rows) {
+    const auto parsed = parse(row.arguments);
+    ASSERT_TRUE(std::holds_alternative<EarlyExit>(parsed)) << shown(row.arguments);
+    const EarlyExit& exit = std::get<EarlyExit>(parsed);
+    EXPECT_EQ(exit.status, 0) << shown(row.arguments);
+    EXPECT_TRUE(exit.standardOutput.starts_with(row.begins)) << shown(row.arguments) << ":\n"
+                                                             << exit.standardOutput;
+    EXPECT_TRUE(exit.standardOutput.ends_with(".\n")) << shown(row.arguments);
+    EXPECT_EQ(exit.standardError, "") << shown(row.arguments);
+  }
+}
+
+// The help names every option the parser takes, and the range of the time-out it
+// enforces.
+TEST(CommandLine, HelpNamesEveryOptionAndTheTimeOutsRange) {
+  const auto parsed = parse({"--help"});
+  const std::string& help = std::get<EarlyExit>(parsed).standardOutput;
+  for (const char* part :
+       {"--printer DEST", "--printer-timeout SECONDS", "--output-dir DIR", "-j N, --jobs N",
+        "--help, --version", "from 0.001 to 31536000 (365 days), default 30"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+}
+
+TEST(CommandLine, ExitStatusOfEachEndOfARun) {
+  struct Row {
+    RunEnd end;
+    int status;
+  };
+  const Row rows[] = {
+      {RunEnd::Normal, 0},     {RunEnd::OperatorStop, 1}, {RunEnd::ErrorStop, 2},
+      {RunEnd::InputEnded, 2}, {RunEnd::TrapFailed, 3},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(exitStatus(row.end), row.status) << static_cast<int>(row.end);
+  }
+}
+
+}  // namespace
+}  // namespace fxref

@@ -77,7 +77,7 @@ ScanOutcome TokenScanner::next() {
 bool TokenScanner::cutAtNearestDelimiter() {
   // Sixteen bytes at a time, read on past the end of the text into the zeros after
   // it, which are no delimiters. (Against a loop over the bytes, this takes a whole
-  // run on a generated 100 MB file 4 to 5% less time: the loop's end at every token
+  // run on a generated 100 MB file 2 to 5% less time: the loop's end at every token
   // is a branch that the processor seldom guesses.)
   using byte_words::Block;
   static_assert(StatementText::READABLE_PAST_END >= Block::SIZE);

@@ -46,7 +46,7 @@ class TokenScanner {
   // cut (entries 1 to 20 at indexes 0 to 19). Worked out when asked, from the statement
   // text as the cut left it: the cut itself needs only the nearest delimiter, and only
   // the FORMAT test reads the table, right after the cut. (Filling it at every cut
-  // makes a whole run on a generated 100 MB file take 1.5 to 1.6 times as long.)
+  // makes a whole run on a generated 100 MB file take 1.5 to 1.8 times as long.)
   std::array<int, POSITION_TABLE_SIZE> delimiterPositions() const;
   int nearest = NO_DELIMITER_YET;
 

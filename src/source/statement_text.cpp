@@ -65,7 +65,7 @@ void StatementText::prepare() {
   } else if (prepared_) {
     // Cutting the front off a prepared text leaves no quote pair and no two adjacent
     // blanks, so there is nothing to do. (Preparing every token's text again makes a
-    // whole run on a generated 100 MB file take 5 to 7% more time.)
+    // whole run on a generated 100 MB file take 4 to 7% more time.)
     return;
   }
   if (!joinBlanksOfShortText()) {

@@ -26,13 +26,11 @@ RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& sour
       source_(source),
       clock_(clock),
       firstReply_(std::move(firstReply)),
-      statement_(unit_),
-      stripper_(statement_, unit_),
-      scanner_(statement_, unit_, stripper_, console, steps_),
+      scanner_(console, steps_),
       pool_(unit_),
       table_(unit_, pool_),
       report_(unit_, table_, pool_, printer, steps_),
-      lineReader_(source, console, printer, steps_, unit_, statement_) {}
+      lineReader_(source, console, printer, steps_, unit_) {}
 
 void RunDriver::listen(RunListener& listener) {
   listener_ = &listener;
@@ -118,14 +116,12 @@ void RunDriver::printPageHeader() {
 }
 
 void RunDriver::unitLoop() {
-  unit_.hasDot = false;
   unit_.endOfFile = false;
   for (;;) {
     unit_.lineNumber = 0;
     unit_.symbolCount = 0;
     unit_.blockCount = 0;
     unit_.notRecordedCount = 0;
-    unit_.needLine = true;
     listener_->unitBegins();
     scanUnit();
     // A unit that numbered no line gets no page (Skipped), but ends the run only at the
@@ -137,27 +133,12 @@ void RunDriver::unitLoop() {
 }
 
 void RunDriver::scanUnit() {
-  for (;;) {
-    if (lineReader_.nextLine() == NextLineResult::EndOfFile) {
-      unit_.endOfFile = true;
-      return;
-    }
-    for (;;) {
-      statement_.prepare();
-      const ScanOutcome outcome = scanner_.next();
-      if (outcome == ScanOutcome::UnitComplete) return;
-      if (outcome == ScanOutcome::LineExhausted) break;
-      const int notRecorded = unit_.notRecordedCount;
-      table_.record(scanner_.token, unit_.lineNumber);
-      listener_->wordRecorded(scanner_.token, unit_.lineNumber,
-                              unit_.notRecordedCount == notRecorded);
-      if (unit_.skipStatement) {
-        // The rest of a FORMAT statement is not scanned.
-        unit_.needLine = true;
-        break;
-      }
-    }
-  }
+  const UnitEnd end = scanner_.scanUnit(lineReader_, [this](std::string_view token) {
+    const int notRecorded = unit_.notRecordedCount;
+    table_.record(token, unit_.lineNumber);
+    listener_->wordRecorded(token, unit_.lineNumber, unit_.notRecordedCount == notRecorded);
+  });
+  if (end == UnitEnd::EndOfFile) unit_.endOfFile = true;
 }
 
 void RunDriver::endRun() {

@@ -14,10 +14,8 @@
 #include "platform/printer_channel.h"
 #include "platform/source_file.h"
 #include "report/cross_reference_report.h"
-#include "scan/operator_stripper.h"
-#include "scan/token_scanner.h"
+#include "scan/statement_scanner.h"
 #include "source/line_reader.h"
-#include "source/statement_text.h"
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"
 
@@ -83,9 +81,7 @@ class RunDriver {
   std::string programName_;
   UnitState unit_;
   StepPerformer steps_;
-  StatementText statement_;
-  OperatorStripper stripper_;
-  TokenScanner scanner_;
+  StatementScanner scanner_;
   ReferencePool pool_;
   SymbolTable table_;
   CrossReferenceReport report_;

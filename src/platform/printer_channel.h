@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "platform/byte_words.h"
 #include "platform/printer_port.h"
@@ -147,10 +146,10 @@ class PrinterChannel {
   [[gnu::always_inline]] bool fitsCounted(std::string_view item) const {
     return item.size() < static_cast<std::size_t>(width_ - count_) && allCounted(item);
   }
-  // True when every byte is counted (code 32 or more). A constant item is decided
-  // where it is printed; longer items are checked a word at a time.
+  // True when every byte is counted (code 32 or more). Items of four bytes and more
+  // are checked a word at a time.
   [[gnu::always_inline]] static constexpr bool allCounted(std::string_view bytes) {
-    if (std::is_constant_evaluated() || bytes.size() < 4) {
+    if (bytes.size() < 4) {
       for (const char byte : bytes) {
         if (static_cast<unsigned char>(byte) < 32) return false;
       }

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/byte_words.h"
-
 namespace fxref {
 
 class PrinterPort {
@@ -76,7 +74,7 @@ class PrinterPort {
  private:
   // Into the lent room.
   [[gnu::always_inline]] void copy(std::string_view bytes) {
-    byte_words::copy(free_, bytes.data(), bytes.size());
+    std::memcpy(free_, bytes.data(), bytes.size());
     free_ += bytes.size();
     room_ -= bytes.size();
   }

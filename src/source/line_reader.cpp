@@ -36,15 +36,9 @@ NextLineResult LineReader::nextLine() {
       console_.moveCursor(ECHO_ROW, 1);
       console_.echo(line_);
     });
-    unit_.tokenCount = 0;
-    unit_.unitEnded = false;
-
     const LineKind kind = classify(line_);
-    const char mark = line_[CONTINUATION_COLUMN - 1];
-    unit_.isContinuation = mark != ' ' && mark != '0';
-
     if (kind == LineKind::Initial) {
-      unit_.skipStatement = false;
+      skipStatement_ = false;
       ++unit_.lineNumber;
       steps_.perform(SITE_NUMBERED_LINE, [&] { printer_.printNumber(unit_.lineNumber); });
       steps_.perform(SITE_NUMBERED_LINE, [&] { printer_.printLine(line_); });
@@ -56,12 +50,11 @@ NextLineResult LineReader::nextLine() {
       });
       listener_->lineListed(line_, kind, unit_.lineNumber);
       // A comment is never scanned, nor is the continuation of a skipped statement.
-      if (kind == LineKind::Comment || unit_.skipStatement) continue;
+      if (kind == LineKind::Comment || skipStatement_) continue;
     }
 
     // The listing showed column 6 as it stood; the scanner sees it blank.
     line_[CONTINUATION_COLUMN - 1] = ' ';
-    statement_.assign(line_);
     return NextLineResult::LineReady;
   }
 }

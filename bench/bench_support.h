@@ -4,9 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,31 +19,31 @@
 
 namespace fxref::bench {
 
-// Like a printer file it lends the channel a 64 KiB queue, so that the benchmarks take
-// the path a file takes; a full queue is dropped instead of written.
+// Like a port written in blocks it copies every operation into a 64 KiB block, which
+// is dropped instead of written when it is full, so that the benchmarks pay what a
+// printer file costs short of the system calls.
 class DiscardingPort : public PrinterPort {
  public:
-  DiscardingPort() { empty(); }
   void connect() override {}
-  void deliver(std::string_view bytes) override {
-    empty();
-    benchmark::DoNotOptimize(bytes.data());
-    bytes_ += bytes.size();
+  void send(std::string_view bytes) override {
+    if (bytes.size() > block_.size() - end_) empty();
+    const std::size_t size = std::min(bytes.size(), block_.size());
+    std::memcpy(block_.data() + end_, bytes.data(), size);
+    end_ += size;
   }
   void flush() override { empty(); }
   std::size_t release() noexcept override { return 0; }
-  std::uint64_t bytes() const { return bytes_ + queued(); }
+  std::uint64_t bytes() const { return bytes_ + end_; }
 
  private:
-  std::size_t queued() const { return static_cast<std::size_t>(free_ - queue_.data()); }
   void empty() {
-    benchmark::DoNotOptimize(queue_.data());
-    bytes_ += queued();
-    free_ = queue_.data();
-    room_ = queue_.size();
+    benchmark::DoNotOptimize(block_.data());
+    bytes_ += end_;
+    end_ = 0;
   }
 
-  std::array<char, 64 * 1024> queue_{};
+  std::array<char, 64 * 1024> block_{};
+  std::size_t end_ = 0;
   std::uint64_t bytes_ = 0;
 };
 

@@ -405,7 +405,7 @@ class LoggedPort : public PrinterPort {
   void connect() override {
     logged(log_, Event(Event::Printer), [&] { inner_.connect(); });
   }
-  void deliver(std::string_view bytes) override {
+  void send(std::string_view bytes) override {
     logged(log_, Event(Event::Printer, std::string(bytes)), [&] { inner_.send(bytes); });
   }
   void flush() override {

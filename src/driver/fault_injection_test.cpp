@@ -95,7 +95,7 @@ struct Rig : StepObserver {
     void connect() override {
       rig.printer([&] { rig.port.connect(); }, "");
     }
-    void deliver(std::string_view bytes) override {
+    void send(std::string_view bytes) override {
       rig.printer([&] { rig.port.send(bytes); }, bytes);
     }
     void flush() override {

@@ -53,6 +53,29 @@ std::string sample(std::size_t size) {
   return bytes;
 }
 
+TEST(PrinterDestination, TheArgumentNamesAPathStandardOutputOrACommand) {
+  using Kind = PrinterDestination::Kind;
+  struct Row {
+    const char* argument;
+    PrinterDestination named;
+  };
+  const Row rows[] = {
+      {"", {Kind::Path, "LPT1.PRN"}},
+      {"out.prn", {Kind::Path, "out.prn"}},
+      {"/dev/usb/lp0", {Kind::Path, "/dev/usb/lp0"}},
+      {"./-", {Kind::Path, "./-"}},
+      {"--", {Kind::Path, "--"}},
+      {"a|b", {Kind::Path, "a|b"}},
+      {"-", {Kind::StandardOutput, ""}},
+      {"|lp -o raw", {Kind::Command, "lp -o raw"}},
+      {"||cat", {Kind::Command, "|cat"}},
+      {"|", {Kind::Command, ""}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(parsePrinterDestination(row.argument), row.named) << row.argument;
+  }
+}
+
 TEST_F(PrinterPortsTest, AFileIsCreatedAtConnectAndGetsEveryByteInOrder) {
   const std::string file = path("out.prn");
   auto port = makePrinterPort(file, 200ms);
@@ -300,13 +323,14 @@ TEST_F(PrinterPortsTest, ACommandGetsTheBytesThroughAPipe) {
   EXPECT_EQ(port->releaseProblem(), "");
 }
 
-// The failure code of sending a line, the signal of a run that it ends as RunInterrupted
-// (negative), or 0 when the line goes out; a command that has not ended yet takes lines
-// for a while, so the line is sent until something happens.
+// The failure code of sending a line and flushing it, the signal of a run that it ends
+// as RunInterrupted (negative), or 0 when the line goes out; a command that has not
+// ended yet takes lines for a while, so the line is sent until something happens.
 int outcomeOfSending(PrinterPort& port) {
   for (int attempt = 0; attempt < 500; ++attempt) {
     try {
       port.send("LINE\r\n");
+      port.flush();
     } catch (const PlatformFailure& failure) {
       return failure.code;
     } catch (const RunInterrupted& interrupted) {

@@ -1,0 +1,254 @@
+#include "platform/printer_output.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/lp.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/failure_codes.h"
+#include "platform/interrupt.h"
+#include "testing/scratch_directory.h"
+
+namespace fxref {
+namespace {
+
+using namespace std::chrono_literals;
+using Writes = PrinterOutput::Writes;
+
+TEST(PrinterFailureCodes, AWriteErrorIsATimeOutAFullDiskOrAFault) {
+  struct Row {
+    int error;
+    int code;
+  };
+  const Row rows[] = {
+      {ETIMEDOUT, DEVICE_TIMEOUT}, {ENOSPC, OUT_OF_PAPER}, {EDQUOT, OUT_OF_PAPER},
+      {EFBIG, OUT_OF_PAPER},       {EIO, DEVICE_FAULT},    {EPIPE, DEVICE_FAULT},
+      {EBADF, DEVICE_FAULT},       {ENXIO, DEVICE_FAULT},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(printerWriteFailureCode(row.error), row.code) << std::strerror(row.error);
+  }
+}
+
+TEST(PrinterFailureCodes, AParallelPrintersStatusLinesTellTheCode) {
+  // The error line is active low: LP_PERRORP clear means an error.
+  struct Row {
+    const char* lines;
+    int status;
+    int code;
+  };
+  const Row rows[] = {
+      {"paper end and error", LP_POUTPA, OUT_OF_PAPER},
+      {"error", 0, DEVICE_FAULT},
+      {"error while busy", LP_PBUSY, DEVICE_FAULT},
+      {"paper end without error", LP_POUTPA | LP_PERRORP, DEVICE_TIMEOUT},
+      {"no error: the printer just did not take the bytes", LP_PERRORP | LP_PSELECD,
+       DEVICE_TIMEOUT},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(parallelPrinterFailureCode(row.status), row.code) << row.lines;
+  }
+}
+
+class PrinterOutputTest : public test_support::ScratchDirectoryTest {
+ protected:
+  // SIGPIPE ignored, as the program runs, so that a pipe without reader is EPIPE. The
+  // terminating signals get their default back, so that the test program can still be
+  // stopped.
+  static void SetUpTestSuite() {
+    installInterruptHandlers();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+  }
+  void SetUp() override {
+    ScratchDirectoryTest::SetUp();
+    ASSERT_EQ(::pipe2(ends_, O_CLOEXEC), 0);
+    ::fcntl(ends_[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(ends_[1], F_SETFL, O_NONBLOCK);
+  }
+  void TearDown() override {
+    closeReader();
+    if (ends_[1] >= 0) ::close(ends_[1]);
+    ScratchDirectoryTest::TearDown();
+  }
+
+  // An output over the writing end of the pipe, which it owns from now on.
+  PrinterOutput pipeOutput(PrinterOutput::Traits traits = {}) {
+    const int fd = ends_[1];
+    ends_[1] = -1;
+    return {fd, true, traits, 200ms};
+  }
+  // What the pipe holds now.
+  std::string readable() {
+    std::string bytes;
+    char block[4096];
+    ssize_t count;
+    while ((count = ::read(ends_[0], block, sizeof block)) > 0) bytes.append(block, count);
+    return bytes;
+  }
+  void closeReader() {
+    if (ends_[0] >= 0) ::close(ends_[0]);
+    ends_[0] = -1;
+  }
+
+  // The failure code of an operation, or 0 when it succeeds.
+  template <typename Operation>
+  static int failureOf(Operation&& operation) {
+    try {
+      operation();
+    } catch (const PlatformFailure& failure) {
+      return failure.code;
+    }
+    return 0;
+  }
+
+  int ends_[2] = {-1, -1};
+};
+
+std::string operation(int n) { return "OPERATION " + std::to_string(n) + " " + std::string(80, 'x'); }
+
+// A regular file takes blocks; every device, FIFO and pipe takes every send.
+TEST_F(PrinterOutputTest, TheKindOfFileDecidesHowItIsWritten) {
+  struct Row {
+    const char* what;
+    std::function<int()> open;
+    Writes writes;
+    bool statusLines;
+  };
+  const Row rows[] = {
+      {"a regular file",
+       [this] { return ::open(path("out.prn").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); },
+       Writes::InBlocks, false},
+      {"/dev/null", [] { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }, Writes::EverySend,
+       true},
+      {"/dev/full", [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }, Writes::EverySend,
+       true},
+      {"a pipe", [this] { return ::dup(ends_[1]); }, Writes::EverySend, false},
+      {"a terminal", [] { return ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC); },
+       Writes::EverySend, true},
+  };
+  for (const Row& row : rows) {
+    const int fd = row.open();
+    ASSERT_GE(fd, 0) << row.what;
+    struct stat status {};
+    ASSERT_EQ(::fstat(fd, &status), 0) << row.what;
+    const PrinterOutput::Traits traits = PrinterOutput::traitsOf(status);
+    EXPECT_EQ(traits.writes, row.writes) << row.what;
+    EXPECT_EQ(traits.hasStatusLines, row.statusLines) << row.what;
+    EXPECT_EQ(traits.reportsCloseError, S_ISREG(status.st_mode)) << row.what;
+    ::close(fd);
+  }
+}
+
+// Blocks go out whole, when the next operation does not fit behind them, and the
+// bytes in order; what is left goes at flush.
+TEST_F(PrinterOutputTest, InBlocksNothingIsWrittenUntilABlockIsFull) {
+  PrinterOutput output = pipeOutput();
+  std::string sent;
+  int n = 0;
+  while (sent.size() + operation(n).size() <= PrinterOutput::BLOCK) {
+    output.send(operation(n));
+    sent += operation(n++);
+  }
+  EXPECT_EQ(readable(), "");
+  output.send(operation(n));  // does not fit: the block goes first
+  EXPECT_EQ(readable(), sent);
+  EXPECT_EQ(output.queued(), operation(n).size());
+  output.flush();
+  EXPECT_EQ(readable(), operation(n));
+  EXPECT_EQ(output.release(), 0u);
+  EXPECT_EQ(output.problem(), "");
+}
+
+TEST_F(PrinterOutputTest, EverySendIsWrittenBeforeSendReturns) {
+  PrinterOutput output = pipeOutput({.writes = Writes::EverySend});
+  output.send("LINE 1\r\n");
+  EXPECT_EQ(readable(), "LINE 1\r\n");
+  output.send("LINE 2\r\n");
+  EXPECT_EQ(readable(), "LINE 2\r\n");
+  EXPECT_EQ(output.queued(), 0u);
+}
+
+// The reader stops reading: the block that does not go out within the time-out is a
+// time-out at the operation that found it full, and that operation is not taken. When
+// the reader is back, the operation performed again goes behind the rest of the block:
+// everything taken reaches the reader, once and in order.
+TEST_F(PrinterOutputTest, WhatABlockHeldWhenItTimedOutGoesOutBeforeTheNextOperation) {
+  PrinterOutput output = pipeOutput();
+  std::string taken;
+  int code = 0;
+  for (int n = 0; code == 0 && n < 100000; ++n) {
+    code = failureOf([&] { output.send(operation(n)); });
+    if (code == 0) taken += operation(n);
+  }
+  ASSERT_EQ(code, DEVICE_TIMEOUT);
+  ASSERT_GT(output.queued(), 0u);
+  std::string received = readable();  // the reader is back and empties the pipe
+  ASSERT_LT(received.size(), taken.size());
+  output.send("AGAIN\r\n");
+  received += readable();
+  output.flush();
+  received += readable();
+  EXPECT_EQ(output.release(), 0u);
+  EXPECT_EQ(received, taken + "AGAIN\r\n");
+}
+
+// A reader that can come back (a FIFO's): a fault, and the queued bytes stay for the
+// new one, or are counted as not written at the end. One that cannot (standard output,
+// a command): the run ends as by SIGPIPE, and nothing is owed to it.
+TEST_F(PrinterOutputTest, APipeWithoutReaderIsAFaultOrTheEndOfTheRun) {
+  {
+    PrinterOutput output = pipeOutput({.readerCanReturn = true});
+    closeReader();
+    output.send("QUEUED");
+    EXPECT_EQ(failureOf([&] { output.flush(); }), DEVICE_FAULT);
+    EXPECT_EQ(output.queued(), 6u);
+    EXPECT_EQ(output.release(), 6u);
+    EXPECT_EQ(output.problem(), "6 bytes of printed output could not be written: Broken pipe");
+  }
+  ASSERT_EQ(::pipe2(ends_, O_CLOEXEC | O_NONBLOCK), 0);
+  PrinterOutput output = pipeOutput({.readerCanReturn = false});
+  closeReader();
+  output.send("QUEUED");
+  int signal = 0;
+  try {
+    output.flush();
+  } catch (const RunInterrupted& interrupted) {
+    signal = interrupted.signal;
+  }
+  EXPECT_EQ(signal, SIGPIPE);
+  EXPECT_EQ(output.release(), 0u);
+  EXPECT_EQ(output.problem(), "");
+}
+
+// At the way out the queue goes as far as the destination takes it: all of it to a
+// reader that reads, the rest counted when there is none.
+TEST_F(PrinterOutputTest, TheReleaseWritesTheQueue) {
+  {
+    PrinterOutput output = pipeOutput();
+    output.send("FIRST ");
+    output.send("LAST");
+    EXPECT_EQ(output.release(), 0u);
+    EXPECT_EQ(readable(), "FIRST LAST");
+    EXPECT_EQ(output.release(), 0u);  // once
+  }
+  const std::string file = path("out.prn");
+  write("out.prn", "AN EARLIER LISTING");
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  PrinterOutput output(fd, true, {.holdsOldListing = true}, 200ms);
+  output.send("NEW");
+  EXPECT_EQ(contents(file), "AN EARLIER LISTING");
+  EXPECT_EQ(output.release(), 0u);
+  EXPECT_EQ(contents(file), "NEW");
+}
+
+}  // namespace
+}  // namespace fxref

@@ -4,11 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,31 +17,30 @@
 
 namespace fxref::bench {
 
-// Like a port written in blocks it copies every operation into a 64 KiB block, which
-// is dropped instead of written when it is full, so that the benchmarks pay what a
-// printer file costs short of the system calls.
+// Like a port written in blocks it has a 64 KiB queue, which is dropped instead of
+// written when it is full, so that the benchmarks pay what a printer file costs short
+// of the system calls.
 class DiscardingPort : public PrinterPort {
  public:
+  DiscardingPort() { queue_.open(64 * 1024); }
   void connect() override {}
   void send(std::string_view bytes) override {
-    if (bytes.size() > block_.size() - end_) empty();
-    const std::size_t size = std::min(bytes.size(), block_.size());
-    std::memcpy(block_.data() + end_, bytes.data(), size);
-    end_ += size;
+    empty();
+    if (!queue_.take(bytes)) bytes_ += bytes.size();
   }
   void flush() override { empty(); }
   std::size_t release() noexcept override { return 0; }
-  std::uint64_t bytes() const { return bytes_ + end_; }
+  PrinterQueue* queue() override { return &queue_; }
+  std::uint64_t bytes() const { return bytes_ + queue_.queued().size(); }
 
  private:
   void empty() {
-    benchmark::DoNotOptimize(block_.data());
-    bytes_ += end_;
-    end_ = 0;
+    benchmark::DoNotOptimize(queue_.queued().data());
+    bytes_ += queue_.queued().size();
+    queue_.written(queue_.queued().size());
   }
 
-  std::array<char, 64 * 1024> block_{};
-  std::size_t end_ = 0;
+  PrinterQueue queue_;
   std::uint64_t bytes_ = 0;
 };
 

@@ -42,6 +42,33 @@ std::string letters(int count) {
   return text;
 }
 
+// A port with a queue of capacity bytes, as a port written in blocks has: the channel
+// puts an operation there when it fits, and an operation sent empties the queue and
+// goes after it. The queue's storage is allocated to its exact size, so that a store
+// beyond the room is an overflow the sanitizers see.
+class QueueingPort : public PrinterPort {
+ public:
+  explicit QueueingPort(std::size_t capacity) { queue_.open(capacity); }
+  void connect() override {}
+  void send(std::string_view bytes) override {
+    empty();
+    if (!queue_.take(bytes)) taken_.append(bytes);
+  }
+  void flush() override { empty(); }
+  std::size_t release() noexcept override { return 0; }
+  PrinterQueue* queue() override { return &queue_; }
+  std::string printed() const { return taken_ + std::string(queue_.queued()); }
+
+ private:
+  void empty() {
+    taken_.append(queue_.queued());
+    queue_.written(queue_.queued().size());
+  }
+
+  PrinterQueue queue_;
+  std::string taken_;
+};
+
 TEST(PrinterChannel, FollowsTheLineModel) {
   struct Row {
     const char* name;
@@ -169,11 +196,20 @@ TEST(PrinterChannel, FollowsTheLineModel) {
     channel.setWidth(row.width);
     row.print(channel);
     EXPECT_EQ(visible(port.printed()), visible(row.printed)) << row.name;
+    // The same bytes through a queue, whether it has room for an operation or not.
+    for (const std::size_t capacity : {1, 6, 7, 8, 9, 4096}) {
+      QueueingPort queueing(capacity);
+      PrinterChannel queued(queueing);
+      queued.setWidth(row.width);
+      row.print(queued);
+      EXPECT_EQ(visible(queueing.printed()), visible(row.printed))
+          << row.name << ", queue of " << capacity;
+    }
   }
 }
 
 TEST(PrinterChannel, EveryNumberOfUpToFiveDigitsStandsRightAlignedInTheField) {
-  ScriptedPrinterPort port;
+  QueueingPort port(4096);
   PrinterChannel channel(port);
   channel.setWidth(132);
   std::string expected;
@@ -203,7 +239,7 @@ TEST(PrinterChannel, AControlByteAnywhereInAnItemCountsNothing) {
         item[length / 2] = ' ';
         item[length - 1 - length / 3] = '\xff';
         item[place] = control;
-        ScriptedPrinterPort port;
+        QueueingPort port(4096);
         PrinterChannel channel(port);
         channel.setWidth(200);
         channel.printText(item);
@@ -409,6 +445,18 @@ TEST(PrinterChannel, RandomOperationsFollowTheLineModelByteByByte) {
     SCOPED_TRACE(width);
     ScriptedPrinterPort port;
     followTheLineModelAtRandom(port, width, random);
+  }
+}
+
+// Through a queue: operations that fit in its room, that just fit, that do not.
+TEST(PrinterChannel, RandomOperationsThroughAQueueFollowTheLineModel) {
+  std::mt19937 random(815);
+  for (const std::size_t capacity : {1, 3, 7, 8, 9, 16, 33, 65536}) {
+    for (const int width : {1, 5, 7, 132}) {
+      SCOPED_TRACE("queue of " + std::to_string(capacity) + ", width " + std::to_string(width));
+      QueueingPort port(capacity);
+      followTheLineModelAtRandom(port, width, random);
+    }
   }
 }
 

@@ -64,9 +64,10 @@ PrinterOutput::Traits PrinterOutput::traitsOf(const struct stat& status) {
   return traits;
 }
 
-PrinterOutput::PrinterOutput(int fd, bool owned, Traits traits, std::chrono::milliseconds timeout)
-    : fd_(fd), owned_(owned), traits_(traits), timeout_(timeout) {
-  if (traits_.writes == Writes::InBlocks) block_ = std::make_unique<char[]>(BLOCK);
+PrinterOutput::PrinterOutput(int fd, bool owned, Traits traits, std::chrono::milliseconds timeout,
+                             PrinterQueue& queue)
+    : fd_(fd), owned_(owned), traits_(traits), timeout_(timeout), queue_(queue) {
+  if (traits_.writes == Writes::InBlocks) queue_.open(BLOCK);
 }
 
 PrinterOutput::~PrinterOutput() { release(); }
@@ -79,19 +80,11 @@ void PrinterOutput::send(std::string_view bytes) {
     write(bytes.data(), bytes.size(), done);
     return;
   }
-  if (bytes.size() <= BLOCK - end_) {
-    std::memcpy(block_.get() + end_, bytes.data(), bytes.size());
-    end_ += bytes.size();
-    return;
-  }
+  if (queue_.take(bytes)) return;
   // The block is full. Its bytes go first; when that fails, this operation is not
   // taken, and the queued bytes of earlier ones stay.
   writeQueue();
-  if (bytes.size() <= BLOCK) {
-    std::memcpy(block_.get(), bytes.data(), bytes.size());
-    end_ = bytes.size();
-    return;
-  }
+  if (queue_.take(bytes)) return;
   std::size_t done = 0;
   write(bytes.data(), bytes.size(), done);
 }
@@ -101,9 +94,15 @@ void PrinterOutput::flush() {
 }
 
 void PrinterOutput::writeQueue() {
-  write(block_.get(), end_, head_);
-  head_ = 0;
-  end_ = 0;
+  const std::string_view queued = queue_.queued();
+  std::size_t done = 0;
+  try {
+    write(queued.data(), queued.size(), done);
+  } catch (...) {
+    queue_.written(done);
+    throw;
+  }
+  queue_.written(done);
 }
 
 int PrinterOutput::emptyOldListing() noexcept {
@@ -160,7 +159,7 @@ void PrinterOutput::fail(int error) {
   // No repair brings back the reader of a pipe that this program was handed or
   // started: the run ends at once, and what was queued for that reader goes with it.
   if (readerHasGone(error)) {
-    head_ = end_ = 0;
+    queue_.written(queued());
     throw RunInterrupted{SIGPIPE};
   }
   if (error == ETIMEDOUT) timedOut_ = true;
@@ -178,6 +177,7 @@ std::size_t PrinterOutput::release() noexcept {
   released_ = true;
   writeAtRelease();
   unsent_ = queued();
+  queue_.close();
   // A file system may report a failed write only when the file is closed. (EINTR
   // leaves the descriptor closed all the same.)
   if (owned_ && ::close(fd_) != 0 && errno != EINTR && traits_.reportsCloseError) {
@@ -194,9 +194,9 @@ void PrinterOutput::writeAtRelease() noexcept {
   const auto patience = timedOut_ ? std::chrono::milliseconds{0} : timeout_;
   auto deadline = SteadyClock::now() + patience;
   while (queued() > 0) {
-    const ssize_t written = ::write(fd_, block_.get() + head_, queued());
+    const ssize_t written = ::write(fd_, queue_.queued().data(), queued());
     if (written > 0) {
-      head_ += static_cast<std::size_t>(written);
+      queue_.written(static_cast<std::size_t>(written));
       deadline = SteadyClock::now() + patience;
     } else if (written < 0 && errno == EINTR) {
       continue;
@@ -206,7 +206,7 @@ void PrinterOutput::writeAtRelease() noexcept {
       pollfd watch{fd_, POLLOUT, 0};
       if (::poll(&watch, 1, millisecondsUntil(deadline)) <= 0) return;
     } else if (written < 0 && readerHasGone(errno)) {
-      head_ = end_ = 0;
+      queue_.written(queued());
     } else {
       if (written < 0) releaseError_ = errno;
       return;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/printer_queue.h"
+
 namespace fxref {
 
 // The failure code of a write that failed with error: ETIMEDOUT (a write that did not
@@ -57,8 +59,11 @@ class PrinterOutput {
   static Traits traitsOf(const struct stat& status);
 
   // Writes to fd, which is closed at release when owned. Anything that can block must
-  // be non-blocking (O_NONBLOCK), so that the time-out can be kept.
-  PrinterOutput(int fd, bool owned, Traits traits, std::chrono::milliseconds timeout);
+  // be non-blocking (O_NONBLOCK), so that the time-out can be kept. A destination written
+  // in blocks queues in queue, which it opens with a capacity of BLOCK and closes at
+  // release; the queue outlives the output.
+  PrinterOutput(int fd, bool owned, Traits traits, std::chrono::milliseconds timeout,
+                PrinterQueue& queue);
   ~PrinterOutput();
   PrinterOutput(const PrinterOutput&) = delete;
   PrinterOutput& operator=(const PrinterOutput&) = delete;
@@ -81,7 +86,7 @@ class PrinterOutput {
   std::string problem() const;
 
   int fd() const { return fd_; }
-  std::size_t queued() const { return end_ - head_; }
+  std::size_t queued() const { return queue_.queued().size(); }
 
  private:
   // Writes size bytes from data, counting them in done as they go; throws with done
@@ -99,11 +104,7 @@ class PrinterOutput {
   bool owned_;
   Traits traits_;
   std::chrono::milliseconds timeout_;
-  // Bytes head_ to end_ of block_ are queued. Only a destination written in blocks
-  // has a block.
-  std::unique_ptr<char[]> block_;
-  std::size_t head_ = 0;
-  std::size_t end_ = 0;
+  PrinterQueue& queue_;  // takes nothing unless the destination is written in blocks
   bool timedOut_ = false;  // the last write that waited gave up at the time-out
   bool released_ = false;
   std::size_t unsent_ = 0;

@@ -58,6 +58,29 @@ TEST(PrinterFailureCodes, AParallelPrintersStatusLinesTellTheCode) {
   }
 }
 
+TEST(PrinterQueue, TakesWholeOperationsInOrderAndOnlyWhatFits) {
+  PrinterQueue queue;
+  EXPECT_FALSE(queue.take("A"));  // not open yet
+  queue.open(8);
+  EXPECT_TRUE(queue.take("ABC"));
+  EXPECT_TRUE(queue.take("DEFGH"));  // just fits
+  EXPECT_FALSE(queue.take("I"));
+  EXPECT_EQ(queue.queued(), "ABCDEFGH");
+  queue.written(3);  // a write that took part of the queue
+  EXPECT_EQ(queue.queued(), "DEFGH");
+  EXPECT_EQ(queue.room(), 0u);
+  queue.written(5);
+  EXPECT_EQ(queue.queued(), "");
+  EXPECT_EQ(queue.room(), 8u);
+  EXPECT_FALSE(queue.take("ABCD", "EFGHI"));  // both parts or nothing
+  EXPECT_EQ(queue.queued(), "");
+  EXPECT_TRUE(queue.take("ABCD", "EFGH"));
+  EXPECT_EQ(queue.queued(), "ABCDEFGH");
+  queue.close();
+  EXPECT_EQ(queue.queued(), "");
+  EXPECT_FALSE(queue.take("A"));
+}
+
 class PrinterOutputTest : public test_support::ScratchDirectoryTest {
  protected:
   // SIGPIPE ignored, as the program runs, so that a pipe without reader is EPIPE. The
@@ -83,7 +106,7 @@ class PrinterOutputTest : public test_support::ScratchDirectoryTest {
   PrinterOutput pipeOutput(PrinterOutput::Traits traits = {}) {
     const int fd = ends_[1];
     ends_[1] = -1;
-    return {fd, true, traits, 200ms};
+    return {fd, true, traits, 200ms, queue_};
   }
   // What the pipe holds now.
   std::string readable() {
@@ -110,6 +133,7 @@ class PrinterOutputTest : public test_support::ScratchDirectoryTest {
   }
 
   int ends_[2] = {-1, -1};
+  PrinterQueue queue_;  // the outputs', which outlives them
 };
 
 std::string operation(int n) { return "OPERATION " + std::to_string(n) + " " + std::string(80, 'x'); }
@@ -243,7 +267,7 @@ TEST_F(PrinterOutputTest, TheReleaseWritesTheQueue) {
   write("out.prn", "AN EARLIER LISTING");
   const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  PrinterOutput output(fd, true, {.holdsOldListing = true}, 200ms);
+  PrinterOutput output(fd, true, {.holdsOldListing = true}, 200ms, queue_);
   output.send("NEW");
   EXPECT_EQ(contents(file), "AN EARLIER LISTING");
   EXPECT_EQ(output.release(), 0u);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/printer_queue.h"
+
 namespace fxref {
 
 class PrinterPort {
@@ -31,6 +33,11 @@ class PrinterPort {
   // After release: one sentence on what went wrong at the way out (bytes that could not
   // be written, a printer command that failed), or empty when all went well.
   virtual std::string releaseProblem() const { return {}; }
+  // The queue of a port that is written in blocks, or null. An operation that fits in
+  // its room may go there instead of to send: it cannot fail, and goes out with the
+  // queue, before the next operation that send takes. The same queue for the whole life
+  // of the port; it takes nothing before the port is connected nor after release.
+  virtual PrinterQueue* queue() { return nullptr; }
 };
 
 }  // namespace fxref

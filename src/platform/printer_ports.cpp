@@ -42,7 +42,7 @@ class DestinationPort : public SystemPrinterPort {
     // Every send after the way out finds the destination gone.
     if (released_) failToOpen();
     const Opened opened = open();
-    output_.emplace(opened.fd, opened.owned, opened.traits, timeout_);
+    output_.emplace(opened.fd, opened.owned, opened.traits, timeout_, queue_);
   }
   void send(std::string_view bytes) final {
     if (!output_) connect();
@@ -62,6 +62,7 @@ class DestinationPort : public SystemPrinterPort {
     return unsent_;
   }
   std::string releaseProblem() const override { return problem_; }
+  PrinterQueue* queue() override { return &queue_; }
 
  protected:
   // Opens the destination of this kind; throws PlatformFailure (68) when it cannot.
@@ -71,6 +72,7 @@ class DestinationPort : public SystemPrinterPort {
 
  private:
   std::chrono::milliseconds timeout_;
+  PrinterQueue queue_;  // the output's, kept for the port's life
   std::optional<PrinterOutput> output_;
   bool released_ = false;
   std::size_t unsent_ = 0;

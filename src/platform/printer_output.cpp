@@ -3,6 +3,7 @@
 #include <linux/lp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// The devices of Linux's memory driver: /dev/null, /dev/zero, /dev/full and their kind.
+// A write to one never waits, and none of them is a printer.
+constexpr unsigned MEMORY_DEVICE_MAJOR = 1;
 // How long to pause when a device says it is ready but still takes nothing (a driver
 // without poll support), so that waiting for it does not spin.
 constexpr std::chrono::milliseconds DEVICE_RETRY_PAUSE{10};
@@ -58,8 +62,10 @@ int parallelPrinterFailureCode(int status) {
 
 PrinterOutput::Traits PrinterOutput::traitsOf(const struct stat& status) {
   Traits traits;
-  traits.writes = S_ISREG(status.st_mode) ? Writes::InBlocks : Writes::EverySend;
-  traits.hasStatusLines = S_ISCHR(status.st_mode);
+  const bool device = S_ISCHR(status.st_mode);
+  const bool memoryDevice = device && major(status.st_rdev) == MEMORY_DEVICE_MAJOR;
+  traits.writes = device && !memoryDevice ? Writes::EverySend : Writes::InBlocks;
+  traits.hasStatusLines = device && !memoryDevice;
   traits.reportsCloseError = S_ISREG(status.st_mode);
   return traits;
 }

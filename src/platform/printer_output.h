@@ -53,9 +53,10 @@ class PrinterOutput {
     // A regular file, whose file system may report a failed write only at close.
     bool reportsCloseError = false;
   };
-  // The traits of an open file of this kind: a regular file is written in blocks;
-  // everything else (a device, FIFO, pipe or terminal) at every send, so that a printer
-  // which stops taking bytes is noticed after the time-out.
+  // The traits of an open file of this kind: a regular file, a memory device that
+  // never waits (/dev/null, /dev/zero, /dev/full), a pipe or a socket is written in
+  // blocks; a printer, a terminal and every other device at every send, so that the
+  // printer gets every step as it is performed.
   static Traits traitsOf(const struct stat& status);
 
   // Writes to fd, which is closed at release when owned. Anything that can block must

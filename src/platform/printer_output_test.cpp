@@ -138,7 +138,8 @@ class PrinterOutputTest : public test_support::ScratchDirectoryTest {
 
 std::string operation(int n) { return "OPERATION " + std::to_string(n) + " " + std::string(80, 'x'); }
 
-// A regular file takes blocks; every device, FIFO and pipe takes every send.
+// A regular file, the memory devices, pipes and sockets take blocks; a printer, a
+// terminal and every other device take every send.
 TEST_F(PrinterOutputTest, TheKindOfFileDecidesHowItIsWritten) {
   struct Row {
     const char* what;
@@ -150,11 +151,11 @@ TEST_F(PrinterOutputTest, TheKindOfFileDecidesHowItIsWritten) {
       {"a regular file",
        [this] { return ::open(path("out.prn").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); },
        Writes::InBlocks, false},
-      {"/dev/null", [] { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }, Writes::EverySend,
-       true},
-      {"/dev/full", [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }, Writes::EverySend,
-       true},
-      {"a pipe", [this] { return ::dup(ends_[1]); }, Writes::EverySend, false},
+      {"/dev/null", [] { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }, Writes::InBlocks,
+       false},
+      {"/dev/full", [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }, Writes::InBlocks,
+       false},
+      {"a pipe", [this] { return ::dup(ends_[1]); }, Writes::InBlocks, false},
       {"a terminal", [] { return ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC); },
        Writes::EverySend, true},
   };

@@ -109,6 +109,9 @@ class PathPort final : public DestinationPort {
       failToOpen();
     }
     PrinterOutput::Traits traits = PrinterOutput::traitsOf(status);
+    // A FIFO named as the printer is written as a device is: whoever reads it (a printer
+    // program, a viewer) gets every printer operation as it is performed.
+    if (S_ISFIFO(status.st_mode)) traits.writes = PrinterOutput::Writes::EverySend;
     traits.holdsOldListing = S_ISREG(status.st_mode);
     return {fd, true, traits};
   }
@@ -176,7 +179,7 @@ class CommandPort final : public DestinationPort {
       failToOpen();
     }
     ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-    PrinterOutput::Traits traits{.writes = PrinterOutput::Writes::EverySend};
+    PrinterOutput::Traits traits;  // a pipe: written in blocks
     traits.readerCanReturn = false;
     return {ends[1], true, traits};
   }

@@ -59,8 +59,9 @@ class SystemPrinterPort : public PrinterPort {
 //   "-"     standard output;
 //   "|..."  a pipe into the command, whose standard output and error are this
 //           program's (unless keepCommandOutput); release() waits for it to end.
-// A regular file is written in blocks of PrinterOutput::BLOCK bytes; a device, FIFO,
-// pipe or terminal at every send. SIGPIPE
+// A regular file, standard output and a command's pipe are written in blocks of
+// PrinterOutput::BLOCK bytes, as are the memory devices (/dev/null); a printer, a
+// terminal, any other device and a FIFO named as the printer at every send. SIGPIPE
 // must be ignored, and the SIGXFSZ of a write past the file-size limit must not end the
 // program (installInterruptHandlers sees to both), for a command that ends early, or a
 // file that reaches the limit, to be a write error.

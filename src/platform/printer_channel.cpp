@@ -58,7 +58,8 @@ void PrinterChannel::printLineInRuns(std::string_view item) {
 
 void PrinterChannel::printBlanks(int count) {
   const int left = count % width_;
-  if (left > 0 && left <= static_cast<int>(BLANKS.size()) && static_cast<std::size_t>(left) < room()) {
+  if (left > 0 && left <= static_cast<int>(BLANKS.size()) &&
+      static_cast<std::size_t>(left) < room()) {
     count_ += left;
     send(BLANKS.substr(0, left));
     return;

@@ -163,11 +163,8 @@ void PrinterOutput::awaitRoom(SteadyClock::time_point deadline, bool pauseFirst)
 
 void PrinterOutput::fail(int error) {
   // No repair brings back the reader of a pipe that this program was handed or
-  // started: the run ends at once, and what was queued for that reader goes with it.
-  if (readerHasGone(error)) {
-    queue_.written(queued());
-    throw RunInterrupted{SIGPIPE};
-  }
+  // started: the run ends at once. (What is still queued for it goes at release.)
+  if (readerHasGone(error)) throw RunInterrupted{SIGPIPE};
   if (error == ETIMEDOUT) timedOut_ = true;
   int code = printerWriteFailureCode(error);
   // A parallel printer answers for its status lines, and they know better.

@@ -105,7 +105,7 @@ class PrinterOutput {
   bool owned_;
   Traits traits_;
   std::chrono::milliseconds timeout_;
-  PrinterQueue& queue_;  // takes nothing unless the destination is written in blocks
+  PrinterQueue& queue_;    // takes nothing unless the destination is written in blocks
   bool timedOut_ = false;  // the last write that waited gave up at the time-out
   bool released_ = false;
   std::size_t unsent_ = 0;

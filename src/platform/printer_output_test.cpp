@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 #include <linux/lp.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
@@ -108,12 +112,15 @@ class PrinterOutputTest : public test_support::ScratchDirectoryTest {
     ends_[1] = -1;
     return {fd, true, traits, 200ms, queue_};
   }
-  // What the pipe holds now.
-  std::string readable() {
+  // What the pipe holds now, up to limit bytes.
+  std::string readable(std::size_t limit = SIZE_MAX) {
     std::string bytes;
     char block[4096];
     ssize_t count;
-    while ((count = ::read(ends_[0], block, sizeof block)) > 0) bytes.append(block, count);
+    while (bytes.size() < limit &&
+           (count = ::read(ends_[0], block, std::min(sizeof block, limit - bytes.size()))) > 0) {
+      bytes.append(block, count);
+    }
     return bytes;
   }
   void closeReader() {
@@ -136,7 +143,9 @@ class PrinterOutputTest : public test_support::ScratchDirectoryTest {
   PrinterQueue queue_;  // the outputs', which outlives them
 };
 
-std::string operation(int n) { return "OPERATION " + std::to_string(n) + " " + std::string(80, 'x'); }
+std::string operation(int n) {
+  return "OPERATION " + std::to_string(n) + " " + std::string(80, 'x');
+}
 
 // A regular file, the memory devices, pipes and sockets take blocks; a printer, a
 // terminal and every other device take every send.
@@ -202,20 +211,26 @@ TEST_F(PrinterOutputTest, EverySendIsWrittenBeforeSendReturns) {
 }
 
 // The reader stops reading: the block that does not go out within the time-out is a
-// time-out at the operation that found it full, and that operation is not taken. When
-// the reader is back, the operation performed again goes behind the rest of the block:
-// everything taken reaches the reader, once and in order.
+// time-out at the operation that found it full, and that operation is not taken; the
+// reader took a little of the block first, so that the write failed part of the way.
+// When the reader is back, the operation performed again goes behind the rest of the
+// block: everything taken reaches the reader, once and in order.
 TEST_F(PrinterOutputTest, WhatABlockHeldWhenItTimedOutGoesOutBeforeTheNextOperation) {
   PrinterOutput output = pipeOutput();
   std::string taken;
+  std::string received;
   int code = 0;
   for (int n = 0; code == 0 && n < 100000; ++n) {
+    const std::size_t queued = output.queued();
     code = failureOf([&] { output.send(operation(n)); });
     if (code == 0) taken += operation(n);
+    // The first block has filled the pipe: the reader frees a few pages of it.
+    if (received.empty() && output.queued() < queued) received = readable(3 * 4096);
   }
   ASSERT_EQ(code, DEVICE_TIMEOUT);
   ASSERT_GT(output.queued(), 0u);
-  std::string received = readable();  // the reader is back and empties the pipe
+  ASSERT_LE(output.queued(), PrinterOutput::BLOCK - 3 * 4096);  // the write went part of the way
+  received += readable();  // the reader is back and empties the pipe
   ASSERT_LT(received.size(), taken.size());
   output.send("AGAIN\r\n");
   received += readable();
@@ -249,6 +264,43 @@ TEST_F(PrinterOutputTest, APipeWithoutReaderIsAFaultOrTheEndOfTheRun) {
     signal = interrupted.signal;
   }
   EXPECT_EQ(signal, SIGPIPE);
+  EXPECT_EQ(output.release(), 0u);
+  EXPECT_EQ(output.problem(), "");
+}
+
+// The reader of standard output takes part of a block and quits while the rest is being
+// written: the run ends as by SIGPIPE, with the queue in order, and nothing is owed.
+TEST_F(PrinterOutputTest, AReaderThatQuitsPartOfTheWayThroughABlockIsOwedNothing) {
+  PrinterOutput output = pipeOutput({.readerCanReturn = false});
+  // Operations until the first block has gone into the pipe and filled it; then the
+  // next block is queued.
+  std::size_t queued = 0;
+  for (int n = 0; output.queued() >= queued; ++n) {
+    queued = output.queued();
+    output.send(operation(n));
+  }
+  while (output.queued() + operation(0).size() <= PrinterOutput::BLOCK) output.send(operation(0));
+  int full = 0;
+  ASSERT_EQ(::ioctl(ends_[0], FIONREAD, &full), 0);
+  std::thread reader([&] {
+    readable(3 * 4096);
+    // The writer has filled the pipe again from the block: now the reader quits.
+    int held = 0;
+    for (int polls = 0; polls < 20000 && ::ioctl(ends_[0], FIONREAD, &held) == 0 && held < full;
+         ++polls) {
+      std::this_thread::sleep_for(100us);
+    }
+    closeReader();
+  });
+  int signal = 0;
+  try {
+    output.flush();
+  } catch (const RunInterrupted& interrupted) {
+    signal = interrupted.signal;
+  }
+  reader.join();
+  EXPECT_EQ(signal, SIGPIPE);
+  EXPECT_LE(output.queued(), PrinterOutput::BLOCK - 3 * 4096);  // the write went part of the way
   EXPECT_EQ(output.release(), 0u);
   EXPECT_EQ(output.problem(), "");
 }

@@ -463,17 +463,23 @@ case $case in
     ;;
 
   ignored_hangup_stays_ignored)
-    # Started with SIGHUP ignored (nohup), the run does not end at a hang-up. The run
-    # goes to its end, so the source is shorter than the other signal cases use.
-    awk 'BEGIN { for (i = 1; i <= 40000; i++) printf "      X%d = A(I) + B*%d\r\n", i % 40, i }' >LONG.FOR
+    # Started with SIGHUP ignored (nohup), the run does not end at a hang-up. The
+    # program is a FIFO, so that the run is still reading it when the hang-up comes;
+    # then the rest of the program comes, and the run goes to its end.
+    mkfifo LONG.FOR
     set -m
     (trap '' HUP; exec "$fxref" --printer out.prn LONG </dev/null >console.txt 2>err.txt) &
     pid=$!
     set +m
+    exec 6>LONG.FOR
+    awk 'BEGIN { for (i = 1; i <= 40000; i++) printf "      X%d = A(I) + B*%d\r\n", i % 40, i }' >&6
     wait_until grown out.prn || fail "the printer file did not grow"
     kill -s HUP "$pid" || fail "the run ended before the hang-up"
+    printf '      X = 1\r\n' >&6
+    exec 6>&-
     finish
     expect_status "$status" 0
+    expect_in out.prn "X = 1"
     expect_in out.prn " CROSS REFERENCE LISTING "
     ;;
 

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "driver/step_performer.h"
+#include "core/step_performer.h"
 #include "platform/console.h"
 #include "scan/operator_stripper.h"
 #include "scan/token_scanner.h"

@@ -1,4 +1,4 @@
-#include "platform/printer_channel.h"
+#include "core/printer_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/failure_codes.h"
-#include "platform/scripted_printer_port.h"
 #include "testing/paper_model.h"
+#include "testing/scripted_printer_port.h"
 
 namespace fxref {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "core/sites.h"
 #include "driver/read_reply.h"
-#include "driver/sites.h"
 
 namespace fxref {
 namespace {
@@ -26,13 +26,11 @@ RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& sour
       source_(source),
       clock_(clock),
       firstReply_(std::move(firstReply)),
-      statement_(unit_),
-      stripper_(statement_, unit_),
-      scanner_(statement_, unit_, stripper_, console, steps_),
+      scanner_(console, steps_),
       pool_(unit_),
       table_(unit_, pool_),
       report_(unit_, table_, pool_, printer, steps_),
-      lineReader_(source, console, printer, steps_, unit_, statement_) {}
+      lineReader_(source, console, printer, steps_, unit_) {}
 
 void RunDriver::listen(RunListener& listener) {
   listener_ = &listener;
@@ -61,15 +59,29 @@ RunEnd RunDriver::run(FailureHandler& handler) {
 
 void RunDriver::startUp(FailureHandler& handler) {
   steps_.arm(handler);
-  steps_.perform(SITE_PRINTER_WIDTH, [&] { printer_.setWidth(LISTING_WIDTH); });
+  steps_.perform(PRINTER_WIDTH_SITE, [&] { printer_.setWidth(LISTING_WIDTH); });
 }
 
 void RunDriver::askForSource() {
+  if (firstFile_) {
+    steps_.perform(ASK_FOR_SOURCE_SITE, [&] {
+      console_.clearScreen();
+      console_.write(PROMPT);
+      console_.write(*firstFile_);
+      console_.lineEnd();
+    });
+    programName_ = std::move(*firstFile_);
+    firstFile_.reset();
+    if (steps_.performOrAskAgain(SOURCE_OPEN_SITE, [&] { source_.open(programName_); }) ==
+        StepEnd::Performed) {
+      return;
+    }
+  }
   for (;;) {
     std::optional<std::string> reply;
     // The reply from the command line stands for the first answer, also when the step
     // is performed again; once the question has been answered it is used up.
-    steps_.perform(SITE_ASK_FOR_SOURCE, [&] {
+    steps_.perform(ASK_FOR_SOURCE_SITE, [&] {
       console_.clearScreen();
       reply = readReply(console_, PROMPT, firstReply_);
     });
@@ -86,8 +98,8 @@ void RunDriver::askForSource() {
 }
 
 void RunDriver::printPageHeader() {
-  steps_.perform(SITE_PAGE_HEADER, [&] { printer_.printLine(" "); });
-  steps_.perform(SITE_PAGE_HEADER, [&] {
+  steps_.perform(PAGE_HEADER_SITE, [&] { printer_.printLine(" "); });
+  steps_.perform(PAGE_HEADER_SITE, [&] {
     const ClockReading now = clock_.now();
     const std::string date =
         "DATE:" + twoDigits(now.month) + "-" + twoDigits(now.day) + "-" + std::to_string(now.year);
@@ -104,14 +116,12 @@ void RunDriver::printPageHeader() {
 }
 
 void RunDriver::unitLoop() {
-  unit_.hasDot = false;
   unit_.endOfFile = false;
   for (;;) {
     unit_.lineNumber = 0;
     unit_.symbolCount = 0;
     unit_.blockCount = 0;
     unit_.notRecordedCount = 0;
-    unit_.needLine = true;
     listener_->unitBegins();
     scanUnit();
     // A unit that numbered no line gets no page (Skipped), but ends the run only at the
@@ -123,31 +133,16 @@ void RunDriver::unitLoop() {
 }
 
 void RunDriver::scanUnit() {
-  for (;;) {
-    if (lineReader_.nextLine() == NextLineResult::EndOfFile) {
-      unit_.endOfFile = true;
-      return;
-    }
-    for (;;) {
-      statement_.prepare();
-      const ScanOutcome outcome = scanner_.next();
-      if (outcome == ScanOutcome::UnitComplete) return;
-      if (outcome == ScanOutcome::LineExhausted) break;
-      const int notRecorded = unit_.notRecordedCount;
-      table_.record(scanner_.token, unit_.lineNumber);
-      listener_->wordRecorded(scanner_.token, unit_.lineNumber,
-                              unit_.notRecordedCount == notRecorded);
-      if (unit_.skipStatement) {
-        // The rest of a FORMAT statement is not scanned.
-        unit_.needLine = true;
-        break;
-      }
-    }
-  }
+  const UnitEnd end = scanner_.scanUnit(lineReader_, [this](std::string_view token) {
+    const int notRecorded = unit_.notRecordedCount;
+    table_.record(token, unit_.lineNumber);
+    listener_->wordRecorded(token, unit_.lineNumber, unit_.notRecordedCount == notRecorded);
+  });
+  if (end == UnitEnd::EndOfFile) unit_.endOfFile = true;
 }
 
 void RunDriver::endRun() {
-  steps_.perform(SITE_END_RUN, [&] {
+  steps_.perform(END_RUN_SITE, [&] {
     // What the printer port still holds is sent as part of the normal end, so that a
     // full disk at the very end is a printer fault the operator can repair.
     printer_.flush();

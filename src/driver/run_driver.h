@@ -6,18 +6,16 @@
 #include <optional>
 #include <string>
 
-#include "driver/run_listener.h"
-#include "driver/run_record.h"
-#include "driver/step_performer.h"
+#include "core/printer_channel.h"
+#include "core/run_listener.h"
+#include "core/run_record.h"
+#include "core/step_performer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/printer_channel.h"
 #include "platform/source_file.h"
 #include "report/cross_reference_report.h"
-#include "scan/operator_stripper.h"
-#include "scan/token_scanner.h"
+#include "scan/statement_scanner.h"
 #include "source/line_reader.h"
-#include "source/statement_text.h"
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"
 
@@ -38,6 +36,10 @@ class RunDriver {
   // firstReply, when given, stands for the operator's first answer to the prompt.
   RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
             std::optional<std::string> firstReply = std::nullopt);
+
+  // The first answer names the file as it stands: shown after the prompt as if typed,
+  // and opened without the reply rule and without ".FOR". Later answers are replies.
+  void nameFirstFile(std::string name) { firstFile_ = std::move(name); }
 
   // Performs a whole run and tells how it ended. Every failure of a step goes to
   // handler, which decides how the run goes on: the error trap asks the operator, a
@@ -74,13 +76,12 @@ class RunDriver {
   SourceFile& source_;
   Clock& clock_;
   std::optional<std::string> firstReply_;
+  std::optional<std::string> firstFile_;
 
   std::string programName_;
   UnitState unit_;
   StepPerformer steps_;
-  StatementText statement_;
-  OperatorStripper stripper_;
-  TokenScanner scanner_;
+  StatementScanner scanner_;
   ReferencePool pool_;
   SymbolTable table_;
   CrossReferenceReport report_;

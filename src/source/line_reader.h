@@ -5,14 +5,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-#include "driver/run_listener.h"
-#include "driver/run_record.h"
-#include "driver/step_performer.h"
+#include "core/printer_channel.h"
+#include "core/run_listener.h"
+#include "core/run_record.h"
+#include "core/step_performer.h"
 #include "platform/console.h"
-#include "platform/printer_channel.h"
 #include "platform/source_file.h"
-#include "source/statement_text.h"
 
 namespace fxref {
 
@@ -28,18 +28,22 @@ class LineReader {
   static constexpr int ECHO_CLEAR_WIDTH = 79;
 
   LineReader(SourceFile& source, Console& console, PrinterChannel& printer, StepPerformer& steps,
-             UnitState& unit, StatementText& statement)
-      : source_(source),
-        console_(console),
-        printer_(printer),
-        steps_(steps),
-        unit_(unit),
-        statement_(statement) {}
+             UnitState& unit)
+      : source_(source), console_(console), printer_(printer), steps_(steps), unit_(unit) {}
 
   // EndOfFile when the source holds no further line; otherwise LineReady with the line
-  // to scan in the statement text, its column 6 blanked, already echoed and listed,
-  // and lineNumber advanced when it is an initial line.
+  // to scan in line(), already echoed and listed, and lineNumber advanced when it is
+  // an initial line.
   NextLineResult nextLine();
+
+  // The line of the last LineReady: as read, padded to six characters, with column 6
+  // blanked. Valid until the next call of nextLine.
+  std::string_view line() const { return line_; }
+
+  // The statement of the last line handed on is skipped from here on (it is a FORMAT
+  // statement): its continuation lines are listed and not handed on. The next line
+  // that begins a statement ends the skip.
+  void skipStatement() { skipStatement_ = true; }
 
   // Column 1 "C" or "c": a comment; otherwise column 6 other than blank or "0": a
   // continuation; everything else (an empty line too) begins a statement. The line
@@ -55,8 +59,8 @@ class LineReader {
   PrinterChannel& printer_;
   StepPerformer& steps_;
   UnitState& unit_;
-  StatementText& statement_;
   std::string line_;  // the line just read; reused
+  bool skipStatement_ = false;
   RunListener* listener_ = &SILENT_LISTENER;
 };
 

@@ -16,18 +16,18 @@
 #include <utility>
 #include <vector>
 
+#include "core/printer_channel.h"
+#include "core/step_performer.h"
 #include "driver/error_recovery.h"
 #include "driver/run_driver.h"
-#include "driver/step_performer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/failure_codes.h"
-#include "platform/printer_channel.h"
 #include "platform/printer_port.h"
-#include "platform/scripted_console.h"
-#include "platform/scripted_printer_port.h"
-#include "platform/scripted_source_file.h"
 #include "platform/source_file.h"
+#include "testing/scripted_console.h"
+#include "testing/scripted_printer_port.h"
+#include "testing/scripted_source_file.h"
 
 namespace fxref::test_support {
 
@@ -171,9 +171,7 @@ class RunRig : private StepObserver {
       rig.logged({RunEvent::Printer}, [&] { rig.port.flush(); });
     }
     std::size_t release() noexcept override { return rig.port.release(); }
-
-   protected:
-    void deliver(std::string_view bytes) override {
+    void send(std::string_view bytes) override {
       rig.logged({RunEvent::Printer, 0, std::string(bytes)}, [&] { rig.port.send(bytes); });
     }
 
@@ -207,6 +205,7 @@ class RunRig : private StepObserver {
 
   void makeDriver(std::optional<std::string> firstReply) {
     driver_ = std::make_unique<RunDriver>(console_, printer, source_, clock, std::move(firstReply));
+    if (firstFile) driver_->nameFirstFile(*firstFile);
     driver_->observeSteps(this);
     if (listener != nullptr) driver_->listen(*listener);
   }
@@ -226,6 +225,8 @@ class RunRig : private StepObserver {
   FixedClock clock{CLOCK};
   // The channel the run prints through.
   PrinterChannel printer{port_};
+  // A file named on the command line as it stands, the first answer of every run.
+  std::optional<std::string> firstFile;
   // Told of every run as it goes, when set.
   RunListener* listener = nullptr;
 

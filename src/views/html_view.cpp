@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/run_record.h"
+#include "core/run_record.h"
 #include "source/line_reader.h"
 #include "views/text_forms.h"
 

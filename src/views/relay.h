@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/run_listener.h"
+#include "core/run_listener.h"
 
 namespace fxref {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/sites.h"
 #include "driver/run_driver.h"
-#include "driver/sites.h"
 #include "testing/run_rig.h"
 
 namespace fxref {
@@ -248,7 +248,7 @@ TEST(ViewsTest, ARunThatStopsLeavesCompleteDocuments) {
   Rig rig;
   // The printer times out at the second unit's second statement; the error line's
   // question is answered and the run stops.
-  rig.port.failAtSite(SITE_NUMBERED_LINE, 12, 24);
+  rig.port.failAtSite(NUMBERED_LINE_SITE, 12, 24);
   ASSERT_EQ(rig.run(TWO_UNITS, {"PROG", ""}), RunEnd::ErrorStop);
   EXPECT_EQ(count(rig.json(), "\"first_line\""), 1);
   EXPECT_EQ(rig.json().substr(rig.json().size() - 4), "\n]}\n");

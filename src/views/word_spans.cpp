@@ -4,7 +4,8 @@
 #include <array>
 #include <cstring>
 
-#include "driver/run_record.h"
+#include "core/run_record.h"
+#include "scan/words.h"
 #include "source/statement_text.h"
 
 namespace fxref {

@@ -28,6 +28,8 @@ class ScriptedSourceFile : public BlockSourceFile {
   bool atEnd() override;
   void readLine(std::string& line) override;
   void close() override;
+  // Told by the name the file was added under.
+  std::optional<SourceIdentity> identity() const override { return identity_; }
 
  protected:
   void openFile(const std::string& name) override;
@@ -46,6 +48,7 @@ class ScriptedSourceFile : public BlockSourceFile {
   std::vector<Fault> faults_;
   std::vector<std::string> opened_;
   const std::string* current_ = nullptr;
+  std::optional<SourceIdentity> identity_;
   std::size_t offset_ = 0;
   int calls_[4] = {};
 };

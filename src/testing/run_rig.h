@@ -195,6 +195,7 @@ class RunRig : private StepObserver {
       rig.logged({RunEvent::Source}, [&] { rig.source.close(); });
     }
     bool isOpen() const override { return rig.source.isOpen(); }
+    std::optional<SourceIdentity> identity() const override { return rig.source.identity(); }
     RunRig& rig;
   };
 

@@ -13,7 +13,9 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 bool isNameCharacter(char c) {
   return (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '$';
 }
-bool isName(std::string_view text) { return std::all_of(text.begin(), text.end(), isNameCharacter); }
+bool isName(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), isNameCharacter);
+}
 
 // A line in fixed form: its label field, its continuation mark and its statement
 // field, which begins in column 7 or, in DEC tab format, after the tab (and after the

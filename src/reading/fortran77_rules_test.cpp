@@ -48,8 +48,8 @@ TEST(Fortran77Lines, KindOfEachLine) {
       {"                        ! NOTE", LineKind::Comment},
       {"\t! NOTE", LineKind::Comment},
       {"     !X = 1", LineKind::Continuation},  // "!" in column 6 is a mark
-      {"     1! NOTE", LineKind::Comment},     // the first one outside column 6
-      {"   10 ! NOTE", LineKind::Initial},     // the label comes first
+      {"     1! NOTE", LineKind::Comment},      // the first one outside column 6
+      {"   10 ! NOTE", LineKind::Initial},      // the label comes first
       {"      X = 1 ! NOTE", LineKind::Initial},
       {"      X = '!'", LineKind::Initial},
       // Continuation marks.
@@ -221,13 +221,14 @@ TEST(Fortran77Lines, EndInAContinuationOrAnInterfaceEndsNothing) {
       {{"      X = 1", "     &END", "      END"}, 2},
       {{"      CALL F(A,", "     1 END)", "      END"}, 2},
       {{"C     END", "      END"}, 1},
-      {{"      INTERFACE", "      SUBROUTINE S(X)", "      END", "      END INTERFACE", "      END"},
+      {{"      INTERFACE", "      SUBROUTINE S(X)", "      END", "      END INTERFACE",
+        "      END"},
        4},
       {{"      interface", "      subroutine s(x)", "      end subroutine s", "      end interface",
         "      end subroutine t"},
        4},
-      {{"      INTERFACE SWAP", "      FUNCTION F()", "      END FUNCTION", "      END INTERFACE SWAP",
-        "      END"},
+      {{"      INTERFACE SWAP", "      FUNCTION F()", "      END FUNCTION",
+        "      END INTERFACE SWAP", "      END"},
        4},
       {{"      INTERFACE OPERATOR (+)", "      FUNCTION F(A, B)", "      END",
         "      END INTERFACE OPERATOR (+)", "      END"},

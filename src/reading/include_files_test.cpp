@@ -32,10 +32,12 @@ class IncludeFilesTest : public test_support::ScratchDirectoryTest {
   IncludeFiles includes(const std::vector<std::string>& directories = {}) {
     std::vector<std::string> paths;
     for (const std::string& directory : directories) paths.push_back(path(directory));
-    return IncludeFiles([this] {
-      ++made;
-      return std::make_unique<PosixSourceFile>();
-    }, paths);
+    return IncludeFiles(
+        [this] {
+          ++made;
+          return std::make_unique<PosixSourceFile>();
+        },
+        paths);
   }
   Refusal open(IncludeFiles& files, const std::string& name) {
     return files.open(name, program, path("PROG.FOR")).refusal;

@@ -1,0 +1,69 @@
+// The program and the files its INCLUDE lines name, read as one source: after an
+// INCLUDE line come the named file's lines, then the including file's again. A file
+// that cannot be found or read is left out, in whole or from the failing read on, and
+// a notice says so; failures of the program itself are the program's, as in every
+// reading.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/source_file.h"
+#include "reading/include_files.h"
+
+namespace fxref {
+
+class IncludingSource final : public SourceFile {
+ public:
+  // programPath: the name the program was opened by (its directory is searched first);
+  // it is read when an INCLUDE line of the program is met.
+  IncludingSource(SourceFile& program, const std::string& programPath,
+                  IncludeFiles::MakeSource makeSource, std::vector<std::string> directories)
+      : program_(program),
+        programPath_(programPath),
+        files_(std::move(makeSource), std::move(directories)) {}
+
+  // The line just read is an INCLUDE line naming this file: its lines come next.
+  void include(std::string_view name) {
+    pending_ = name;
+    hasPending_ = true;
+  }
+  // How deep the file of the last line read is included: 0 for the program itself.
+  int depth() const { return depth_; }
+  // The oldest notice of a file left out that has not been taken, or an empty text.
+  // Valid until the next call of any operation.
+  std::string_view takeNotice();
+  // Files left out so far, in whole or in part.
+  int leftOut() const { return leftOut_; }
+
+  // Opens the program.
+  void open(const std::string& name) override { program_.open(name); }
+  // First opens the file of an INCLUDE line read, and closes each included file that
+  // has ended: true only when the program has ended.
+  bool atEnd() override;
+  // The next line of the innermost file open. When an included file fails here, the
+  // line is empty and the rest of that file is left out.
+  void readLine(std::string& line) override;
+  // Closes every included file and the program.
+  void close() override;
+  bool isOpen() const override { return program_.isOpen(); }
+  std::optional<SourceIdentity> identity() const override { return program_.identity(); }
+
+ private:
+  void leaveOut(std::string_view name, IncludeFiles::Outcome outcome);
+
+  SourceFile& program_;
+  const std::string& programPath_;
+  IncludeFiles files_;
+  std::string pending_;
+  bool hasPending_ = false;
+  int depth_ = 0;
+  // The names the open included files were included by, innermost last.
+  std::vector<std::string> names_;
+  std::deque<std::string> notices_;
+  std::string taken_;
+  int leftOut_ = 0;
+};
+
+}  // namespace fxref

@@ -11,18 +11,22 @@
 #include <variant>
 
 #include "driver/run_driver.h"
+#include "reading/reading_options.h"
 
 namespace fxref {
 
-// Exit statuses besides those of a run's end (exitStatus): the error trap, or the
-// console it talks on, failed; the run ended, but not all of its printed output was
-// delivered; a bad command line.
+// Exit statuses besides 0, 1 and 2: the error trap, or the console it talks on,
+// failed; the run ended, but not all of its printed output was delivered; the run
+// ended, but the listing is incomplete (a file that an INCLUDE line names could not be
+// read); a bad command line.
 inline constexpr int EXIT_TRAP_FAILED = 3;
 inline constexpr int EXIT_OUTPUT_LOST = 4;
+inline constexpr int EXIT_LISTING_INCOMPLETE = 5;
 inline constexpr int EXIT_USAGE = 64;
 
 inline constexpr std::string_view USAGE =
-    "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [PROGRAM]\n"
+    "usage: fxref [--printer DEST] [--printer-timeout SECONDS]\n"
+    "             [--f77 [-I DIR]...] [--columns N] [PROGRAM]\n"
     "       fxref --help | --version\n";
 
 // The printer time-out is kept in whole milliseconds, so a shorter one would be no
@@ -35,6 +39,7 @@ struct RunOptions {
   std::string printer;  // the destination as given; empty for the default printer file
   std::chrono::milliseconds printerTimeout{30000};
   std::optional<std::string> program;  // the first reply to "PROGRAM TO XREF:"
+  ReadingOptions reading;
 
   bool operator==(const RunOptions&) const = default;
 };
@@ -52,7 +57,8 @@ struct EarlyExit {
 // --help and --version ends the program with its text and status 0; the first
 // argument that is not understood ends it with a one-line error and the usage on
 // standard error, status 64. After "--" every argument is the PROGRAM. A later
-// --printer or --printer-timeout takes the place of an earlier one.
+// --printer, --printer-timeout or --columns takes the place of an earlier one; each
+// -I DIR (or -IDIR) adds a directory after those before it, and needs --f77.
 std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string_view> arguments,
                                                      std::string_view version);
 

@@ -30,7 +30,7 @@ std::string shown(const std::vector<std::string_view>& arguments) {
 
 RunOptions options(std::string printer = {}, milliseconds timeout = milliseconds(30000),
                    std::optional<std::string> program = std::nullopt) {
-  return {std::move(printer), timeout, std::move(program)};
+  return {std::move(printer), timeout, std::move(program), {}};
 }
 
 TEST(CommandLine, ArgumentFormsGiveTheRunsOptions) {
@@ -75,6 +75,51 @@ TEST(CommandLine, ArgumentFormsGiveTheRunsOptions) {
     EXPECT_EQ(got.printerTimeout.count(), row.expected.printerTimeout.count())
         << shown(row.arguments);
     EXPECT_EQ(got.program, row.expected.program) << shown(row.arguments);
+    EXPECT_EQ(got.reading, ReadingOptions{}) << shown(row.arguments);
+  }
+}
+
+ReadingOptions reading(bool fortran77, int lastColumn = 72,
+                       std::vector<std::string> directories = {}) {
+  return {fortran77, lastColumn, std::move(directories)};
+}
+
+TEST(CommandLine, ReadingOptionsChooseHowTheSourceIsRead) {
+  struct Row {
+    std::vector<std::string_view> arguments;
+    ReadingOptions expected;
+    std::optional<std::string> program = std::nullopt;
+  };
+  const Row rows[] = {
+      {{}, reading(false)},
+      {{"--f77"}, reading(true)},
+      {{"--f77", "--f77"}, reading(true)},
+      {{"--f77", "PROG"}, reading(true), "PROG"},
+      {{"PROG", "--f77"}, reading(true), "PROG"},
+      // The statement field's last column, in either reading.
+      {{"--columns", "80"}, reading(false, 80)},
+      {{"--columns=132"}, reading(false, 132)},
+      {{"--columns=7"}, reading(false, 7)},
+      {{"--columns=255"}, reading(false, 255)},
+      {{"--columns=072"}, reading(false, 72)},
+      {{"--columns=80", "--columns=132", "--f77"}, reading(true, 132)},
+      // Directories for INCLUDE files, in the order given.
+      {{"--f77", "-I", "inc"}, reading(true, 72, {"inc"})},
+      {{"--f77", "-Iinc"}, reading(true, 72, {"inc"})},
+      {{"-I", "b", "--f77", "-Ia", "-I", "/usr/include"},
+       reading(true, 72, {"b", "a", "/usr/include"})},
+      {{"--f77", "-I", "-x"}, reading(true, 72, {"-x"})},  // the next argument, whatever it is
+      {{"--f77", "-I", "inc", "PROG"}, reading(true, 72, {"inc"}), "PROG"},
+      // After "--" they are names.
+      {{"--", "--f77"}, reading(false), "--f77"},
+  };
+  for (const Row& row : rows) {
+    const auto parsed = parse(row.arguments);
+    ASSERT_TRUE(std::holds_alternative<RunOptions>(parsed)) << shown(row.arguments);
+    const RunOptions& got = std::get<RunOptions>(parsed);
+    EXPECT_EQ(got.reading, row.expected) << shown(row.arguments);
+    EXPECT_EQ(got.program, row.program) << shown(row.arguments);
+    EXPECT_EQ(got.printer, "") << shown(row.arguments);
   }
 }
 
@@ -114,6 +159,22 @@ TEST(CommandLine, BadArgumentsEndWithOneLineAndTheUsage) {
        "--printer-timeout takes a number of seconds " + range + ", not 'inf'"},
       {{"--printer-timeout=5s"},
        "--printer-timeout takes a number of seconds " + range + ", not '5s'"},
+      {{"--columns"}, "--columns needs a value"},
+      {{"--columns=6"}, "--columns takes a column from 7 to 255, not '6'"},
+      {{"--columns=256"}, "--columns takes a column from 7 to 255, not '256'"},
+      {{"--columns", "0"}, "--columns takes a column from 7 to 255, not '0'"},
+      {{"--columns=-80"}, "--columns takes a column from 7 to 255, not '-80'"},
+      {{"--columns=+80"}, "--columns takes a column from 7 to 255, not '+80'"},
+      {{"--columns=80.0"}, "--columns takes a column from 7 to 255, not '80.0'"},
+      {{"--columns=1000"}, "--columns takes a column from 7 to 255, not '1000'"},
+      {{"--columns="}, "--columns takes a column from 7 to 255, not ''"},
+      {{"--columns=x"}, "--columns takes a column from 7 to 255, not 'x'"},
+      {{"--f77", "-I"}, "-I needs a directory"},
+      {{"--f77", "-I", ""}, "-I needs a directory"},
+      {{"-I", "inc"}, "-I needs --f77: INCLUDE lines are read in the FORTRAN 77 reading only"},
+      {{"-Iinc", "PROG"}, "-I needs --f77: INCLUDE lines are read in the FORTRAN 77 reading only"},
+      {{"--f77=yes"}, "unknown option '--f77=yes'"},
+      {{"--F77"}, "unknown option '--F77'"},
       // The first argument that is not understood decides, even before --help.
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
       {{"A", "--printer-timeout=x", "B"},
@@ -162,8 +223,10 @@ TEST(CommandLine, HelpAndVersionEndTheProgramWithStatus0) {
 TEST(CommandLine, HelpNamesEveryOptionAndTheTimeOutsRange) {
   const auto parsed = parse({"--help"});
   const std::string& help = std::get<EarlyExit>(parsed).standardOutput;
-  for (const char* part : {"--printer DEST", "--printer-timeout SECONDS", "--help, --version",
-                           "from 0.001 to 31536000 (365 days), default 30"}) {
+  for (const char* part :
+       {"--printer DEST", "--printer-timeout SECONDS", "--help, --version",
+        "from 0.001 to 31536000 (365 days), default 30", "--f77", "-I DIR", "--columns N",
+        "from 7 to 255", "5 the run\nended but the listing is incomplete"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }
@@ -175,7 +238,7 @@ TEST(CommandLine, ExitStatusOfEachEndOfARun) {
   };
   const Row rows[] = {
       {RunEnd::Normal, 0},     {RunEnd::OperatorStop, 1}, {RunEnd::ErrorStop, 2},
-      {RunEnd::InputEnded, 2}, {RunEnd::TrapFailed, 3},
+      {RunEnd::InputEnded, 2}, {RunEnd::TrapFailed, 3},   {RunEnd::ListingIncomplete, 5},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(exitStatus(row.end), row.status) << static_cast<int>(row.end);

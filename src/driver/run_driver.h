@@ -24,12 +24,14 @@ namespace fxref {
 
 // How the run ended; main turns it into the exit status.
 enum class RunEnd {
-  Normal,        // endRun after the last unit
-  OperatorStop,  // stopRun after the operator answered END
-  ErrorStop,     // stopRun after a failure that ends the run (the error line)
-  InputEnded,    // stopRun because the operator's input ended
-  TrapFailed,    // the handler could not take a failure over, or stopRun could not be
-                 // performed: the run ended at once
+  Normal,             // endRun after the last unit
+  ListingIncomplete,  // endRun after the last unit, but a file that an INCLUDE line
+                      // names could not be read: the listing lacks it
+  OperatorStop,       // stopRun after the operator answered END
+  ErrorStop,          // stopRun after a failure that ends the run (the error line)
+  InputEnded,         // stopRun because the operator's input ended
+  TrapFailed,         // the handler could not take a failure over, or stopRun could not be
+                      // performed: the run ended at once
 };
 
 class RunDriver {

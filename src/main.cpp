@@ -1,5 +1,6 @@
 // fxref: command line -> platform -> run -> exit status.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +25,7 @@
 #include "platform/printer_ports.h"
 #include "platform/terminal_console.h"
 #include "platform/transcript_console.h"
+#include "views/views.h"
 
 #ifndef FXREF_VERSION
 #define FXREF_VERSION "unknown"
@@ -68,11 +70,41 @@ bool acceptedBesideThePrinter(const std::string& argument, const fxref::SystemPr
   return true;
 }
 
+// The JSON file never goes over the program it describes, nor over the printer's file.
+bool acceptedAsTheJsonFile(const fxref::RunOptions& options, const fxref::SystemPrinterPort& port) {
+  if (!options.json || *options.json == "-") return true;
+  struct stat status;
+  if (::stat(options.json->c_str(), &status) != 0) return true;  // a new file
+  const std::optional<fxref::FileIdentity> json = fxref::contentsIdentity(status);
+  if (!json) return true;
+  const std::optional<std::string> reply = fxref::parseReply(*options.program);
+  const std::optional<fxref::FileIdentity> program =
+      reply ? fxref::PosixSourceFile::identify(*reply + std::string(fxref::SOURCE_EXTENSION))
+            : std::nullopt;
+  const char* other = program == json          ? "the program"
+                      : port.writesInto(*json) ? "the printer's file"
+                                               : nullptr;
+  if (other == nullptr) return true;
+  std::fprintf(stderr, "fxref: --json %s is %s: the JSON would write over it\n",
+               options.json->c_str(), other);
+  return false;
+}
+
 // The terminal when standard input and output are both terminals; otherwise, and
 // when the terminal cannot be set up, the transcript. With the listing on standard
 // output the dialogue goes to standard error.
 std::unique_ptr<fxref::Console> openConsole(const fxref::RunOptions& options,
                                             fxref::SystemPrinterPort& port) {
+  // A run with views asks nothing: every question meets the end of the input, and
+  // what the console says goes to standard error, away from a JSON on standard output.
+  if (options.html || options.json) {
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (nothing < 0) {
+      std::fprintf(stderr, "fxref: /dev/null cannot be opened: %s\n", std::strerror(errno));
+      std::exit(fxref::EXIT_TRAP_FAILED);
+    }
+    return std::make_unique<fxref::TranscriptConsole>(2, nothing);
+  }
   if (options.printer == "-") return std::make_unique<fxref::TranscriptConsole>(2, 0);
   if (isatty(0) && isatty(1)) {
     if (auto terminal = fxref::TerminalConsole::open()) {
@@ -105,6 +137,15 @@ int main(int argc, char** argv) {
   if (options.program && !acceptedBesideThePrinter(*options.program, *port)) {
     return fxref::EXIT_USAGE;
   }
+  if (!acceptedAsTheJsonFile(options, *port)) return fxref::EXIT_USAGE;
+  std::unique_ptr<fxref::FileViews> views;
+  if (options.html || options.json) {
+    views = std::make_unique<fxref::FileViews>(options.html, options.json);
+    if (const std::string problem = views->problem(); !problem.empty()) {
+      std::fprintf(stderr, "fxref: %s\n", problem.c_str());
+      return fxref::EXIT_OUTPUT_LOST;
+    }
+  }
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
 
@@ -119,10 +160,12 @@ int main(int argc, char** argv) {
     auto driver =
         std::make_unique<fxref::RunDriver>(*console, printer, source, clock, options.program);
     fxref::ErrorRecovery trap(*console, driver->programName());
+    if (views) driver->listen(views->listener());
     status = fxref::exitStatus(driver->run(trap));
   } catch (const fxref::RunInterrupted& interrupted) {
     status = 128 + interrupted.signal;
   }
+  if (views) views->finish();
 
   // Every way out: the source closed, what the printer still holds sent, the terminal
   // given back; only then may anything be said on standard error.
@@ -136,6 +179,10 @@ int main(int argc, char** argv) {
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     std::fprintf(stderr, "fxref: %s\n", problem.c_str());
     // The run went through, but not all of its output reached the printer.
+    if (status == 0) status = fxref::EXIT_OUTPUT_LOST;
+  }
+  if (views && !views->problem().empty()) {
+    std::fprintf(stderr, "fxref: %s\n", views->problem().c_str());
     if (status == 0) status = fxref::EXIT_OUTPUT_LOST;
   }
   return status;

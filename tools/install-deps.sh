@@ -8,7 +8,8 @@
 #                                test), Google Benchmark (the microbenchmarks), clang and
 #                                its libFuzzer runtime (tools/fuzz.sh), dpkg-dev (the
 #                                package's dependencies from the libraries it links),
-#                                lintian (the package test that runs it)
+#                                lintian (the package test that runs it), Python 3,
+#                                Chromium, ChromeDriver and Selenium (the tests of the views)
 #   tools/install-deps.sh --bench  that and what bench/run.sh times with and compares
 #                                against: hyperfine, GNU time, ftnchek, universal-ctags
 #
@@ -65,6 +66,11 @@ look() {
   have_package libbenchmark-dev || optional+=(libbenchmark-dev)
   have_command dpkg-shlibdeps || optional+=(dpkg-dev)
   have_command lintian || optional+=(lintian)
+  [ -x /usr/bin/python3 ] || optional+=(python3)
+  [ -x /usr/bin/chromium ] || optional+=(chromium)
+  [ -x /usr/bin/chromedriver ] || optional+=(chromium-driver)
+  { [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import selenium" 2>/dev/null; } ||
+    optional+=(python3-selenium)
   if ! have_command clang++; then
     optional+=(clang)
   elif ! have_fuzzer_runtime; then

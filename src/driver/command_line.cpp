@@ -36,6 +36,10 @@ constexpr std::string_view HELP =
     "                           including file's own directory; in the order given\n"
     "  --columns N              the statement field ends at column N, from 7 to 255\n"
     "                           (default 72; 80 and 132 are common)\n"
+    "  --html DIR               also writes DIR/index.html and a page for each unit: its\n"
+    "                           listing, each word a link to its row of the unit's table\n"
+    "  --json FILE              also writes the cross reference as JSON to FILE (- for\n"
+    "                           standard output); with either, the run asks nothing\n"
     "  --help, --version        this text; the version and the license\n"
     "\n"
     "In a terminal the 80x25 console is shown at the top left of the screen. When\n"
@@ -144,7 +148,8 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
     // An option with a value: "NAME VALUE" or "NAME=VALUE".
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    if (name != "--printer" && name != "--printer-timeout" && name != "--columns") {
+    if (name != "--printer" && name != "--printer-timeout" && name != "--html" &&
+        name != "--json" && name != "--columns") {
       return usageError("unknown option '" + std::string(argument) + "'");
     }
     std::string value;
@@ -167,6 +172,12 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
                           value + "'");
       }
       options.reading.lastColumn = *column;
+    } else if (name == "--html") {
+      if (value.empty()) return usageError("--html needs a folder");
+      options.html = std::move(value);
+    } else if (name == "--json") {
+      if (value.empty()) return usageError("--json needs a file, or - for standard output");
+      options.json = std::move(value);
     } else {
       const std::optional<std::chrono::milliseconds> timeout = parseTimeout(value);
       if (!timeout) {
@@ -180,6 +191,12 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
   // be searched by nothing.
   if (!options.reading.includeDirectories.empty() && !options.reading.fortran77) {
     return usageError("-I needs --f77: INCLUDE lines are read in the FORTRAN 77 reading only");
+  }
+  if ((options.html || options.json) && !options.program) {
+    return usageError("--html and --json need the PROGRAM: a run with views asks nothing");
+  }
+  if (options.json == "-" && options.printer == "-") {
+    return usageError("--json - and --printer - cannot both write standard output");
   }
   return options;
 }

@@ -25,9 +25,10 @@ inline constexpr int EXIT_LISTING_INCOMPLETE = 5;
 inline constexpr int EXIT_USAGE = 64;
 
 inline constexpr std::string_view USAGE =
-    "usage: fxref [--printer DEST] [--printer-timeout SECONDS]\n"
-    "             [--f77 [-I DIR]...] [--columns N] [PROGRAM]\n"
-    "       fxref --help | --version\n";
+    "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [READING] [PROGRAM]\n"
+    "       fxref [--html DIR] [--json FILE] [--printer DEST] [READING] PROGRAM\n"
+    "       fxref --help | --version\n"
+    "READING: [--f77 [-I DIR]...] [--columns N]\n";
 
 // The printer time-out is kept in whole milliseconds, so a shorter one would be no
 // time at all. A year is more than any printer needs, and keeps the deadline (a point
@@ -40,6 +41,9 @@ struct RunOptions {
   std::chrono::milliseconds printerTimeout{30000};
   std::optional<std::string> program;  // the first reply to "PROGRAM TO XREF:"
   ReadingOptions reading;
+  // The views: --html DIR, --json FILE (- for standard output).
+  std::optional<std::string> html;
+  std::optional<std::string> json;
 
   bool operator==(const RunOptions&) const = default;
 };
@@ -58,7 +62,9 @@ struct EarlyExit {
 // argument that is not understood ends it with a one-line error and the usage on
 // standard error, status 64. After "--" every argument is the PROGRAM. A later
 // --printer, --printer-timeout or --columns takes the place of an earlier one; each
-// -I DIR (or -IDIR) adds a directory after those before it, and needs --f77.
+// -I DIR (or -IDIR) adds a directory after those before it, and needs --f77. A run
+// with views asks nothing, so it needs the PROGRAM; and standard output takes one
+// of the listing and the JSON, not both.
 std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string_view> arguments,
                                                      std::string_view version);
 

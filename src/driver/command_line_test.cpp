@@ -30,7 +30,7 @@ std::string shown(const std::vector<std::string_view>& arguments) {
 
 RunOptions options(std::string printer = {}, milliseconds timeout = milliseconds(30000),
                    std::optional<std::string> program = std::nullopt) {
-  return {std::move(printer), timeout, std::move(program), {}};
+  return {std::move(printer), timeout, std::move(program), {}, {}, {}};
 }
 
 TEST(CommandLine, ArgumentFormsGiveTheRunsOptions) {

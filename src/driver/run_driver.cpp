@@ -34,6 +34,11 @@ RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& sour
       report_(unit_, table_, pool_, printer, steps_),
       lineReader_(source, console, printer, steps_, unit_, statement_) {}
 
+void RunDriver::listen(RunListener& listener) {
+  listener_ = &listener;
+  lineReader_.listen(listener);
+}
+
 RunEnd RunDriver::run(FailureHandler& handler) {
   try {
     StopReason reason;
@@ -41,6 +46,7 @@ RunEnd RunDriver::run(FailureHandler& handler) {
       startUp(handler);
       askForSource();
       printPageHeader();
+      listener_->runBegins(programName_);
       unitLoop();
       endRun();
       return RunEnd::Normal;
@@ -106,11 +112,12 @@ void RunDriver::unitLoop() {
     unit_.blockCount = 0;
     unit_.notRecordedCount = 0;
     unit_.needLine = true;
+    listener_->unitBegins();
     scanUnit();
     // A unit that numbered no line gets no page (Skipped), but ends the run only at the
     // end of the file, like every other unit: one that ends on a continuation line's
     // END before any statement lets the units after it be listed.
-    report_.print();
+    listener_->unitEnds(report_.print() == ReportOutcome::Printed);
     if (unit_.endOfFile) return;
   }
 }
@@ -126,7 +133,10 @@ void RunDriver::scanUnit() {
       const ScanOutcome outcome = scanner_.next();
       if (outcome == ScanOutcome::UnitComplete) return;
       if (outcome == ScanOutcome::LineExhausted) break;
+      const int notRecorded = unit_.notRecordedCount;
       table_.record(scanner_.token, unit_.lineNumber);
+      listener_->wordRecorded(scanner_.token, unit_.lineNumber,
+                              unit_.notRecordedCount == notRecorded);
       if (unit_.skipStatement) {
         // The rest of a FORMAT statement is not scanned.
         unit_.needLine = true;

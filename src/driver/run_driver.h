@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "driver/run_listener.h"
 #include "driver/run_record.h"
 #include "driver/step_performer.h"
 #include "platform/clock.h"
@@ -45,6 +46,10 @@ class RunDriver {
   // run that must ask nothing is given a handler that does not.
   RunEnd run(FailureHandler& handler);
 
+  // Tells listener of the run as it goes (the views). Without it the run tells the
+  // silent listener, which does nothing.
+  void listen(RunListener& listener);
+
   // Lets a test see every step before it is performed.
   void observeSteps(StepObserver* observer) { steps_.setObserver(observer); }
 
@@ -82,6 +87,7 @@ class RunDriver {
   SymbolTable table_;
   CrossReferenceReport report_;
   LineReader lineReader_;
+  RunListener* listener_ = &SILENT_LISTENER;
 };
 
 }  // namespace fxref

@@ -48,11 +48,13 @@ NextLineResult LineReader::nextLine() {
       ++unit_.lineNumber;
       steps_.perform(SITE_NUMBERED_LINE, [&] { printer_.printNumber(unit_.lineNumber); });
       steps_.perform(SITE_NUMBERED_LINE, [&] { printer_.printLine(line_); });
+      listener_->lineListed(line_, kind, unit_.lineNumber);
     } else {
       steps_.perform(SITE_UNNUMBERED_LINE, [&] {
         printer_.printText(UNNUMBERED_FIELD);
         printer_.printLine(line_);
       });
+      listener_->lineListed(line_, kind, unit_.lineNumber);
       // A comment is never scanned, nor is the continuation of a skipped statement.
       if (kind == LineKind::Comment || unit_.skipStatement) continue;
     }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "driver/run_listener.h"
 #include "driver/run_record.h"
 #include "driver/step_performer.h"
 #include "platform/console.h"
@@ -45,6 +46,9 @@ class LineReader {
   // holds at least six characters.
   static LineKind classify(const std::string& line);
 
+  // From now on every line listed is told to listener.
+  void listen(RunListener& listener) { listener_ = &listener; }
+
  private:
   SourceFile& source_;
   Console& console_;
@@ -53,6 +57,7 @@ class LineReader {
   UnitState& unit_;
   StatementText& statement_;
   std::string line_;  // the line just read; reused
+  RunListener* listener_ = &SILENT_LISTENER;
 };
 
 }  // namespace fxref

@@ -1,0 +1,285 @@
+#include "views/html_view.h"
+
+#include <cstdio>
+
+#include "source/line_reader.h"
+#include "views/text_forms.h"
+
+namespace fxref {
+namespace {
+
+// Lines held before a page's title is settled (its first statement can follow a long
+// block of comments); past this much the page begins with what is known.
+constexpr std::size_t HELD_LIMIT = 1 << 20;
+// Written to the page in pieces of about this size.
+constexpr std::size_t WRITE_CHUNK = 1 << 16;
+
+constexpr std::string_view HEAD_START =
+    "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width\">\n<title>";
+
+// Every page carries its own style: it is read on its own, offline, printed.
+constexpr std::string_view STYLE =
+    "</title>\n<style>\n"
+    "body{font-family:sans-serif;margin:1em 2em;color:#111;background:#fff}\n"
+    "h1{font-size:1.4em}h2{font-size:1.2em;margin-top:1.5em}\n"
+    "a{color:#0645ad;text-decoration:none}a:hover{text-decoration:underline}\n"
+    "pre{line-height:1.3}pre i{font-style:normal;color:#888;user-select:none}.c{color:#666}\n"
+    "table{border-collapse:collapse}td,th{padding:.1em .6em;vertical-align:top;text-align:left}\n"
+    ".units td:not(:nth-child(2)){text-align:right}\n"
+    ".xref th{font-family:monospace;font-weight:normal;white-space:nowrap}"
+    ".xref td{font-family:monospace}\n"
+    "tr:nth-child(even){background:#f4f4f4}:target,tr:target{background:#fe8}\n"
+    "@media print{nav,input{display:none}a{color:inherit}:target,tr:target{background:none}}\n"
+    "</style>\n</head>\n<body>\n";
+
+// Adds a box above the table of class "f" that keeps only the rows whose cell number
+// data-key holds what is typed, ignoring case. Without it the page lacks nothing else.
+constexpr std::string_view FILTER_SCRIPT =
+    "<script>\n"
+    "(function(){var t=document.querySelector('table.f'),b=document.createElement('input');"
+    "if(!t)return;var k=+t.dataset.key,r=t.tBodies[0].rows;b.type='search';"
+    "b.placeholder='filter';b.setAttribute('aria-label','filter');t.before(b);"
+    "b.oninput=function(){var q=b.value.toLowerCase();for(var i=0;i<r.length;i++)"
+    "r[i].hidden=q!==''&&r[i].cells[k].textContent.toLowerCase().indexOf(q)<0;};})();\n"
+    "</script>\n";
+
+constexpr std::string_view END = "</body>\n</html>\n";
+
+// The number right-aligned in a field of width characters (wider when it needs more).
+char* writeRightAligned(char* out, int number, int width) {
+  char digits[20];
+  const char* end = writeNumber(digits, number);
+  for (int pad = width - static_cast<int>(end - digits); pad > 0; --pad) *out++ = ' ';
+  return put(out, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+}  // namespace
+
+std::string HtmlView::pageName(int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "unit-%04d.html", number);
+  return name;
+}
+
+std::string HtmlView::displayTitle(UnitRecord& unit) {
+  if (!unit.title().empty()) return unit.title();
+  return "unit " + std::to_string(unit.number());
+}
+
+void HtmlView::begin(std::string_view programName) {
+  program_.assign(programName);
+  index_ = place_.create("index.html");
+  std::string text(HEAD_START);
+  appendHtml(text, program_);
+  text += STYLE;
+  text += "<h1>";
+  appendHtml(text, program_);
+  text +=
+      "</h1>\n<p>The listing and cross reference of each program unit, one page per unit.</p>\n"
+      "<table class=\"f units\" data-key=1>\n<thead><tr><th>unit<th>name<th>file lines"
+      "<th>names\n<tbody>\n";
+  index_->write(text);
+}
+
+void HtmlView::beginPage(UnitRecord& unit) {
+  page_ = place_.create(pageName(unit.number()));
+  topWritten_ = false;
+  statementZeroShown_ = false;
+  held_.clear();
+}
+
+void HtmlView::writeTop(UnitRecord& unit) {
+  const std::string title = displayTitle(unit);
+  std::string text(HEAD_START);
+  appendHtml(text, title);
+  text += " \xC2\xB7 ";
+  appendHtml(text, program_);
+  text += STYLE;
+  text += "<nav><a href=\"index.html\">";
+  appendHtml(text, program_);
+  text += "</a> \xC2\xB7 unit ";
+  appendNumber(text, unit.number());
+  text += " \xC2\xB7 <a href=\"#xref\">cross reference</a></nav>\n<h1>";
+  appendHtml(text, title);
+  text += "</h1>\n<pre class=\"listing\">\n";
+  page_->write(text);
+  page_->write(held_.view());
+  held_.clear();
+  topWritten_ = true;
+}
+
+void HtmlView::line(const ListedLine& line, UnitRecord& unit) {
+  if (!page_) beginPage(unit);
+  TextBuffer& buffer = topWritten_ ? text_ : held_;
+  locateWords(line.text, line.words, spans_);
+  // Room for the markup around the line, each byte of it in its longest form, and
+  // each link.
+  std::size_t size = 96 + MAX_FORM_BYTES * line.text.size();
+  for (const WordSpan& span : spans_) {
+    const int entry = line.entries[static_cast<std::size_t>(span.word)];
+    if (entry >= 0) size += 16 + unit.entry(entry).anchor.size();
+  }
+  char* out = buffer.room(size);
+
+  // A statement's first line is where its references lead (s0: the lines before the
+  // unit's first statement).
+  const bool initial = line.kind == LineKind::Initial;
+  const bool target = initial || (line.kind == LineKind::Continuation && line.statement == 0 &&
+                                  !statementZeroShown_);
+  if (target) {
+    out = put(out, "<span id=s");
+    out = writeNumber(out, line.statement);
+    out = put(out, "><i>");
+    statementZeroShown_ = statementZeroShown_ || !initial;
+  } else {
+    out = put(out, line.kind == LineKind::Comment ? "<span class=c><i>" : "<i>");
+  }
+  out = writeRightAligned(out, line.fileLine, 6);
+  if (initial) {
+    *out++ = ' ';
+    out = writeRightAligned(out, line.statement, 5);
+    out = put(out, "</i> ");
+  } else {
+    out = put(out, "      </i> ");
+  }
+  std::size_t at = 0;
+  for (const WordSpan& span : spans_) {
+    const auto start = static_cast<std::size_t>(span.start);
+    out = writeHtml(out, line.text.substr(at, start - at));
+    const std::string_view word = line.text.substr(start, static_cast<std::size_t>(span.length));
+    const int entry = line.entries[static_cast<std::size_t>(span.word)];
+    if (entry < 0) {
+      out = writeHtml(out, word);
+    } else {
+      out = put(out, "<a href=#");
+      out = put(out, unit.entry(entry).anchor);
+      *out++ = '>';
+      out = writeHtml(out, word);
+      out = put(out, "</a>");
+    }
+    at = start + word.size();
+  }
+  out = writeHtml(out, line.text.substr(at));
+  out = put(out, target || line.kind == LineKind::Comment ? "</span>\n" : "\n");
+  buffer.commit(out);
+
+  if (!topWritten_) {
+    if (unit.titleReady() || held_.size() > HELD_LIMIT) writeTop(unit);
+  } else if (text_.size() >= WRITE_CHUNK) {
+    page_->write(text_.view());
+    text_.clear();
+  }
+}
+
+void HtmlView::writeTable(UnitRecord& unit) {
+  std::string head = "<h2 id=\"xref\">Cross reference</h2>\n<p>";
+  appendNumber(head, static_cast<long long>(unit.nameCount()));
+  head += unit.nameCount() == 1 ? " name, " : " names, ";
+  appendNumber(head, unit.statements());
+  head += unit.statements() == 1 ? " statement" : " statements";
+  head += ", file lines ";
+  appendNumber(head, unit.firstLine());
+  head += " to ";
+  appendNumber(head, unit.lastLine());
+  head += ".</p>\n<table class=\"f xref\" data-key=0>\n<tbody>\n";
+  text_.append(head);
+  for (std::size_t position = 0; position < unit.nameCount(); ++position) {
+    const UnitRecord::Name& name = unit.name(position);
+    // Room for the row's markup, its name in the longest form, and its references.
+    char* out = text_.room(32 + name.anchor.size() + MAX_FORM_BYTES * name.text.size() +
+                           56 * name.references.size());
+    // The end tags of rows and cells are left out, as HTML allows.
+    out = put(out, "<tr id=");
+    out = put(out, name.anchor);
+    out = put(out, "><th>");
+    out = writeHtml(out, name.text);
+    out = put(out, "<td>");
+    bool first = true;
+    for (const UnitRecord::Reference& reference : name.references) {
+      if (!first) *out++ = ' ';
+      first = false;
+      char digits[20];
+      const std::string_view number(
+          digits, static_cast<std::size_t>(writeNumber(digits, reference.statement) - digits));
+      out = put(out, "<a href=#s");
+      out = put(out, number);
+      *out++ = '>';
+      out = put(out, number);
+      out = put(out, "</a>");
+    }
+    *out++ = '\n';
+    text_.commit(out);
+    if (text_.size() >= WRITE_CHUNK) {
+      page_->write(text_.view());
+      text_.clear();
+    }
+  }
+  std::string tail = "</tbody>\n</table>\n";
+  if (unit.notRecorded() != 0) {
+    tail += "<p class=\"full\">";
+    appendNumber(tail, unit.notRecorded());
+    tail += unit.notRecorded() == 1 ? " reference was" : " references were";
+    tail += " not recorded: the table was full, as the printed page says.</p>\n";
+  }
+  text_.append(tail);
+}
+
+void HtmlView::endPage(UnitRecord& unit, std::string_view note) {
+  if (!topWritten_) writeTop(unit);
+  text_.append("</pre>\n");
+  if (note.empty()) {
+    writeTable(unit);
+  } else {
+    text_.append("<p id=\"xref\">");
+    text_.append(note);
+    text_.append("</p>\n");
+  }
+  text_.append(FILTER_SCRIPT);
+  text_.append(END);
+  page_->write(text_.view());
+  text_.clear();
+  page_->close();
+  page_.reset();
+  indexRow(unit);
+}
+
+void HtmlView::indexRow(UnitRecord& unit) {
+  std::string text = "<tr><td>";
+  appendNumber(text, unit.number());
+  text += "<td><a href=";
+  text += pageName(unit.number());
+  text += '>';
+  appendHtml(text, displayTitle(unit));
+  text += "</a><td>";
+  appendNumber(text, unit.firstLine());
+  text += "\xE2\x80\x93";  // an en dash
+  appendNumber(text, unit.lastLine());
+  text += "<td>";
+  if (unit.printed()) {
+    appendNumber(text, static_cast<long long>(unit.nameCount()));
+  } else {
+    text += "\xE2\x80\x94";  // an em dash: no table
+  }
+  text += '\n';
+  index_->write(text);
+}
+
+void HtmlView::unitEnds(UnitRecord& unit) {
+  if (!page_) return;  // a unit that listed no line has no page
+  endPage(unit, unit.printed() ? std::string_view()
+                               : "No line of this unit begins a statement: it has no cross "
+                                 "reference, as it has no printed page.");
+}
+
+void HtmlView::finish(UnitRecord* unit) {
+  if (unit != nullptr && page_) {
+    endPage(*unit, "The run ended before the end of this unit: it has no cross reference.");
+  }
+  index_->write("</tbody>\n</table>\n");
+  index_->write(FILTER_SCRIPT);
+  index_->write(END);
+  index_->close();
+}
+
+}  // namespace fxref

@@ -1,0 +1,76 @@
+// The hyperlinked view: DIR/index.html names the program and lists its units (name,
+// file lines, number of names), each linking to the unit's page. A unit's page holds
+// its listing, every line with its file line and statement number and every word
+// taken from it a link to the word's row in the unit's table, and then that table:
+// every name whole, each reference a link back to the first line of its statement.
+//
+// Plain HTML and CSS in each file, nothing fetched from elsewhere; a small script adds
+// a filter box, and every page works without it. Pages are written as the run goes:
+// a unit's page is complete when the unit ends.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "views/documents.h"
+#include "views/text_forms.h"
+#include "views/unit_record.h"
+#include "views/word_spans.h"
+
+namespace fxref {
+
+enum class LineKind;
+
+// A listed line with the words taken from it, as the listing shows it.
+struct ListedLine {
+  std::string_view text;
+  LineKind kind;
+  int statement;
+  int fileLine;
+  // The words in the order the scan delivered them, and each one's entry in the
+  // unit's table (-1 when it was not recorded).
+  const std::vector<std::string_view>& words;
+  const std::vector<int>& entries;
+};
+
+class HtmlView {
+ public:
+  explicit HtmlView(DocumentPlace& place) : place_(place) {}
+
+  // The index page begins.
+  void begin(std::string_view programName);
+  // A line of the unit under way; the unit's page begins with its first line.
+  void line(const ListedLine& line, UnitRecord& unit);
+  // The unit has ended: its page ends with its table (when it got one) and the index
+  // gains its row.
+  void unitEnds(UnitRecord& unit);
+  // The run has ended; unit, when not null, is the unit it ended in, which gets its
+  // page and row without a table.
+  void finish(UnitRecord* unit);
+
+  // The name of the page of the unit with that number.
+  static std::string pageName(int number);
+
+ private:
+  void beginPage(UnitRecord& unit);
+  void writeTop(UnitRecord& unit);
+  void writeTable(UnitRecord& unit);
+  void endPage(UnitRecord& unit, std::string_view note);
+  void indexRow(UnitRecord& unit);
+  std::string displayTitle(UnitRecord& unit);
+
+  DocumentPlace& place_;
+  std::string program_;
+  std::unique_ptr<Document> index_;
+  std::unique_ptr<Document> page_;
+  bool topWritten_ = false;
+  bool statementZeroShown_ = false;
+  // The lines of a page whose title is not settled yet, and the text being built.
+  TextBuffer held_;
+  TextBuffer text_;
+  std::vector<WordSpan> spans_;
+};
+
+}  // namespace fxref

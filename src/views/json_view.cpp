@@ -1,0 +1,76 @@
+#include "views/json_view.h"
+
+#include "views/text_forms.h"
+
+namespace fxref {
+namespace {
+
+constexpr std::size_t WRITE_CHUNK = 1 << 16;
+
+void appendString(std::string& out, std::string_view text) {
+  out += '"';
+  appendJson(out, text);
+  out += '"';
+}
+
+}  // namespace
+
+void JsonView::begin(std::string_view programName) {
+  document_ = place_.create(name_);
+  std::string head = "{\"program\": ";
+  appendString(head, programName);
+  head += ", \"units\": [";
+  text_.append(head);
+}
+
+void JsonView::unitEnds(UnitRecord& unit) {
+  if (!unit.printed()) return;
+  std::string head = firstUnit_ ? "\n {" : ",\n {";
+  firstUnit_ = false;
+  head += "\"name\": ";
+  appendString(head, unit.title());
+  head += ", \"first_line\": ";
+  appendNumber(head, unit.firstLine());
+  head += ", \"last_line\": ";
+  appendNumber(head, unit.lastLine());
+  head += ", \"not_recorded\": ";
+  appendNumber(head, unit.notRecorded());
+  head += ", \"names\": [";
+  text_.append(head);
+  for (std::size_t position = 0; position < unit.nameCount(); ++position) {
+    const UnitRecord::Name& name = unit.name(position);
+    char* out = text_.room(64 + MAX_FORM_BYTES * name.text.size() + 42 * name.references.size());
+    out = put(out, position == 0 ? "\n  {\"name\": \"" : ",\n  {\"name\": \"");
+    out = writeJson(out, name.text);
+    out = put(out, "\", \"statements\": [");
+    for (std::size_t i = 0; i < name.references.size(); ++i) {
+      if (i > 0) *out++ = ',';
+      out = writeNumber(out, name.references[i].statement);
+    }
+    out = put(out, "], \"lines\": [");
+    for (std::size_t i = 0; i < name.references.size(); ++i) {
+      if (i > 0) *out++ = ',';
+      out = writeNumber(out, name.references[i].line);
+    }
+    out = put(out, "]}");
+    text_.commit(out);
+    if (text_.size() >= WRITE_CHUNK) {
+      document_->write(text_.view());
+      text_.clear();
+    }
+  }
+  text_.append("]}");
+  document_->write(text_.view());
+  text_.clear();
+}
+
+void JsonView::finish() {
+  if (!document_) return;
+  text_.append(firstUnit_ ? "]}\n" : "\n]}\n");
+  document_->write(text_.view());
+  text_.clear();
+  document_->close();
+  document_.reset();
+}
+
+}  // namespace fxref

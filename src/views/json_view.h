@@ -1,0 +1,42 @@
+// The cross reference as data: one JSON document, written as the run goes,
+//
+//   {"program": NAME, "units": [
+//    {"name": ..., "first_line": ..., "last_line": ..., "not_recorded": ..., "names": [
+//     {"name": ..., "statements": [...], "lines": [...]}, ...]}, ...]}
+//
+// one entry for each unit that has a printed cross-reference page, its names in the
+// page's order, each with the statement numbers of the page and, at the same index,
+// the file line each reference was read from. Strings are valid UTF-8 for any bytes
+// (see appendJson).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "views/documents.h"
+#include "views/text_forms.h"
+#include "views/unit_record.h"
+
+namespace fxref {
+
+class JsonView {
+ public:
+  // The document is created in place under name ("-": standard output).
+  JsonView(DocumentPlace& place, std::string name) : place_(place), name_(std::move(name)) {}
+
+  void begin(std::string_view programName);
+  // A unit with a page is written out whole when it ends.
+  void unitEnds(UnitRecord& unit);
+  // Ends the document: it is complete and valid however the run ended.
+  void finish();
+
+ private:
+  DocumentPlace& place_;
+  std::string name_;
+  std::unique_ptr<Document> document_;
+  TextBuffer text_;
+  bool firstUnit_ = true;
+};
+
+}  // namespace fxref

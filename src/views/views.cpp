@@ -1,0 +1,107 @@
+#include "views/views.h"
+
+#include "source/line_reader.h"
+
+namespace fxref {
+
+Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName) {
+  if (htmlPlace != nullptr) html_.emplace(*htmlPlace);
+  if (jsonPlace != nullptr) json_.emplace(*jsonPlace, std::move(jsonName));
+}
+
+void Views::runBegins(std::string_view programName) {
+  running_ = true;
+  if (html_) html_->begin(programName);
+  if (json_) json_->begin(programName);
+}
+
+void Views::unitBegins() {
+  unitOpen_ = true;
+  unit_.begin(units_ + 1);
+}
+
+void Views::passOnLine() {
+  if (!linePending_) return;
+  linePending_ = false;
+  if (!html_) return;
+  // The names are read now that the line's words are all in: the table no longer
+  // grows while the listing uses them.
+  words_.clear();
+  links_.clear();
+  for (const int entry : entries_) {
+    if (entry >= 0) {
+      words_.push_back(unit_.entry(entry).text);
+      links_.push_back(entry);
+    } else {
+      const auto [offset, size] = places_[static_cast<std::size_t>(-1 - entry)];
+      words_.push_back(std::string_view(unrecorded_).substr(offset, size));
+      links_.push_back(-1);
+    }
+  }
+  html_->line(ListedLine{line_, kind_, statement_, fileLine_, words_, links_}, unit_);
+}
+
+void Views::lineListed(std::string_view line, LineKind kind, int statement) {
+  passOnLine();
+  if (!unit_.hasLines()) ++units_;
+  fileLine_ = fileLines_.next(line.size());
+  unit_.line(fileLine_, statement, kind == LineKind::Initial);
+  linePending_ = true;
+  if (html_) line_.assign(line);
+  kind_ = kind;
+  statement_ = statement;
+  entries_.clear();
+  unrecorded_.clear();
+  places_.clear();
+}
+
+void Views::wordRecorded(std::string_view name, int statement, bool recorded) {
+  const int entry = unit_.word(name, statement, recorded);
+  if (!html_) return;
+  if (entry < 0) {
+    places_.emplace_back(unrecorded_.size(), name.size());
+    unrecorded_ += name;
+    entries_.push_back(-static_cast<int>(places_.size()));
+  } else {
+    entries_.push_back(entry);
+  }
+}
+
+void Views::unitEnds(bool printed) {
+  passOnLine();
+  unitOpen_ = false;
+  unit_.end(printed);
+  if (!unit_.hasLines()) return;
+  if (html_) html_->unitEnds(unit_);
+  if (json_) json_->unitEnds(unit_);
+}
+
+void Views::finish() {
+  if (!running_) return;
+  running_ = false;
+  passOnLine();
+  UnitRecord* stopped = nullptr;
+  if (unitOpen_ && unit_.hasLines()) {
+    unit_.end(false);
+    stopped = &unit_;
+  }
+  if (html_) html_->finish(stopped);
+  if (json_) json_->finish();
+}
+
+FileViews::FileViews(const std::optional<std::string>& htmlFolder,
+                     const std::optional<std::string>& jsonFile)
+    : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true) : nullptr),
+      jsonPlace_(jsonFile ? std::make_unique<FileFolder>("") : nullptr),
+      views_(htmlPlace_.get(), jsonPlace_.get(), jsonFile.value_or("")) {}
+
+std::string FileViews::problem() const {
+  std::string problem;
+  if (htmlPlace_ && !htmlPlace_->problem().empty()) problem = "--html: " + htmlPlace_->problem();
+  if (problem.empty() && jsonPlace_ && !jsonPlace_->problem().empty()) {
+    problem = "--json: " + jsonPlace_->problem();
+  }
+  return problem;
+}
+
+}  // namespace fxref

@@ -1,0 +1,84 @@
+// The views of a run, --html DIR and --json FILE: one listener of the run that keeps
+// what they share (the unit under way, the file line of each listed line, the words of
+// the line listed last) and tells the views that are on.
+//
+// Like the printer file, the views' files are left as they were until the run has
+// opened its program: they are created when the listing begins.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/run_listener.h"
+#include "views/documents.h"
+#include "views/html_view.h"
+#include "views/json_view.h"
+#include "views/unit_record.h"
+
+namespace fxref {
+
+class Views : public RunListener {
+ public:
+  // Each place may be null (that view is off); jsonName is the JSON document's name
+  // in its place.
+  Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName = "");
+
+  void runBegins(std::string_view programName) override;
+  void unitBegins() override;
+  void lineListed(std::string_view line, LineKind kind, int statement) override;
+  void wordRecorded(std::string_view name, int statement, bool recorded) override;
+  void unitEnds(bool printed) override;
+
+  // After the run, however it ended: completes every document.
+  void finish();
+
+ private:
+  // Hands the line listed last, now that its words are known, to the listing.
+  void passOnLine();
+
+  std::optional<HtmlView> html_;
+  std::optional<JsonView> json_;
+  bool running_ = false;
+  bool unitOpen_ = false;
+  int units_ = 0;  // units shown so far
+  FileLines fileLines_;
+  UnitRecord unit_;
+
+  // The line listed last, while its words come.
+  bool linePending_ = false;
+  std::string line_;
+  LineKind kind_{};
+  int statement_ = 0;
+  int fileLine_ = 0;
+  // Each word's entry in the unit's table; a word that was not recorded has none, and
+  // its text is kept (at offset and size in unrecorded_) as -1 - its index in places_.
+  std::vector<int> entries_;
+  std::string unrecorded_;
+  std::vector<std::pair<std::size_t, std::size_t>> places_;
+  std::vector<std::string_view> words_;
+  std::vector<int> links_;
+};
+
+// The views a command line asks for, on files: --html DIR and --json FILE ("-" for
+// standard output). Keeps their places; problem() after finish() says what could not
+// be written, empty when everything was.
+class FileViews {
+ public:
+  FileViews(const std::optional<std::string>& htmlFolder,
+            const std::optional<std::string>& jsonFile);
+
+  Views& listener() { return views_; }
+  void finish() { views_.finish(); }
+  // The first failure of either view, with what it was writing.
+  std::string problem() const;
+
+ private:
+  std::unique_ptr<FileFolder> htmlPlace_;
+  std::unique_ptr<FileFolder> jsonPlace_;
+  Views views_;
+};
+
+}  // namespace fxref

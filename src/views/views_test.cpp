@@ -1,0 +1,274 @@
+#include "views/views.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/error_recovery.h"
+#include "driver/run_driver.h"
+#include "driver/sites.h"
+#include "platform/scripted_console.h"
+#include "platform/scripted_printer_port.h"
+#include "platform/scripted_source_file.h"
+
+namespace fxref {
+namespace {
+
+// A whole run over the scripted platform with both views on, written into memory.
+struct Rig {
+  struct SiteForwarder : StepObserver {
+    explicit SiteForwarder(ScriptedPrinterPort& port) : port(port) {}
+    void stepBegins(int site) override { port.enterSite(site); }
+    ScriptedPrinterPort& port;
+  };
+
+  explicit Rig(bool withViews = true) : withViews(withViews) {}
+
+  // The replies are typed in advance: the program's name, then what later questions get.
+  RunEnd run(const std::string& source, const std::vector<std::string>& replies = {"PROG"}) {
+    files.addFile("PROG.FOR", source);
+    for (const std::string& reply : replies) console.type(reply);
+    RunDriver driver(console, printer, files, clock);
+    driver.observeSteps(&forwarder);
+    if (withViews) driver.listen(views);
+    ErrorRecovery trap(console, driver.programName());
+    const RunEnd end = driver.run(trap);
+    views.finish();
+    return end;
+  }
+
+  const std::string& json() const { return jsonPlace["prog.json"]; }
+  const std::string& page(int number) const { return htmlPlace[HtmlView::pageName(number)]; }
+  const std::string& index() const { return htmlPlace["index.html"]; }
+
+  bool withViews;
+  ScriptedConsole console;
+  ScriptedPrinterPort port;
+  PrinterChannel printer{port};
+  ScriptedSourceFile files;
+  FixedClock clock{{3, 14, 2024, 9, 5, 30}};
+  SiteForwarder forwarder{port};
+  MemoryFolder htmlPlace;
+  MemoryFolder jsonPlace;
+  Views views{&htmlPlace, &jsonPlace, "prog.json"};
+};
+
+int count(const std::string& text, std::string_view part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+const std::string TWO_UNITS =
+    "C FIRST UNIT\r\n"
+    "      PROGRAM ONE\r\n"
+    "      X = 1\r\n"
+    "     &  + Y\r\n"
+    "      IF (X.EQ.Y) CALL TWO(X)\r\n"
+    "      END\r\n"
+    "C THE SECOND\n"
+    "      SUBROUTINE TWO(A)\n"
+    "      WRITE(6,*) 'A = ', A\n"
+    "      END\n";
+
+TEST(ViewsTest, TheJsonHoldsEachPagesNamesWithTheirStatementsAndFileLines) {
+  Rig rig;
+  ASSERT_EQ(rig.run(TWO_UNITS), RunEnd::Normal);
+  EXPECT_EQ(
+      rig.json(),
+      "{\"program\": \"PROG.FOR\", \"units\": [\n"
+      " {\"name\": \"PROGRAM ONE\", \"first_line\": 1, \"last_line\": 6, \"not_recorded\": 0, "
+      "\"names\": [\n"
+      "  {\"name\": \".EQ.\", \"statements\": [3], \"lines\": [5]},\n"
+      "  {\"name\": \"1\", \"statements\": [2], \"lines\": [3]},\n"
+      "  {\"name\": \"CALL\", \"statements\": [3], \"lines\": [5]},\n"
+      "  {\"name\": \"END\", \"statements\": [4], \"lines\": [6]},\n"
+      "  {\"name\": \"IF\", \"statements\": [3], \"lines\": [5]},\n"
+      "  {\"name\": \"ONE\", \"statements\": [1], \"lines\": [2]},\n"
+      "  {\"name\": \"PROGRAM\", \"statements\": [1], \"lines\": [2]},\n"
+      "  {\"name\": \"TWO\", \"statements\": [3], \"lines\": [5]},\n"
+      "  {\"name\": \"X\", \"statements\": [2,3,3], \"lines\": [3,5,5]},\n"
+      "  {\"name\": \"Y\", \"statements\": [2,3], \"lines\": [4,5]}]},\n"
+      " {\"name\": \"SUBROUTINE TWO\", \"first_line\": 7, \"last_line\": 10, \"not_recorded\": 0, "
+      "\"names\": [\n"
+      "  {\"name\": \"6\", \"statements\": [2], \"lines\": [9]},\n"
+      "  {\"name\": \"A\", \"statements\": [1,2], \"lines\": [8,9]},\n"
+      "  {\"name\": \"END\", \"statements\": [3], \"lines\": [10]},\n"
+      "  {\"name\": \"SUBROUTINE\", \"statements\": [1], \"lines\": [8]},\n"
+      "  {\"name\": \"TWO\", \"statements\": [1], \"lines\": [8]},\n"
+      "  {\"name\": \"WRITE\", \"statements\": [2], \"lines\": [9]}]}\n"
+      "]}\n");
+}
+
+TEST(ViewsTest, EachUnitHasAPageWhoseWordsLinkToTheirRowsAndRowsBackToTheStatements) {
+  Rig rig;
+  ASSERT_EQ(rig.run(TWO_UNITS), RunEnd::Normal);
+  // index.html and one page per unit: the empty unit after the last END has none.
+  EXPECT_EQ(rig.htmlPlace.documents().size(), 3u);
+
+  EXPECT_NE(
+      rig.index().find("<tbody>\n"
+                       "<tr><td>1<td><a href=unit-0001.html>PROGRAM ONE</a><td>1\xE2\x80\x93"
+                       "6<td>10\n"
+                       "<tr><td>2<td><a href=unit-0002.html>SUBROUTINE TWO</a><td>7\xE2\x80\x93"
+                       "10<td>6\n"
+                       "</tbody>\n"),
+      std::string::npos)
+      << rig.index();
+
+  const std::string& one = rig.page(1);
+  EXPECT_NE(one.find("<title>PROGRAM ONE \xC2\xB7 PROG.FOR</title>"), std::string::npos);
+  EXPECT_NE(
+      one.find(
+          "<pre class=\"listing\">\n"
+          "<span class=c><i>     1      </i> C FIRST UNIT</span>\n"
+          "<span id=s1><i>     2     1</i>       <a href=#n-PROGRAM>PROGRAM</a> "
+          "<a href=#n-ONE>ONE</a></span>\n"
+          "<span id=s2><i>     3     2</i>       <a href=#n-X>X</a> = <a href=#n-1>1</a></span>\n"
+          "<i>     4      </i>      &amp;  + <a href=#n-Y>Y</a>\n"
+          "<span id=s3><i>     5     3</i>       <a href=#n-IF>IF</a> (<a href=#n-X>X</a>"
+          "<a href=#n-_2EEQ_2E>.EQ.</a><a href=#n-Y>Y</a>) <a href=#n-CALL>CALL</a> "
+          "<a href=#n-TWO>TWO</a>(<a href=#n-X>X</a>)</span>\n"
+          "<span id=s4><i>     6     4</i>       <a href=#n-END>END</a></span>\n"
+          "</pre>\n"),
+      std::string::npos)
+      << one;
+  EXPECT_NE(one.find("<tr id=n-X><th>X<td><a href=#s2>2</a> <a href=#s3>3</a> <a href=#s3>3</a>\n"
+                     "<tr id=n-Y><th>Y<td><a href=#s2>2</a> <a href=#s3>3</a>\n</tbody>"),
+            std::string::npos);
+  EXPECT_NE(one.find("<p>10 names, 4 statements, file lines 1 to 6.</p>"), std::string::npos);
+
+  const std::string& two = rig.page(2);
+  EXPECT_NE(two.find("<span id=s2><i>     9     2</i>       <a href=#n-WRITE>WRITE</a>(<a "
+                     "href=#n-6>6</a>,*) 'A = ', <a href=#n-A>A</a></span>\n"),
+            std::string::npos)
+      << two;
+  // Every line of the file is on a page, once; every page is complete.
+  EXPECT_EQ(count(one, "</i> "), 6);
+  EXPECT_EQ(count(two, "</i> "), 4);
+  for (const auto& [name, text] : rig.htmlPlace.documents()) {
+    EXPECT_EQ(text.substr(text.size() - 16), "</body>\n</html>\n") << name;
+  }
+}
+
+TEST(ViewsTest, WordsBeforeTheFirstStatementLeadToTheirLine) {
+  // A continuation line before any statement: its words count under statement 0.
+  Rig rig;
+  ASSERT_EQ(rig.run("C HEAD\r\n     1  A = B\r\n     2  + C\r\n      X = A\r\n      END\r\n"),
+            RunEnd::Normal);
+  const std::string& page = rig.page(1);
+  EXPECT_NE(
+      page.find("<span id=s0><i>     2      </i>      1  <a href=#n-A>A</a> = "
+                "<a href=#n-B>B</a></span>\n<i>     3      </i>      2  + <a href=#n-C>C</a>\n"),
+      std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<tr id=n-A><th>A<td><a href=#s0>0</a> <a href=#s1>1</a>\n"),
+            std::string::npos);
+  // On the printed page a 0 in a chain is an empty slot, which the next number fills:
+  // A shows 1 alone, B and C show 0. The data keeps every reference.
+  EXPECT_NE(rig.port.printed().find("\r\nA                 1\r\n \r\nB                 0\r\n"),
+            std::string::npos);
+  EXPECT_NE(rig.json().find("{\"name\": \"A\", \"statements\": [0,1], \"lines\": [2,4]}"),
+            std::string::npos)
+      << rig.json();
+  // The unit is named by its first statement.
+  EXPECT_NE(rig.json().find("{\"name\": \"X A\","), std::string::npos);
+}
+
+TEST(ViewsTest, ThePrintedOutputIsTheSameWithViewsAndWithout) {
+  const std::string source =
+      TWO_UNITS + "C TRAILING COMMENT\r\n      FORMAT(I5)\r\n" + std::string("      X\xFF = 1\r\n");
+  Rig plain(false), viewed(true);
+  EXPECT_EQ(plain.run(source), RunEnd::Normal);
+  EXPECT_EQ(viewed.run(source), RunEnd::Normal);
+  EXPECT_EQ(viewed.port.printed(), plain.port.printed());
+  EXPECT_EQ(viewed.console.transcript(), plain.console.transcript());
+  EXPECT_TRUE(plain.htmlPlace.documents().empty());
+}
+
+TEST(ViewsTest, EveryByteOfTheSourceIsShownSafely) {
+  Rig rig;
+  ASSERT_EQ(rig.run("C <script>alert(1)</script> \x1B[2J \x07\r\n"
+                    "      X\xFF = A<B\r\n"
+                    "      END\r\n"),
+            RunEnd::Normal);
+  const std::string& page = rig.page(1);
+  EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+  EXPECT_EQ(page.find('\x1B'), std::string::npos);
+  EXPECT_EQ(page.find('\x07'), std::string::npos);
+  EXPECT_NE(page.find("C &lt;script&gt;alert(1)&lt;/script&gt; \xE2\x86\x90[2J \xE2\x80\xA2"),
+            std::string::npos);
+  // The name X and byte 255 (shown as U+00A0), its row's identifier in hexadecimal.
+  EXPECT_NE(page.find("<a href=#n-X_FF>X\xC2\xA0</a> = <a href=#n-A_3CB>A&lt;B</a>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<tr id=n-X_FF><th>X\xC2\xA0<td>"), std::string::npos);
+  EXPECT_NE(rig.json().find("{\"name\": \"X\xC3\xBF\", \"statements\": [1], \"lines\": [2]}"),
+            std::string::npos)
+      << rig.json();
+}
+
+TEST(ViewsTest, AUnitBeyondTheTableLimitsShowsWhatItsPageShowsAndTheCount) {
+  std::string source;
+  for (int i = 0; i < 760; ++i) source += "      N" + std::to_string(1000 + i) + " = 1\r\n";
+  source += "      END\r\n";
+  Rig rig;
+  ASSERT_EQ(rig.run(source), RunEnd::Normal);
+  const std::string& paper = rig.port.printed();
+  const std::size_t notice = paper.find(CrossReferenceReport::NOT_RECORDED_NOTICE);
+  ASSERT_NE(notice, std::string::npos);
+  const int printedCount =
+      std::stoi(paper.substr(notice + CrossReferenceReport::NOT_RECORDED_NOTICE.size()));
+  EXPECT_EQ(printedCount, 12);  // 760 names, 1 and END: 762 for 750 places
+  EXPECT_NE(rig.json().find("\"not_recorded\": 12,"), std::string::npos);
+  EXPECT_EQ(count(rig.json(), "{\"name\": "), 1 + 750);
+  // What the page leaves out, the views leave out: END came too late.
+  EXPECT_EQ(rig.json().find("\"END\""), std::string::npos);
+  EXPECT_EQ(paper.find("\r\nEND   "), std::string::npos);
+  EXPECT_NE(rig.page(1).find("12 references were not recorded"), std::string::npos);
+}
+
+TEST(ViewsTest, LinesWithoutAStatementGetAPageButNoTable) {
+  Rig rig;
+  ASSERT_EQ(rig.run("      END\r\nC ONLY A COMMENT AFTER IT\r\n"), RunEnd::Normal);
+  EXPECT_NE(rig.page(2).find("ONLY A COMMENT AFTER IT"), std::string::npos);
+  EXPECT_NE(rig.page(2).find("it has no cross reference"), std::string::npos);
+  EXPECT_EQ(rig.page(2).find("<table"), std::string::npos);
+  EXPECT_NE(rig.index().find("<td>2\xE2\x80\x93"
+                             "2<td>\xE2\x80\x94\n"),
+            std::string::npos);
+  // The data holds only units with a cross reference.
+  EXPECT_EQ(count(rig.json(), "\"first_line\""), 1);
+}
+
+TEST(ViewsTest, ARunThatStopsLeavesCompleteDocuments) {
+  Rig rig;
+  // The printer times out at the second unit's second statement; the error line's
+  // question is answered and the run stops.
+  rig.port.failAtSite(SITE_NUMBERED_LINE, 12, 24);
+  ASSERT_EQ(rig.run(TWO_UNITS, {"PROG", ""}), RunEnd::ErrorStop);
+  EXPECT_EQ(count(rig.json(), "\"first_line\""), 1);
+  EXPECT_EQ(rig.json().substr(rig.json().size() - 4), "\n]}\n");
+  EXPECT_NE(rig.page(2).find("The run ended before the end of this unit"), std::string::npos);
+  EXPECT_NE(rig.page(2).find("<i>     8     1</i>"), std::string::npos);
+  EXPECT_EQ(rig.page(2).find("<i>     9"), std::string::npos);
+  EXPECT_EQ(rig.index().substr(rig.index().size() - 16), "</body>\n</html>\n");
+}
+
+TEST(ViewsTest, NothingIsWrittenWhenNoProgramIsOpened) {
+  Rig rig;
+  EXPECT_EQ(rig.run(TWO_UNITS, {"MISSING", "END"}), RunEnd::OperatorStop);
+  EXPECT_TRUE(rig.htmlPlace.documents().empty());
+  EXPECT_TRUE(rig.jsonPlace.documents().empty());
+}
+
+TEST(ViewsTest, AFailedDocumentIsReportedAndTheRunGoesOn) {
+  Rig rig;
+  rig.jsonPlace.failNext();
+  EXPECT_EQ(rig.run(TWO_UNITS), RunEnd::Normal);
+  EXPECT_EQ(rig.jsonPlace.problem(), "cannot write prog.json");
+  EXPECT_EQ(rig.htmlPlace.documents().size(), 3u);
+}
+
+}  // namespace
+}  // namespace fxref

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# End-to-end checks of the views of the built program: --html DIR and --json FILE.
+# Usage: views_test.sh CASE FXREF EXAMPLES_DIR [GENERATOR]
+#   command_line   the options, what a run with views asks (nothing) and writes
+#   json           the JSON of a generated program against its printed pages
+#   browser        headless Chromium follows a word to its row and a reference back
+# Exit status 0 when every check holds, 1 when one does not, 77 when a tool the case
+# needs is missing (where CI=true that is a failure).
+set -u
+case=$1 fxref=$2 examples=$3 generator=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
+schema=$here/../../docs/fxref-json.schema.json
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+cp "$examples/SAMPLE.FOR" PROG.FOR
+export SOURCE_DATE_EPOCH=1710407130 TZ=UTC
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: $* (tools/install-deps.sh installs it)"
+    exit 1
+  fi
+  echo "$*: skipped"
+  exit 77
+}
+expect_status() { [ "$1" -eq "$2" ] || fail "exit status $1, expected $2"; }
+expect_in() {  # FILE TEXT
+  grep -qF -- "$2" "$1" || { fail "$1 lacks: $2"; echo "--- $1:"; head -20 "$1"; }
+}
+# Runs fxref with a time limit, so that a question waited for shows as a failure.
+run() { timeout 60 "$fxref" "$@"; }
+
+case $case in
+  command_line)
+    run --html h >out.txt 2>err.txt </dev/null; expect_status $? 64
+    expect_in err.txt "--html and --json need the PROGRAM"
+    run --json - --printer - PROG >out.txt 2>err.txt; expect_status $? 64
+    expect_in err.txt "cannot both write standard output"
+    run --json= PROG >out.txt 2>err.txt; expect_status $? 64
+    cp PROG.FOR keep.FOR
+    run --json PROG.FOR PROG >out.txt 2>err.txt; expect_status $? 64
+    expect_in err.txt "--json PROG.FOR is the program"
+    cmp -s PROG.FOR keep.FOR || fail "the program was written over"
+    touch old.prn
+    run --printer old.prn --json old.prn PROG >out.txt 2>err.txt; expect_status $? 64
+    expect_in err.txt "is the printer's file"
+
+    # A folder that cannot be made: nothing runs.
+    run --html /dev/null/h PROG >out.txt 2>err.txt; expect_status $? 4
+    expect_in err.txt "--html: cannot make the folder /dev/null/h"
+    [ ! -e LPT1.PRN ] || fail "the run went on without its folder"
+
+    # The run asks nothing, even when standard input has answers: a missing program
+    # ends it, and the views write nothing.
+    printf 'PROG\nPROG\n' | run --html h --json j.json MISSING >out.txt 2>err.txt
+    status=$?
+    [ "$status" -ne 0 ] || fail "a missing program ended the run with status 0"
+    expect_in err.txt "PROGRAM MISSING.FOR DOES NOT EXIST"
+    [ ! -e j.json ] && [ ! -e h/index.html ] || fail "the views of a run without its program wrote"
+
+    # The listing is the same with views and without; the JSON on standard output is
+    # the JSON of the file; the console says nothing but its first reply.
+    run --printer plain.prn PROG </dev/null >/dev/null 2>&1; expect_status $? 0
+    run --printer viewed.prn --html h --json j.json PROG >out.txt 2>err.txt; expect_status $? 0
+    cmp -s plain.prn viewed.prn || fail "the printed output differs with views on"
+    [ ! -s out.txt ] || fail "standard output was written: $(head -3 out.txt)"
+    expect_in err.txt "PROGRAM TO XREF:PROG"
+    run --printer viewed.prn --json - PROG >stdout.json 2>err.txt; expect_status $? 0
+    cmp -s j.json stdout.json || fail "--json - wrote other bytes than --json FILE"
+    [ -s h/index.html ] && [ -s h/unit-0001.html ] && [ -s h/unit-0002.html ] || fail "pages missing"
+
+    # A JSON that cannot be written: the run goes through, and says so.
+    run --printer viewed.prn --json /dev/full PROG >out.txt 2>err.txt; expect_status $? 4
+    expect_in err.txt "--json: cannot write /dev/full: No space left on device"
+    cmp -s plain.prn viewed.prn || fail "the printed output suffered from the JSON's fault"
+    ;;
+  json)
+    command -v python3 >/dev/null || skip "python3 is missing"
+    [ -x "$generator" ] || skip "no generator (the benchmarks are not built)"
+    "$generator" 3 GEN.FOR || exit 1
+    run --printer gen.prn --json gen.json GEN >/dev/null 2>err.txt; expect_status $? 0
+    python3 "$here/json_check.py" gen.prn gen.json "$schema" || fail "the JSON and the pages differ"
+    # The statement-numbered listing words of the sample, too (continuation lines, FORMAT).
+    run --printer prog.prn --json prog.json PROG >/dev/null 2>&1; expect_status $? 0
+    python3 "$here/json_check.py" prog.prn prog.json "$schema" || fail "the sample's JSON and pages differ"
+    ;;
+  browser)
+    for tool in /usr/bin/chromium /usr/bin/chromedriver /usr/bin/python3; do
+      [ -x "$tool" ] || skip "$tool is missing"
+    done
+    /usr/bin/python3 -c "import selenium" 2>/dev/null || skip "python3-selenium is missing"
+    run --printer prog.prn --html html PROG </dev/null >/dev/null 2>&1; expect_status $? 0
+    timeout 120 /usr/bin/python3 "$here/browser_check.py" check html NPTS ||
+      fail "the browser could not follow the links"
+    ;;
+  *)
+    echo "unknown case $case"
+    exit 2
+    ;;
+esac
+exit $((failures > 0))

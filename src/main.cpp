@@ -157,8 +157,15 @@ int main(int argc, char** argv) {
 
   int status;
   try {
-    auto driver =
-        std::make_unique<fxref::RunDriver>(*console, printer, source, clock, options.program);
+    // Files that INCLUDE lines name are refused as the program is: never the printer's.
+    auto makeIncluded = [&port]() -> std::unique_ptr<fxref::SourceFile> {
+      auto file = std::make_unique<fxref::PosixSourceFile>();
+      file->refuse(
+          [&port](const fxref::FileIdentity& printed) { return port->writesInto(printed); });
+      return file;
+    };
+    auto driver = std::make_unique<fxref::RunDriver>(
+        *console, printer, source, clock, options.program, options.reading, makeIncluded);
     fxref::ErrorRecovery trap(*console, driver->programName());
     if (views) driver->listen(views->listener());
     status = fxref::exitStatus(driver->run(trap));
@@ -178,12 +185,13 @@ int main(int argc, char** argv) {
   port->passOnCommandOutput(STDERR_FILENO);
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     std::fprintf(stderr, "fxref: %s\n", problem.c_str());
-    // The run went through, but not all of its output reached the printer.
-    if (status == 0) status = fxref::EXIT_OUTPUT_LOST;
+    // The run went through, but not all of its output reached the printer; that
+    // outweighs a listing that lacks an INCLUDE file.
+    if (status == 0 || status == fxref::EXIT_LISTING_INCOMPLETE) status = fxref::EXIT_OUTPUT_LOST;
   }
   if (views && !views->problem().empty()) {
     std::fprintf(stderr, "fxref: %s\n", views->problem().c_str());
-    if (status == 0) status = fxref::EXIT_OUTPUT_LOST;
+    if (status == 0 || status == fxref::EXIT_LISTING_INCOMPLETE) status = fxref::EXIT_OUTPUT_LOST;
   }
   return status;
 }

@@ -20,13 +20,15 @@ std::string twoDigits(int value) {
 }  // namespace
 
 RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
-                     std::optional<std::string> firstReply)
+                     std::optional<std::string> firstReply, const ReadingOptions& reading,
+                     IncludeFiles::MakeSource makeIncluded)
     : console_(console),
       printer_(printer),
       source_(source),
       clock_(clock),
       firstReply_(std::move(firstReply)),
-      statement_(unit_),
+      rules_(reading, source, programName_, std::move(makeIncluded)),
+      statement_(unit_, rules_.lastColumn()),
       stripper_(statement_, unit_),
       scanner_(statement_, unit_, stripper_, console, steps_),
       pool_(unit_),
@@ -49,7 +51,7 @@ RunEnd RunDriver::run(FailureHandler& handler) {
       listener_->runBegins(programName_);
       unitLoop();
       endRun();
-      return RunEnd::Normal;
+      return rules_.incomplete() ? RunEnd::ListingIncomplete : RunEnd::Normal;
     } catch (const StopRunUnwind& stop) {
       reason = stop.reason;
     }
@@ -123,14 +125,25 @@ void RunDriver::unitLoop() {
 }
 
 void RunDriver::scanUnit() {
+  // The reading's form is taken once a unit; each line and token then asks it at no
+  // cost.
+  rules_.visit([this](auto& reading) { scanUnit(reading); });
+}
+
+// The loop of every line and token: flattened, so that each reading's loop is one body
+// with the scan and the symbol table in it, as when there was only one.
+template <typename Reading>
+[[gnu::flatten]] void RunDriver::scanUnit(Reading& reading) {
   for (;;) {
-    if (lineReader_.nextLine() == NextLineResult::EndOfFile) {
+    if (lineReader_.nextLine(reading) == NextLineResult::EndOfFile) {
       unit_.endOfFile = true;
       return;
     }
+    // A reading that tells the END statement by the whole line has told it now.
+    unit_.unitEnded = reading.endsUnit();
     for (;;) {
       statement_.prepare();
-      const ScanOutcome outcome = scanner_.next();
+      const ScanOutcome outcome = scanner_.next<Reading::END_BY_FIRST_TOKEN>();
       if (outcome == ScanOutcome::UnitComplete) return;
       if (outcome == ScanOutcome::LineExhausted) break;
       const int notRecorded = unit_.notRecordedCount;

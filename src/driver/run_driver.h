@@ -13,6 +13,9 @@
 #include "platform/console.h"
 #include "platform/printer_channel.h"
 #include "platform/source_file.h"
+#include "reading/include_files.h"
+#include "reading/reading_options.h"
+#include "reading/reading_rules.h"
 #include "report/cross_reference_report.h"
 #include "scan/operator_stripper.h"
 #include "scan/token_scanner.h"
@@ -37,9 +40,12 @@ enum class RunEnd {
 
 class RunDriver {
  public:
-  // firstReply, when given, stands for the operator's first answer to the prompt.
+  // firstReply, when given, stands for the operator's first answer to the prompt. The
+  // source is read as reading says (the specified reading by default); makeIncluded
+  // makes the source files that the FORTRAN 77 reading reads INCLUDE files with.
   RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
-            std::optional<std::string> firstReply = std::nullopt);
+            std::optional<std::string> firstReply = std::nullopt,
+            const ReadingOptions& reading = {}, IncludeFiles::MakeSource makeIncluded = {});
 
   // Performs a whole run and tells how it ended. Every failure of a step goes to
   // handler, which decides how the run goes on: the error trap asks the operator, a
@@ -65,6 +71,8 @@ class RunDriver {
   void unitLoop();
   // Reads and scans the lines of one unit; returns at its END line or the file's end.
   void scanUnit();
+  template <typename Reading>
+  void scanUnit(Reading& reading);
   void endRun();
   RunEnd stopRun(StopReason reason);
   void performFinalStep();
@@ -79,6 +87,7 @@ class RunDriver {
 
   std::string programName_;
   UnitState unit_;
+  ReadingRules rules_;
   StepPerformer steps_;
   StatementText statement_;
   OperatorStripper stripper_;

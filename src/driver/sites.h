@@ -12,6 +12,7 @@ inline constexpr int SITE_PAGE_HEADER = 1820;        // the blank line and the h
 inline constexpr int SITE_END_OF_FILE_TEST = 2010;   // end-of-file test on the source
 inline constexpr int SITE_READ_LINE = 2011;          // read one source line
 inline constexpr int SITE_LINE_ECHO = 2012;          // the line on console row 15
+inline constexpr int SITE_INCLUDE_NOTICE = 2013;     // an INCLUDE file left out, on the console
 inline constexpr int SITE_NUMBERED_LINE = 2050;      // number field; text and line end
 inline constexpr int SITE_UNNUMBERED_LINE = 2055;    // five blanks, text, line end
 inline constexpr int SITE_TOKEN_ECHO = 2791;         // four blanks and the token

@@ -32,7 +32,7 @@ class Fortran77Reading {
         source_(program, programPath, std::move(makeSource), options.includeDirectories) {}
 
   // Lines come from the program and its INCLUDE files.
-  SourceFile& source(SourceFile&) { return source_; }
+  IncludingSource& source(SourceFile&) { return source_; }
   // A notice of a file left out, to be listed and shown, or an empty text.
   std::string_view takeNotice() { return source_.takeNotice(); }
   std::string_view listed(const std::string& line) { return rules_.listed(line); }

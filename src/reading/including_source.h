@@ -14,7 +14,10 @@
 
 namespace fxref {
 
-class IncludingSource final : public SourceFile {
+// Read by the line reader as it reads a source file (atEnd, readLine), but a type of
+// its own: the specified reading's source file keeps the only implementations of
+// SourceFile that its reading calls.
+class IncludingSource {
  public:
   // programPath: the name the program was opened by (its directory is searched first);
   // it is read when an INCLUDE line of the program is met.
@@ -37,18 +40,14 @@ class IncludingSource final : public SourceFile {
   // Files left out so far, in whole or in part.
   int leftOut() const { return leftOut_; }
 
-  // Opens the program.
-  void open(const std::string& name) override { program_.open(name); }
   // First opens the file of an INCLUDE line read, and closes each included file that
   // has ended: true only when the program has ended.
-  bool atEnd() override;
+  bool atEnd();
   // The next line of the innermost file open. When an included file fails here, the
   // line is empty and the rest of that file is left out.
-  void readLine(std::string& line) override;
+  void readLine(std::string& line);
   // Closes every included file and the program.
-  void close() override;
-  bool isOpen() const override { return program_.isOpen(); }
-  std::optional<SourceIdentity> identity() const override { return program_.identity(); }
+  void close();
 
  private:
   void leaveOut(std::string_view name, IncludeFiles::Outcome outcome);

@@ -43,6 +43,9 @@ struct SpecifiedReading {
     line[CONTINUATION_COLUMN - 1] = ' ';
     return line;
   }
+  // No line is known to end the unit before its scan: the scanner tells by its first
+  // token.
+  static constexpr bool endsUnit() { return false; }
 };
 
 }  // namespace fxref

@@ -52,6 +52,7 @@ constexpr std::uint64_t SIX_BYTES = 0xFFFFFFFFFFFF;
 
 }  // namespace
 
+template <bool END_BY_FIRST_TOKEN>
 ScanOutcome TokenScanner::next() {
   const std::string_view dottedOperator = stripper_.strip();
   if (!dottedOperator.empty()) {
@@ -64,10 +65,8 @@ ScanOutcome TokenScanner::next() {
     unit_.needLine = true;
     return unit_.unitEnded ? ScanOutcome::UnitComplete : ScanOutcome::LineExhausted;
   }
-  steps_.perform(SITE_TOKEN_ECHO, [this] {
-    console_.echoPair(ECHO_INDENT, token);
-  });
-  accept();
+  steps_.perform(SITE_TOKEN_ECHO, [this] { console_.echoPair(ECHO_INDENT, token); });
+  accept<END_BY_FIRST_TOKEN>();
   return ScanOutcome::Identifier;
 }
 
@@ -151,6 +150,7 @@ std::array<int, TokenScanner::POSITION_TABLE_SIZE> TokenScanner::delimiterPositi
   return positions;
 }
 
+template <bool END_BY_FIRST_TOKEN>
 void TokenScanner::accept() {
   ++unit_.tokenCount;
   // The token is cut from the statement text, so a whole word may be read from its
@@ -159,8 +159,10 @@ void TokenScanner::accept() {
   const std::uint64_t first = byte_words::load(token.data());
   const std::size_t size = token.size();
   // Only the first token of a source line can be the END that completes the unit.
-  const bool end = (unit_.tokenCount == 1) & (size == 3) & ((first & THREE_BYTES) == END_WORD);
-  unit_.unitEnded = unit_.unitEnded | end;
+  if constexpr (END_BY_FIRST_TOKEN) {
+    const bool end = (unit_.tokenCount == 1) & (size == 3) & ((first & THREE_BYTES) == END_WORD);
+    unit_.unitEnded = unit_.unitEnded | end;
+  }
   // A FORMAT keyword followed by its parenthesis (or by nothing) ends the scan of the
   // statement; one followed first by an equals sign is a variable named FORMAT.
   const std::uint64_t six = first & SIX_BYTES;
@@ -169,5 +171,8 @@ void TokenScanner::accept() {
     if (positions[EQUALS_SIGN] >= positions[OPENING_PARENTHESIS]) unit_.skipStatement = true;
   }
 }
+
+template ScanOutcome TokenScanner::next<true>();
+template ScanOutcome TokenScanner::next<false>();
 
 }  // namespace fxref

@@ -33,6 +33,11 @@ class TokenScanner {
   // used up. Empty tokens between adjacent delimiters are dropped unseen. A failing
   // echo goes to the error trap; StopRunUnwind or AskAgainUnwind comes out of it
   // when the trap abandons the step.
+  // The unit ends after a line whose first token is END (END_BY_FIRST_TOKEN, the
+  // specified reading), or after the line that the reading marked with unitEnded
+  // before its scan began (the FORTRAN 77 reading, which tells the END statement by
+  // the whole line). The choice is made once, at compile time: no token asks it.
+  template <bool END_BY_FIRST_TOKEN = true>
   ScanOutcome next();
 
   // The token most recently delivered: a view of the statement text it was cut from
@@ -48,6 +53,7 @@ class TokenScanner {
 
  private:
   // Counts a token just cut and makes the END and FORMAT tests.
+  template <bool END_BY_FIRST_TOKEN>
   void accept();
   // Drops the delimiters at the front (empty cuts), finds the nearest delimiter after
   // them and cuts the text before it off into token and the delimiter after it; false,

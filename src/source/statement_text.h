@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,16 +13,18 @@ namespace fxref {
 
 class StatementText {
  public:
-  // Columns 1 to 72 are scanned; 73 and beyond (sequence numbers) never are.
+  // Columns 1 to 72 are scanned; 73 and beyond (sequence numbers) never are, unless
+  // the run names another last column (--columns).
   static constexpr int STATEMENT_COLUMNS = 72;
   // Columns 1 to 6: the label field and the continuation column.
   static constexpr int LABEL_FIELD_WIDTH = 6;
 
-  explicit StatementText(const UnitState& unit) : unit_(unit) {}
+  explicit StatementText(const UnitState& unit, int lastColumn = STATEMENT_COLUMNS)
+      : unit_(unit), lastColumn_(static_cast<std::size_t>(lastColumn)) {}
 
-  // On a fresh line (needLine): cut to 72 columns, append one blank, drop a blank
-  // label field. Every time: remove double-quoted strings, then apostrophe strings,
-  // and reduce each run of blanks to one. Afterwards the text is empty or ends with
+  // On a fresh line (needLine): cut to the last column (72), append one blank, drop a
+  // blank label field. Every time: remove double-quoted strings, then apostrophe
+  // strings, and reduce each run of blanks to one. Afterwards the text is empty or ends with
   // a blank, holds no two adjacent blanks and at most one quote of each kind.
   // Works in place; cannot fail. Text that is what the last call left with only its
   // front cut off meets all of that already and is taken as it is.
@@ -35,7 +38,13 @@ class StatementText {
   std::string_view text() const { return {buffer_.data() + front_, end_ - front_}; }
   // Puts other text in place of it (a fresh line, say); allocates nothing once the
   // storage has grown to the longest text.
-  void assign(std::string_view text);
+  void assign(std::string_view text) {
+    front_ = 0;
+    setEnd(text.size());
+    std::memcpy(buffer_.data(), text.data(), text.size());
+    prepared_ = false;
+    mayHoldPeriod_ = true;
+  }
   // Cuts count bytes off the front (a token and its delimiter): the bytes stay where
   // they were, so a view of them stays valid until the text next changes otherwise.
   void dropFront(std::size_t count) { front_ += count; }
@@ -55,9 +64,15 @@ class StatementText {
   // quote (nearly every text); false, with nothing done, for any other text.
   bool joinBlanksOfShortText();
   // Ends the text at offset end of the storage and zeros what may be read past it.
-  void setEnd(std::size_t end);
+  // Here, with assign, so that every line reader inlines both.
+  void setEnd(std::size_t end) {
+    if (buffer_.size() < end + READABLE_PAST_END) buffer_.resize(end + READABLE_PAST_END);
+    std::memset(buffer_.data() + end, 0, READABLE_PAST_END);
+    end_ = end;
+  }
 
   const UnitState& unit_;
+  const std::size_t lastColumn_;
   // The text is buffer_ from front_ to end_: what the scanner cuts off stays in front.
   std::string buffer_ = std::string(READABLE_PAST_END, '\0');
   std::size_t front_ = 0;

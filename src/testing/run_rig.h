@@ -27,6 +27,7 @@
 #include "platform/scripted_printer_port.h"
 #include "platform/scripted_source_file.h"
 #include "platform/source_file.h"
+#include "reading/reading_options.h"
 
 namespace fxref::test_support {
 
@@ -206,7 +207,8 @@ class RunRig : private StepObserver {
   }
 
   void makeDriver(std::optional<std::string> firstReply) {
-    driver_ = std::make_unique<RunDriver>(console_, printer, source_, clock, std::move(firstReply));
+    driver_ = std::make_unique<RunDriver>(console_, printer, source_, clock, std::move(firstReply),
+                                          reading, [this] { return source.sibling(); });
     driver_->observeSteps(this);
   }
 
@@ -223,6 +225,8 @@ class RunRig : private StepObserver {
   ScriptedPrinterPort port;
   ScriptedSourceFile source;
   FixedClock clock{CLOCK};
+  // How the runs read the source; the files that INCLUDE lines name are the source's.
+  ReadingOptions reading;
   // The channel the run prints through.
   PrinterChannel printer{port_};
 

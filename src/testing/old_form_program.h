@@ -23,8 +23,9 @@ class OldFormProgram {
     const int units = between(1, 4);
     for (int unit = 0; unit < units; ++unit) {
       newline_ = chance(50) ? "\r\n" : "\n";
-      line("", ' ', pick({"PROGRAM P", "SUBROUTINE S", "FUNCTION F"}) + std::to_string(unit) +
-                        (chance(50) ? "(A, B)" : ""));
+      line("", ' ',
+           pick({"PROGRAM P", "SUBROUTINE S", "FUNCTION F"}) + std::to_string(unit) +
+               (chance(50) ? "(A, B)" : ""));
       const int statements = between(1, 30);
       for (int i = 0; i < statements; ++i) statement();
       line("", ' ', "END");

@@ -2,6 +2,10 @@
 // bytes) of realistic fixed-form FORTRAN to OUTPUT, the same bytes for the same size on
 // every machine; with --library, in the style of the large numerical libraries. The
 // benchmarks use the same generators in memory (generate.h).
+// fxref_generate [--library] SIZE_MB DIRECTORY FILES: the same text as a code base,
+// DIRECTORY/f0001.f and on, the units dealt out in order so that each file ends at
+// the first unit end past its share of the bytes: FILES files, or fewer where one
+// unit is larger than several shares.
 #include "generate.h"
 
 #include <algorithm>
@@ -736,20 +740,76 @@ std::string generateFortran(std::size_t bytes) {
 }  // namespace fxref::bench
 
 #ifndef FXREF_GENERATOR_LIBRARY
+namespace {
+
+using Generator = void (*)(std::size_t, const std::function<void(std::string_view)>&);
+
+// The text in files of about bytes / files each, cut after whole units; false (said on
+// standard error) when a file cannot be written.
+bool writeCodeBase(Generator generate, std::size_t bytes, const std::string& directory,
+                   long files) {
+  std::string file;
+  std::size_t total = 0;
+  long written = 0;
+  bool ok = true;
+  const auto put = [&] {
+    char name[32];
+    std::snprintf(name, sizeof name, "/f%04ld.f", ++written);
+    const std::string path = directory + name;
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr || std::fwrite(file.data(), 1, file.size(), out) != file.size() ||
+        std::fclose(out) != 0) {
+      std::perror(path.c_str());
+      ok = false;
+    }
+    file.clear();
+  };
+  generate(bytes, [&](std::string_view unit) {
+    file.append(unit);
+    total += unit.size();
+    // File k (from 0) ends at the first unit end past (k + 1) shares; the last takes
+    // the rest.
+    if (ok && written + 1 < files &&
+        total >=
+            static_cast<std::size_t>(written + 1) * (bytes / static_cast<std::size_t>(files))) {
+      put();
+    }
+  });
+  if (ok && !file.empty()) put();
+  if (ok) std::fprintf(stderr, "fxref_generate: %zu bytes in %ld files\n", total, written);
+  return ok;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // --library: the style of the large numerical libraries (generate_library.cpp).
-  const bool library = argc == 4 && std::strcmp(argv[1], "--library") == 0;
-  if (argc != 3 && !library) {
-    std::fprintf(stderr, "usage: fxref_generate [--library] SIZE_MB OUTPUT\n");
+  const bool library = argc >= 2 && std::strcmp(argv[1], "--library") == 0;
+  const int operands = argc - 1 - (library ? 1 : 0);
+  if (operands != 2 && operands != 3) {
+    std::fprintf(stderr,
+                 "usage: fxref_generate [--library] SIZE_MB OUTPUT\n"
+                 "       fxref_generate [--library] SIZE_MB DIRECTORY FILES\n");
     return 64;
   }
-  const char* size = argv[argc - 2];
-  const char* path = argv[argc - 1];
+  const char* size = argv[library ? 2 : 1];
+  const char* path = argv[library ? 3 : 2];
   char* end = nullptr;
   const double megabytes = std::strtod(size, &end);
   if (*end != '\0' || !(megabytes > 0)) {
     std::fprintf(stderr, "fxref_generate: SIZE_MB must be a number greater than 0\n");
     return 64;
+  }
+  const auto bytes = static_cast<std::size_t>(megabytes * 1e6);
+  const Generator generate = library ? Generator{fxref::bench::generateLibraryFortran}
+                                     : Generator{fxref::bench::generateFortran};
+  if (operands == 3) {
+    const long files = std::strtol(argv[argc - 1], &end, 10);
+    if (*end != '\0' || files < 1 || files > 9999) {
+      std::fprintf(stderr, "fxref_generate: FILES must be a number from 1 to 9999\n");
+      return 64;
+    }
+    return writeCodeBase(generate, bytes, path, files) ? 0 : 1;
   }
   std::FILE* out = std::fopen(path, "wb");
   if (out == nullptr) {
@@ -757,15 +817,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
-  const auto write = [&](std::string_view unit) {
+  generate(bytes, [&](std::string_view unit) {
     ok = ok && std::fwrite(unit.data(), 1, unit.size(), out) == unit.size();
-  };
-  const auto bytes = static_cast<std::size_t>(megabytes * 1e6);
-  if (library) {
-    fxref::bench::generateLibraryFortran(bytes, write);
-  } else {
-    fxref::bench::generateFortran(bytes, write);
-  }
+  });
   if (std::fclose(out) != 0 || !ok) {
     std::perror(path);
     return 1;

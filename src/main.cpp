@@ -11,9 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
+#include "batch/many_files.h"
+#include "batch/program_argument.h"
 #include "driver/command_line.h"
 #include "driver/error_recovery.h"
 #include "driver/read_reply.h"
@@ -56,11 +59,12 @@ void writeAll(std::FILE* stream, std::string_view text) {
 // The listing never goes over the program it lists. A program named on the command
 // line that is the printer's file is refused (false, said on standard error) before
 // anything is opened; one named in the dialogue is refused by the open.
-bool acceptedBesideThePrinter(const std::string& argument, const fxref::SystemPrinterPort& port) {
-  // The name as the dialogue forms it from the same reply.
-  const std::optional<std::string> reply = fxref::parseReply(argument);
-  if (!reply) return true;  // the dialogue asks again
-  const std::string name = *reply + std::string(fxref::SOURCE_EXTENSION);
+bool acceptedBesideThePrinter(const fxref::ProgramArgument& argument,
+                              const fxref::SystemPrinterPort& port) {
+  // The name as the dialogue forms it from the same reply, or the file's own name.
+  const std::optional<std::string> formed = fxref::fileNameOf(argument);
+  if (!formed) return true;  // the dialogue asks again
+  const std::string& name = *formed;
   const std::optional<fxref::FileIdentity> file = fxref::PosixSourceFile::identify(name);
   if (file && port.writesInto(*file)) {
     std::fprintf(stderr, "fxref: %s is the printer's file: the listing would write over it\n",
@@ -71,16 +75,18 @@ bool acceptedBesideThePrinter(const std::string& argument, const fxref::SystemPr
 }
 
 // The JSON file never goes over the program it describes, nor over the printer's file.
-bool acceptedAsTheJsonFile(const fxref::RunOptions& options, const fxref::SystemPrinterPort& port) {
+bool acceptedAsTheJsonFile(const fxref::RunOptions& options,
+                           const std::optional<fxref::ProgramArgument>& argument,
+                           const fxref::SystemPrinterPort& port) {
   if (!options.json || *options.json == "-") return true;
   struct stat status;
   if (::stat(options.json->c_str(), &status) != 0) return true;  // a new file
   const std::optional<fxref::FileIdentity> json = fxref::contentsIdentity(status);
   if (!json) return true;
-  const std::optional<std::string> reply = fxref::parseReply(*options.program);
+  // The program's file, as the dialogue forms it from the reply or as it stands.
+  const std::optional<std::string> name = argument ? fxref::fileNameOf(*argument) : std::nullopt;
   const std::optional<fxref::FileIdentity> program =
-      reply ? fxref::PosixSourceFile::identify(*reply + std::string(fxref::SOURCE_EXTENSION))
-            : std::nullopt;
+      name ? fxref::PosixSourceFile::identify(*name) : std::nullopt;
   const char* other = program == json          ? "the program"
                       : port.writesInto(*json) ? "the printer's file"
                                                : nullptr;
@@ -91,10 +97,11 @@ bool acceptedAsTheJsonFile(const fxref::RunOptions& options, const fxref::System
 }
 
 // The terminal when standard input and output are both terminals; otherwise, and
-// when the terminal cannot be set up, the transcript. With the listing on standard
-// output the dialogue goes to standard error.
+// when the terminal cannot be set up, the transcript (also set in transcript). With the
+// listing on standard output the dialogue goes to standard error.
 std::unique_ptr<fxref::Console> openConsole(const fxref::RunOptions& options,
-                                            fxref::SystemPrinterPort& port) {
+                                            fxref::SystemPrinterPort& port,
+                                            fxref::TranscriptConsole*& transcript) {
   // A run with views asks nothing: every question meets the end of the input, and
   // what the console says goes to standard error, away from a JSON on standard output.
   if (options.html || options.json) {
@@ -103,10 +110,11 @@ std::unique_ptr<fxref::Console> openConsole(const fxref::RunOptions& options,
       std::fprintf(stderr, "fxref: /dev/null cannot be opened: %s\n", std::strerror(errno));
       std::exit(fxref::EXIT_TRAP_FAILED);
     }
-    return std::make_unique<fxref::TranscriptConsole>(2, nothing);
+    auto console = std::make_unique<fxref::TranscriptConsole>(2, nothing);
+    transcript = console.get();
+    return console;
   }
-  if (options.printer == "-") return std::make_unique<fxref::TranscriptConsole>(2, 0);
-  if (isatty(0) && isatty(1)) {
+  if (options.printer != "-" && isatty(0) && isatty(1)) {
     if (auto terminal = fxref::TerminalConsole::open()) {
       // A printer command's own words (a spooler's request id) must not be drawn over
       // the screen: they are kept, and shown when the terminal is given back.
@@ -114,7 +122,24 @@ std::unique_ptr<fxref::Console> openConsole(const fxref::RunOptions& options,
       return terminal;
     }
   }
-  return std::make_unique<fxref::TranscriptConsole>(1, 0);
+  auto console = std::make_unique<fxref::TranscriptConsole>(options.printer == "-" ? 2 : 1, 0);
+  transcript = console.get();
+  return console;
+}
+
+// Several programs, or a directory of printer files: each program a run of its own.
+int listManyFiles(const fxref::RunOptions& options) {
+  fxref::ManyFiles run;
+  run.programs = options.files;
+  run.printer = options.printer;
+  run.directory = options.outputDirectory;
+  const unsigned processors = std::thread::hardware_concurrency();
+  run.jobs = options.jobs.value_or(processors > 0 ? static_cast<int>(processors) : 1);
+  run.timeout = options.printerTimeout;
+  run.showProgress = isatty(STDERR_FILENO) == 1;
+  run.reading = options.reading;
+  fxref::installInterruptHandlers();
+  return fxref::listManyFiles(run);
 }
 
 }  // namespace
@@ -130,14 +155,17 @@ int main(int argc, char** argv) {
     return early->status;
   }
   const fxref::RunOptions& options = std::get<fxref::RunOptions>(commandLine);
+  if (!options.files.empty()) return listManyFiles(options);
+  std::optional<fxref::ProgramArgument> program;
+  if (options.program) {
+    program = fxref::resolveProgramArgument(*options.program, fxref::PosixSourceFile::findable);
+  }
 
   // Making the port opens nothing yet.
   std::unique_ptr<fxref::SystemPrinterPort> port =
       fxref::makePrinterPort(options.printer, options.printerTimeout);
-  if (options.program && !acceptedBesideThePrinter(*options.program, *port)) {
-    return fxref::EXIT_USAGE;
-  }
-  if (!acceptedAsTheJsonFile(options, *port)) return fxref::EXIT_USAGE;
+  if (program && !acceptedBesideThePrinter(*program, *port)) return fxref::EXIT_USAGE;
+  if (!acceptedAsTheJsonFile(options, program, *port)) return fxref::EXIT_USAGE;
   std::unique_ptr<fxref::FileViews> views;
   if (options.html || options.json) {
     views = std::make_unique<fxref::FileViews>(options.html, options.json);
@@ -153,7 +181,14 @@ int main(int argc, char** argv) {
   fxref::PosixSourceFile source;
   source.refuse([&port](const fxref::FileIdentity& file) { return port->writesInto(file); });
   fxref::SystemClock clock;
-  std::unique_ptr<fxref::Console> console = openConsole(options, *port);
+  fxref::TranscriptConsole* transcript = nullptr;
+  std::unique_ptr<fxref::Console> console = openConsole(options, *port, transcript);
+  // Quiet when all is well: a scripted run of a program named on the command line says
+  // nothing unless it asks something or does not end normally. A run with views reads
+  // its answers from nowhere, as a script whose input has ended.
+  const bool quiet =
+      program && transcript != nullptr && (views != nullptr || isatty(STDIN_FILENO) != 1);
+  if (quiet) transcript->holdUntilAsked();
 
   int status;
   try {
@@ -164,8 +199,12 @@ int main(int argc, char** argv) {
           [&port](const fxref::FileIdentity& printed) { return port->writesInto(printed); });
       return file;
     };
+    const bool asItStands = program && program->form == fxref::ProgramArgument::Form::File;
     auto driver = std::make_unique<fxref::RunDriver>(
-        *console, printer, source, clock, options.program, options.reading, makeIncluded);
+        *console, printer, source, clock,
+        program && !asItStands ? std::optional<std::string>(program->text) : std::nullopt,
+        options.reading, makeIncluded);
+    if (asItStands) driver->nameFirstFile(program->text);
     fxref::ErrorRecovery trap(*console, driver->programName());
     if (views) driver->listen(views->listener());
     status = fxref::exitStatus(driver->run(trap));
@@ -173,6 +212,7 @@ int main(int argc, char** argv) {
     status = 128 + interrupted.signal;
   }
   if (views) views->finish();
+  if (quiet && status == 0) transcript->dropHeld();
 
   // Every way out: the source closed, what the printer still holds sent, the terminal
   // given back; only then may anything be said on standard error.

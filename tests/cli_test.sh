@@ -12,6 +12,7 @@ export SOURCE_DATE_EPOCH=1710407130 TZ=UTC
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 expect_status() { [ "$1" -eq "$2" ] || fail "exit status $1, expected $2"; }
+expect_empty() { [ ! -s "$1" ] || { fail "$1 is not empty"; cat -A "$1" | head -5; }; }
 expect_in() {  # FILE TEXT
   grep -qF -- "$2" "$1" || { fail "$1 lacks: $2"; echo "--- $1:"; cat -A "$1" | head -20; }
 }
@@ -30,9 +31,56 @@ case $case in
     expect_in LPT1.PRN "PROGRAM NAME:PROG.FOR"
     ;;
   program_argument)
-    run --printer out.prn PROG </dev/null >console.txt; expect_status $? 0
-    expect_in console.txt "PROGRAM TO XREF:PROG"
+    # The program named on the command line stands for the first reply; a scripted run
+    # that goes well says nothing.
+    run --printer out.prn PROG </dev/null >console.txt 2>err.txt; expect_status $? 0
     expect_in out.prn "PROGRAM NAME:PROG.FOR"
+    expect_empty console.txt
+    expect_empty err.txt
+    ;;
+  argument_forms)
+    # Each form of program name: the file it opens, as the page header names it, or the
+    # question about the missing program (standard input has ended after it: status 2).
+    # A reply typed at the prompt keeps the rule of replies: ".FOR" is always appended.
+    mkdir src sub
+    cp PROG.FOR covar.f
+    cp PROG.FOR src/DGESVD.FOR
+    cp PROG.FOR sub/PROG.FOR
+    printf '      BARE = 1\r\n' >BOTH
+    printf '      WITHFOR = 1\r\n' >BOTH.FOR
+    # HOW ARGUMENT STATUS EXPECTED: a piece of the printed output (status 0) or a line of
+    # the console
+    while read -r how argument status expected; do
+      rm -f out.prn
+      if [ "$how" = typed ]; then
+        printf '%s\n' "$argument" | run --printer out.prn >console.txt 2>err.txt
+      else
+        run --printer out.prn "$argument" </dev/null >console.txt 2>err.txt
+      fi
+      got=$? expected=${expected//_/ }  # _ stands for a blank
+      [ "$got" -eq "$status" ] || fail "$how $argument: exit status $got, expected $status"
+      if [ "$status" -eq 0 ]; then
+        grep -qF -- "$expected" out.prn || fail "$how $argument: no '$expected' in the printed output"
+      else
+        grep -qxF -- "$expected" console.txt || { fail "$how $argument: no '$expected' on the console"; cat console.txt; }
+      fi
+    done <<'TABLE'
+argument PROG            0 PROGRAM NAME:PROG.FOR
+argument PROG.FOR        0 PROGRAM NAME:PROG.FOR_
+argument covar.f         0 PROGRAM NAME:covar.f_
+argument ./covar.f       0 PROGRAM NAME:./covar.f_
+argument src/DGESVD.FOR  0 PROGRAM NAME:src/DGESVD.FOR_
+argument sub/PROG        0 PROGRAM NAME:sub/PROG.FOR
+argument BOTH            0 WITHFOR
+argument ./BOTH          0 BARE
+argument missing.f       2 PROGRAM_missing.f_DOES_NOT_EXIST_
+argument src/missing.f   2 PROGRAM_src/missing.f_DOES_NOT_EXIST_
+argument NOPE            2 PROGRAM_NOPE.FOR_DOES_NOT_EXIST_
+argument src/NOPE        2 PROGRAM_src/NOPE.FOR_DOES_NOT_EXIST_
+typed    covar.f         2 PROGRAM_covar.f.FOR_DOES_NOT_EXIST_
+typed    PROG.FOR        2 PROGRAM_PROG.FOR.FOR_DOES_NOT_EXIST_
+typed    PROG            0 PROGRAM NAME:PROG.FOR
+TABLE
     ;;
   full_disk_printer)
     # /dev/full takes nothing: the operator is asked to repair the printer; with no
@@ -84,7 +132,13 @@ case $case in
     run --frobnicate </dev/null >out.txt 2>err.txt; expect_status $? 64
     expect_in err.txt "unknown option"
     run --printer-timeout nope </dev/null >out.txt 2>err.txt; expect_status $? 64
-    run A B </dev/null >out.txt 2>err.txt; expect_status $? 64
+    for arguments in '--output-dir out' '--output-dir= PROG' '-j 0 A B' '-j2000 A B' '--jobs=x A B' \
+                     '-j' '--printer x.prn --output-dir out PROG'; do
+      # shellcheck disable=SC2086  # the words of each row are the arguments
+      run $arguments </dev/null >out.txt 2>err.txt; expect_status $? 64
+      [ "$(head -c 7 err.txt)" = "fxref: " ] || fail "$arguments: $(cat err.txt)"
+    done
+    [ ! -e out ] && [ ! -e x.prn ] || fail "a refused command line made a file"
     run --help </dev/null >out.txt; expect_status $? 0
     expect_in out.txt "usage: fxref"
     run --version </dev/null >out.txt; expect_status $? 0
@@ -198,6 +252,118 @@ case $case in
     cmp -s before.for SELF.FOR || fail "named in the dialogue: the program changed"
     printf 'SELF\n\nPROG\n' | run --printer SOFT.PRN >console.txt 2>err.txt; expect_status $? 0
     expect_in SELF.FOR "PROGRAM NAME:PROG.FOR"  # where the operator sent it
+    ;;
+  many_files_as_single_runs)
+    # Listed in one run, each file prints the bytes that a run on it alone prints: onto
+    # one printer one after the other, in the order given; into a directory each into
+    # its own printer file, whatever the number at a time. Nothing is said on the
+    # console. The sources are the golden cases, a bare name among them.
+    mkdir src single
+    for golden in "$examples"/../tests/golden/*/; do
+      name=$(basename "$golden")
+      cp "$golden/PROG.FOR" "src/$name.f"
+    done
+    files=(src/*.f PROG)
+    for file in "${files[@]}"; do
+      run --printer "single/$(basename "$file").prn" "$file" </dev/null >/dev/null; expect_status $? 0
+    done
+    concatenated() { for file in "${files[@]}"; do cat "single/$(basename "$file").prn"; done; }
+    run --printer all.prn "${files[@]}" </dev/null >console.txt 2>err.txt; expect_status $? 0
+    cmp -s all.prn <(concatenated) || fail "onto one printer: not the single runs one after the other"
+    expect_empty console.txt
+    expect_empty err.txt
+    run --printer - "${files[@]}" </dev/null >stdout.prn 2>err.txt; expect_status $? 0
+    cmp -s stdout.prn <(concatenated) || fail "onto standard output: not the single runs"
+    for jobs in 1 3 default; do
+      rm -rf out
+      if [ "$jobs" = default ]; then j=(); else j=(-j "$jobs"); fi
+      run --output-dir out "${j[@]}" "${files[@]}" </dev/null >console.txt 2>err.txt
+      expect_status $? 0
+      for file in "${files[@]}"; do
+        printer=out/$file.PRN
+        [ "$file" = PROG ] && printer=out/PROG.FOR.PRN
+        cmp -s "$printer" "single/$(basename "$file").prn" || fail "-j $jobs: $printer differs"
+      done
+      [ "$(find out -type f | wc -l)" -eq "${#files[@]}" ] || fail "-j $jobs: other files in out"
+      expect_empty console.txt
+      expect_empty err.txt
+    done
+    ;;
+  exit_status_table)
+    # The exit status of a run over many files is the highest of its files' statuses;
+    # each file that is not listed to its end is told in one line on standard error,
+    # and the others are listed. A command line that would write over a program, or
+    # put two listings into one file, is refused before anything is listed.
+    mkdir dir.f
+    cp PROG.FOR a.f
+    cp PROG.FOR b.f
+    # STATUS # ARGUMENTS # A LINE OF STANDARD ERROR (- for none)
+    while IFS='#' read -r status arguments message; do
+      rm -rf out ./*.prn
+      eval "set -- $arguments"
+      run "$@" </dev/null >console.txt 2>err.txt
+      got=$?
+      [ "$got" -eq "$status" ] || fail "$arguments: exit status $got, expected $status"
+      if [ "$message" = - ]; then
+        expect_empty err.txt
+      else
+        grep -qxF -- "$message" err.txt || { fail "$arguments: standard error lacks: $message"; cat err.txt; }
+      fi
+      expect_empty console.txt
+    done <<'TABLE'
+0#--printer x.prn a.f b.f PROG#-
+2#--printer x.prn a.f nope.f b.f#fxref: nope.f: File not found (error 53 at site 1810)
+2#--output-dir out a.f dir.f b.f#fxref: dir.f: Bad file number (error 52 at site 1810)
+2#--printer /dev/full a.f b.f#fxref: b.f: printer /dev/full: Out of Paper (error 27 at site 1820)
+2#--printer x.prn a.f 'A,B'#fxref: A,B: the reply rule refuses this name (name the file with its extension)
+3#--output-dir /dev/null/out a.f nope.f#fxref: a.f: printer /dev/null/out/a.f.PRN: Device Unavailable (error 68 at site 1020), then Device Unavailable (error 68 at site 65500) while stopping
+4#--printer '|cat >/dev/null; exit 3' a.f b.f#fxref: the printer command exited with status 3
+64#--output-dir out a.f b.f ./a.f#fxref: a.f and ./a.f would share the printer file out/a.f.PRN
+64#--output-dir . a.f a.f.PRN#fxref: ./a.f.PRN, the printer file of a.f, is a program to be listed: the listing would write over it
+64#--printer a.f b.f a.f#fxref: a.f is the printer's file: the listing would write over it
+TABLE
+    # The files around a failing one are listed all the same; a program that could not
+    # be opened leaves no printer file behind.
+    run --output-dir out a.f nope.f b.f </dev/null >/dev/null 2>&1; expect_status $? 2
+    [ -s out/a.f.PRN ] && [ -s out/b.f.PRN ] || fail "the files around a missing one were not listed"
+    [ ! -e out/nope.f.PRN ] || fail "a printer file was left for a missing program"
+    cmp -s PROG.FOR a.f || fail "a program was written over"
+    ;;
+  silence_rule)
+    # With the program on the command line and standard input not a terminal, a run that
+    # ends normally writes nothing to the console; questions, errors and the STOP line
+    # appear, with the dialogue before them, as they always did. Replies from standard
+    # input are shown as always. With --printer - the console is standard error.
+    # REPLY (- for none) | ARGUMENTS | STATUS | THE CONSOLE, LINES JOINED BY ~
+    while IFS='|' read -r reply arguments status expected; do
+      eval "set -- $arguments"
+      if [ "$reply" = - ]; then
+        run "$@" </dev/null >stdout.txt 2>stderr.txt
+      else
+        printf '%s\n' "$reply" | run "$@" >stdout.txt 2>stderr.txt
+      fi
+      got=$?
+      [ "$got" -eq "$status" ] || fail "$reply $arguments: exit status $got, expected $status"
+      console=stdout.txt other=stderr.txt
+      case $arguments in *'--printer -'*) console=stderr.txt other= ;; esac
+      if [ -z "$expected" ]; then
+        expect_empty "$console"
+      else
+        printf '%s\n' "$expected" | tr '~' '\n' >expected.txt
+        cmp -s expected.txt "$console" || { fail "$reply $arguments: the console"; diff expected.txt "$console"; }
+      fi
+      [ -z "$other" ] || expect_empty "$other"
+    done <<'TABLE'
+-|--printer out.prn PROG|0|
+-|--printer out.prn PROG.FOR|0|
+-|--printer - PROG|0|
+-|--printer out.prn NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500
+-|--printer - NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500
+-|--printer /dev/full PROG|2|PROGRAM TO XREF:PROG~FIX THE PRINTER AND STRIKE A KEY WHEN READY ~STOP in line 65500
+-|--printer nowhere/out.prn PROG|3|ERROR= 68  ON LINE NUMBER= 1020 ~HIT 'ENTER' TO CONTINUE ~Device Unavailable in line 65500
+PROG|--printer out.prn|0|PROGRAM TO XREF:PROG
+END|--printer out.prn NOPE|1|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':END~~STOP in line 65500
+TABLE
     ;;
   *)
     fail "no such case: $case"

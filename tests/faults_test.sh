@@ -472,6 +472,37 @@ case $case in
     expect_empty err.txt
     ;;
 
+  signal_ends_a_run_over_many_files)
+    # A terminating signal ends a run over many files: the file being listed ends as a
+    # single run would, no file after it is begun, and the status is 128 + the signal.
+    # The second file is a FIFO that nobody writes, so the run is held there once the
+    # first is listed; the signal goes to fxref alone, which sends it on.
+    cp PROG.FOR a.f
+    cp PROG.FOR c.f
+    for way in directory printer; do
+      rm -rf out out.prn held.f
+      mkfifo held.f
+      if [ "$way" = directory ]; then
+        start --output-dir out -j 1 a.f ./held.f c.f </dev/null >console.txt 2>err.txt
+        listed=out/a.f.PRN
+      else
+        start --printer out.prn a.f ./held.f c.f </dev/null >console.txt 2>err.txt
+        listed=out.prn
+      fi
+      wait_until has_text "$listed" " CROSS REFERENCE LISTING " || fail "$way: a.f was not listed"
+      kill -s TERM "$pid"
+      finish
+      expect_status "$status" 143 "$way"
+      expect_empty console.txt
+      expect_empty err.txt
+      if [ "$way" = directory ]; then
+        [ ! -e out/c.f.PRN ] || fail "$way: c.f was begun after the signal"
+      elif grep -qF "PROGRAM NAME:c.f" out.prn; then
+        fail "$way: c.f was begun after the signal"
+      fi
+    done
+    ;;
+
   signal_at_the_prompt)
     mkfifo input
     for signal in INT TERM HUP; do
@@ -639,8 +670,10 @@ ROWS
 
   transcript_keeps_up_with_the_run)
     # The run is held while it lists: the printer is a FIFO that the test stops reading.
-    # By then the reply, typed or given as an argument, stands in the transcript file,
-    # whoever watches it sees it, and a run killed there would not lose it.
+    # By then a typed reply stands in the transcript file, whoever watches it sees it,
+    # and a run killed there would not lose it. A program given as an argument to a run
+    # whose input is no terminal is held back instead (quiet when all is well), and told
+    # when the run does not end normally.
     big_source BIG.FOR
     mkfifo printer
     for way in typed argument; do
@@ -653,11 +686,16 @@ ROWS
       fi
       timeout 20 head -c 1 <&4 >/dev/null || fail "$way: nothing was printed"  # the listing has begun
       printf 'PROGRAM TO XREF:BIG\n' >expected.txt
-      cmp -s expected.txt console.txt || fail "$way: the transcript while the run lists: $(cat -A console.txt)"
+      if [ "$way" = typed ]; then
+        cmp -s expected.txt console.txt || fail "$way: the transcript while the run lists: $(cat -A console.txt)"
+      else
+        expect_empty console.txt
+      fi
       kill -s TERM "$pid"
       finish
       exec 4>&-
       expect_status "$status" 143 "$way"
+      cmp -s expected.txt console.txt || fail "$way: the transcript after the signal: $(cat -A console.txt)"
     done
     ;;
 

@@ -226,4 +226,20 @@ status_line=$(line_of "FXREF-EXIT=0")
 screen | grep -qxF "PROGRAM TO XREF:examples/SAMPLE" || fail "the prompt row was drawn over"
 grep -q "CROSS REFERENCE LISTING" "$WORK/piped.prn" || fail "nothing reached the command"
 
+# ---- Many files: a progress line on standard error, taken away at the end ------------
+
+start_shell
+cp "$EXAMPLES/SAMPLE.FOR" "$WORK/a.f"
+mkfifo "$WORK/slow.f"  # the second file waits for its writer, with the first one done
+run_fxref --output-dir listings -j 1 a.f ./slow.f
+progress_shows() { screen | grep -qE "^fxref: $1 of 2 files, [0-9.]+ files/s *\$"; }
+wait_for "the progress line with one file done" progress_shows 1
+[ "$(pane '#{alternate_on}')" = 0 ] || fail "a run over many files took the screen"
+cat "$WORK/a.f" >"$WORK/slow.f"
+wait_for "the shell back after the files" shell_back_with 0
+screen | grep -q "^fxref:" && fail "the progress line was left on the screen"
+for listed in a.f slow.f; do
+  grep -q "CROSS REFERENCE LISTING" "$WORK/listings/$listed.PRN" || fail "$listed was not listed"
+done
+
 echo "terminal session: all checks passed"

@@ -19,7 +19,14 @@ constexpr std::string_view HELP =
     "\n"
     "The program asks PROGRAM TO XREF: and opens the reply with .FOR appended.\n"
     "\n"
-    "  PROGRAM                  the first reply, as if typed (PROG opens PROG.FOR)\n"
+    "  PROGRAM                  the first reply, as if typed (PROG opens PROG.FOR); a\n"
+    "                           file's own name (covar.f, src/DGESVD.FOR) opens that file\n"
+    "  FILE...                  several programs: each is listed as a run of its own, in\n"
+    "                           the order given, and nothing is asked\n"
+    "  --output-dir DIR         each FILE into its own printer file, DIR/FILE.PRN (the\n"
+    "                           directory part of FILE kept below DIR)\n"
+    "  -j N, --jobs N           with --output-dir, N files at a time (default: the number\n"
+    "                           of processors)\n"
     "  --printer DEST           where the printed output goes (default: the file LPT1.PRN):\n"
     "                             PATH      a file (its old contents kept until the\n"
     "                                       first byte is printed) or a device\n"
@@ -46,6 +53,8 @@ constexpr std::string_view HELP =
     "standard input or output is not a terminal, or the listing goes to standard\n"
     "output, the dialogue is a plain transcript and replies are read line by line\n"
     "from standard input.\n"
+    "With PROGRAM on the command line and standard input not a terminal, a run that\n"
+    "ends normally writes nothing to the console.\n"
     "SOURCE_DATE_EPOCH, when set, fixes the date and time of the page header (UTC).\n"
     "\n"
     "Exit status: 0 the whole program was listed; 1 the operator ended the run (END);\n"
@@ -54,7 +63,8 @@ constexpr std::string_view HELP =
     "printed output could not be delivered (the printer command failed); 5 the run\n"
     "ended but the listing is incomplete (an INCLUDE file could not be read); 64 bad\n"
     "command line; 128+N ended by signal N; 141 the reader of standard output or the\n"
-    "printer command quit.\n";
+    "printer command quit. Over several files, the gravest of the files' statuses:\n"
+    "the highest, with 5 graver than 0 only.\n";
 
 constexpr std::string_view TIMEOUT_RANGE = "from 0.001 to 31536000 (365 days)";
 constexpr std::string_view COLUMNS_RANGE = "from 7 to 255";
@@ -93,6 +103,14 @@ std::optional<int> parseColumn(const std::string& text) {
   return column;
 }
 
+// The number of files at a time, or nothing when the text is not one from 1 to MAX_JOBS.
+std::optional<int> parseJobs(const std::string& text) {
+  char* end = nullptr;
+  const long jobs = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || jobs < 1 || jobs > MAX_JOBS) return std::nullopt;
+  return static_cast<int>(jobs);
+}
+
 // A bar and nothing but blanks would run an empty command and throw the listing away.
 bool isEmptyCommand(std::string_view destination) {
   return destination[0] == '|' &&
@@ -104,12 +122,12 @@ bool isEmptyCommand(std::string_view destination) {
 std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string_view> arguments,
                                                      std::string_view version) {
   RunOptions options;
+  std::vector<std::string> programs;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
-      if (options.program) return usageError("only one PROGRAM can be named");
-      options.program = std::string(argument);
+      programs.emplace_back(argument);
       continue;
     }
     if (argument == "--") {
@@ -145,15 +163,20 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
       return EarlyExit{0, std::move(text), {}};
     }
 
-    // An option with a value: "NAME VALUE" or "NAME=VALUE".
+    // An option with a value: "NAME VALUE" or "NAME=VALUE", and -jN.
     const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    if (name != "--printer" && name != "--printer-timeout" && name != "--html" &&
-        name != "--json" && name != "--columns") {
+    std::string_view name = argument.substr(0, equals);
+    const bool joinedJobs = name.size() > 2 && name.starts_with("-j") && name[2] != '-';
+    if (joinedJobs) name = "-j";
+    if (name != "--printer" && name != "--printer-timeout" && name != "--output-dir" &&
+        name != "-j" && name != "--jobs" && name != "--html" && name != "--json" &&
+        name != "--columns") {
       return usageError("unknown option '" + std::string(argument) + "'");
     }
     std::string value;
-    if (equals != std::string_view::npos) {
+    if (joinedJobs) {
+      value = argument.substr(2);
+    } else if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
@@ -172,6 +195,15 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
                           value + "'");
       }
       options.reading.lastColumn = *column;
+    } else if (name == "--output-dir") {
+      if (value.empty()) return usageError("--output-dir needs a directory");
+      options.outputDirectory = std::move(value);
+    } else if (name == "-j" || name == "--jobs") {
+      options.jobs = parseJobs(value);
+      if (!options.jobs) {
+        return usageError(std::string(name) + " takes a number of files at a time from 1 to " +
+                          std::to_string(MAX_JOBS) + ", not '" + value + "'");
+      }
     } else if (name == "--html") {
       if (value.empty()) return usageError("--html needs a folder");
       options.html = std::move(value);
@@ -191,6 +223,20 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
   // be searched by nothing.
   if (!options.reading.includeDirectories.empty() && !options.reading.fortran77) {
     return usageError("-I needs --f77: INCLUDE lines are read in the FORTRAN 77 reading only");
+  }
+  if (options.outputDirectory && !options.printer.empty()) {
+    return usageError("--printer and --output-dir cannot be given together");
+  }
+  if (options.outputDirectory && programs.empty()) {
+    return usageError("--output-dir needs the FILEs to list");
+  }
+  if (programs.size() == 1 && !options.outputDirectory) {
+    options.program = std::move(programs.front());
+  } else {
+    options.files = std::move(programs);
+  }
+  if ((options.html || options.json) && !options.files.empty()) {
+    return usageError("--html and --json list one PROGRAM, not several FILEs");
   }
   if ((options.html || options.json) && !options.program) {
     return usageError("--html and --json need the PROGRAM: a run with views asks nothing");

@@ -29,8 +29,16 @@ std::string shown(const std::vector<std::string_view>& arguments) {
 }
 
 RunOptions options(std::string printer = {}, milliseconds timeout = milliseconds(30000),
-                   std::optional<std::string> program = std::nullopt) {
-  return {std::move(printer), timeout, std::move(program), {}, {}, {}};
+                   std::optional<std::string> program = std::nullopt,
+                   std::optional<std::string> html = std::nullopt,
+                   std::optional<std::string> json = std::nullopt) {
+  RunOptions made;
+  made.printer = std::move(printer);
+  made.printerTimeout = timeout;
+  made.program = std::move(program);
+  made.html = std::move(html);
+  made.json = std::move(json);
+  return made;
 }
 
 TEST(CommandLine, ArgumentFormsGiveTheRunsOptions) {
@@ -66,6 +74,10 @@ TEST(CommandLine, ArgumentFormsGiveTheRunsOptions) {
       {{"--", "--help"}, options({}, milliseconds(30000), "--help")},
       {{"--", "-x"}, options({}, milliseconds(30000), "-x")},
       {{"--printer", "p", "--", "--printer"}, options("p", milliseconds(30000), "--printer")},
+      // The views, beside the printed run.
+      {{"--html", "out", "PROG"}, options({}, milliseconds(30000), "PROG", "out")},
+      {{"--json=x.json", "PROG"}, options({}, milliseconds(30000), "PROG", {}, "x.json")},
+      {{"--json", "-", "--html=h", "PROG"}, options({}, milliseconds(30000), "PROG", "h", "-")},
   };
   for (const Row& row : rows) {
     const auto parsed = parse(row.arguments);
@@ -75,6 +87,9 @@ TEST(CommandLine, ArgumentFormsGiveTheRunsOptions) {
     EXPECT_EQ(got.printerTimeout.count(), row.expected.printerTimeout.count())
         << shown(row.arguments);
     EXPECT_EQ(got.program, row.expected.program) << shown(row.arguments);
+    EXPECT_EQ(got.html, row.expected.html) << shown(row.arguments);
+    EXPECT_EQ(got.json, row.expected.json) << shown(row.arguments);
+    EXPECT_TRUE(got.files.empty()) << shown(row.arguments);
     EXPECT_EQ(got.reading, ReadingOptions{}) << shown(row.arguments);
   }
 }
@@ -89,6 +104,7 @@ TEST(CommandLine, ReadingOptionsChooseHowTheSourceIsRead) {
     std::vector<std::string_view> arguments;
     ReadingOptions expected;
     std::optional<std::string> program = std::nullopt;
+    std::vector<std::string> files = {};
   };
   const Row rows[] = {
       {{}, reading(false)},
@@ -110,6 +126,8 @@ TEST(CommandLine, ReadingOptionsChooseHowTheSourceIsRead) {
        reading(true, 72, {"b", "a", "/usr/include"})},
       {{"--f77", "-I", "-x"}, reading(true, 72, {"-x"})},  // the next argument, whatever it is
       {{"--f77", "-I", "inc", "PROG"}, reading(true, 72, {"inc"}), "PROG"},
+      // They hold for every file of a run over many.
+      {{"--f77", "--columns=80", "a.f", "b.f"}, reading(true, 80), std::nullopt, {"a.f", "b.f"}},
       // After "--" they are names.
       {{"--", "--f77"}, reading(false), "--f77"},
   };
@@ -119,7 +137,45 @@ TEST(CommandLine, ReadingOptionsChooseHowTheSourceIsRead) {
     const RunOptions& got = std::get<RunOptions>(parsed);
     EXPECT_EQ(got.reading, row.expected) << shown(row.arguments);
     EXPECT_EQ(got.program, row.program) << shown(row.arguments);
+    EXPECT_EQ(got.files, row.files) << shown(row.arguments);
     EXPECT_EQ(got.printer, "") << shown(row.arguments);
+  }
+}
+
+// Two programs or more, or --output-dir, make a run over many files; the options hold
+// for all of them.
+TEST(CommandLine, ManyFilesAndTheirOptions) {
+  using Files = std::vector<std::string>;
+  struct Row {
+    std::vector<std::string_view> arguments;
+    Files files;
+    std::optional<std::string> directory;
+    std::optional<int> jobs;
+    std::string printer = {};
+  };
+  const Row rows[] = {
+      {{"A", "B"}, {"A", "B"}, std::nullopt, std::nullopt},
+      {{"--", "A", "-B"}, {"A", "-B"}, std::nullopt, std::nullopt},
+      {{"--output-dir", "out", "a.f"}, {"a.f"}, "out", std::nullopt},
+      {{"--output-dir=out", "a.f", "b.f", "-j", "4"}, {"a.f", "b.f"}, "out", 4},
+      {{"-j4", "--output-dir", "o", "a.f"}, {"a.f"}, "o", 4},
+      {{"-j=2", "--jobs", "3", "a.f", "b.f"}, {"a.f", "b.f"}, std::nullopt, 3},
+      {{"--jobs=1024", "a.f", "b.f"}, {"a.f", "b.f"}, std::nullopt, 1024},
+      {{"--printer", "all.prn", "a.f", "b.f", "c.f"},
+       {"a.f", "b.f", "c.f"},
+       std::nullopt,
+       std::nullopt,
+       "all.prn"},
+  };
+  for (const Row& row : rows) {
+    const auto parsed = parse(row.arguments);
+    ASSERT_TRUE(std::holds_alternative<RunOptions>(parsed)) << shown(row.arguments);
+    const RunOptions& got = std::get<RunOptions>(parsed);
+    EXPECT_EQ(got.program, std::nullopt) << shown(row.arguments);
+    EXPECT_EQ(got.files, row.files) << shown(row.arguments);
+    EXPECT_EQ(got.outputDirectory, row.directory) << shown(row.arguments);
+    EXPECT_EQ(got.jobs, row.jobs) << shown(row.arguments);
+    EXPECT_EQ(got.printer, row.printer) << shown(row.arguments);
   }
 }
 
@@ -134,8 +190,26 @@ TEST(CommandLine, BadArgumentsEndWithOneLineAndTheUsage) {
       {{"-x"}, "unknown option '-x'"},
       {{"--printerx=1"}, "unknown option '--printerx=1'"},
       {{"--help=yes"}, "unknown option '--help=yes'"},
-      {{"A", "B"}, "only one PROGRAM can be named"},
-      {{"--", "A", "B"}, "only one PROGRAM can be named"},
+      {{"--output-dir"}, "--output-dir needs a value"},
+      {{"--output-dir="}, "--output-dir needs a directory"},
+      {{"--output-dir", "out"}, "--output-dir needs the FILEs to list"},
+      {{"--printer", "x", "--output-dir", "out", "A"},
+       "--printer and --output-dir cannot be given together"},
+      {{"-j"}, "-j needs a value"},
+      {{"-j", "0", "A", "B"}, "-j takes a number of files at a time from 1 to 1024, not '0'"},
+      {{"-j1025"}, "-j takes a number of files at a time from 1 to 1024, not '1025'"},
+      {{"-jx"}, "-j takes a number of files at a time from 1 to 1024, not 'x'"},
+      {{"--jobs=2.5"}, "--jobs takes a number of files at a time from 1 to 1024, not '2.5'"},
+      {{"-j-1"}, "unknown option '-j-1'"},
+      {{"--html"}, "--html needs a value"},
+      {{"--html=", "PROG"}, "--html needs a folder"},
+      {{"--json=", "PROG"}, "--json needs a file, or - for standard output"},
+      {{"--html", "h"}, "--html and --json need the PROGRAM: a run with views asks nothing"},
+      {{"--json", "-", "--printer", "-", "PROG"},
+       "--json - and --printer - cannot both write standard output"},
+      {{"--html", "h", "a.f", "b.f"}, "--html and --json list one PROGRAM, not several FILEs"},
+      {{"--json=j", "--output-dir", "o", "a.f"},
+       "--html and --json list one PROGRAM, not several FILEs"},
       {{"--printer"}, "--printer needs a value"},
       {{"--printer-timeout"}, "--printer-timeout needs a value"},
       {{"--printer="}, "--printer needs a destination"},
@@ -224,9 +298,9 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheTimeOutsRange) {
   const auto parsed = parse({"--help"});
   const std::string& help = std::get<EarlyExit>(parsed).standardOutput;
   for (const char* part :
-       {"--printer DEST", "--printer-timeout SECONDS", "--help, --version",
-        "from 0.001 to 31536000 (365 days), default 30", "--f77", "-I DIR", "--columns N",
-        "from 7 to 255", "5 the run\nended but the listing is incomplete"}) {
+       {"--printer DEST", "--printer-timeout SECONDS", "--output-dir DIR", "-j N, --jobs N",
+        "--help, --version", "from 0.001 to 31536000 (365 days), default 30", "--f77", "-I DIR",
+        "--columns N", "from 7 to 255", "5 the run\nended but the listing is incomplete"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }

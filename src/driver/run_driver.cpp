@@ -67,6 +67,20 @@ void RunDriver::startUp(FailureHandler& handler) {
 }
 
 void RunDriver::askForSource() {
+  if (firstFile_) {
+    steps_.perform(SITE_ASK_FOR_SOURCE, [&] {
+      console_.clearScreen();
+      console_.write(PROMPT);
+      console_.write(*firstFile_);
+      console_.lineEnd();
+    });
+    programName_ = std::move(*firstFile_);
+    firstFile_.reset();
+    if (steps_.performOrAskAgain(SOURCE_OPEN_SITE, [&] { source_.open(programName_); }) ==
+        StepEnd::Performed) {
+      return;
+    }
+  }
   for (;;) {
     std::optional<std::string> reply;
     // The reply from the command line stands for the first answer, also when the step

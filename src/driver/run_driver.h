@@ -47,6 +47,10 @@ class RunDriver {
             std::optional<std::string> firstReply = std::nullopt,
             const ReadingOptions& reading = {}, IncludeFiles::MakeSource makeIncluded = {});
 
+  // The first answer names the file as it stands: shown after the prompt as if typed,
+  // and opened without the reply rule and without ".FOR". Later answers are replies.
+  void nameFirstFile(std::string name) { firstFile_ = std::move(name); }
+
   // Performs a whole run and tells how it ended. Every failure of a step goes to
   // handler, which decides how the run goes on: the error trap asks the operator, a
   // run that must ask nothing is given a handler that does not.
@@ -84,6 +88,7 @@ class RunDriver {
   SourceFile& source_;
   Clock& clock_;
   std::optional<std::string> firstReply_;
+  std::optional<std::string> firstFile_;
 
   std::string programName_;
   UnitState unit_;

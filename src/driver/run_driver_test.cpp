@@ -126,6 +126,30 @@ TEST_F(RunTest, ProgramFromTheCommandLineStandsAgainWhenTheQuestionIsRepeated) {
   EXPECT_EQ(source.opened(), std::vector<std::string>{"PROG.FOR"});
 }
 
+TEST_F(RunTest, FileNamedAsItStandsIsOpenedWithoutTheExtension) {
+  // Not a reply: no reply rule (the comma and the blanks stay) and no ".FOR".
+  source.addFile(" src/a,b.f", "      END\r\n");
+  firstFile = " src/a,b.f";
+  EXPECT_EQ(run(), RunEnd::Normal);
+  EXPECT_EQ(source.opened(), std::vector<std::string>{" src/a,b.f"});
+  EXPECT_EQ(console.transcript(), "PROGRAM TO XREF: src/a,b.f\n");
+  EXPECT_NE(port.printed().find("PROGRAM NAME: src/a,b.f  "), std::string::npos);
+}
+
+TEST_F(RunTest, MissingFileNamedAsItStandsIsAskedForAgainAsAReply) {
+  source.addFile("PROG.FOR", "      END\r\n");
+  console.type("");
+  console.type("PROG");
+  firstFile = "covar.f";
+  EXPECT_EQ(run(), RunEnd::Normal);
+  EXPECT_EQ(source.opened(), (std::vector<std::string>{"covar.f", "PROG.FOR"}));
+  EXPECT_EQ(console.transcript(),
+            "PROGRAM TO XREF:covar.f\n"
+            "PROGRAM covar.f DOES NOT EXIST \n"
+            "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':\n"
+            "PROGRAM TO XREF:PROG\n");
+}
+
 // A printer fault repaired by the operator: the failed step is performed again whole,
 // so its bytes stand twice on the paper and nothing else changes.
 TEST_F(RunTest, RepairedPrinterFaultRepeatsTheStep) {

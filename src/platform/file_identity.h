@@ -25,4 +25,12 @@ inline std::optional<FileIdentity> contentsIdentity(const struct stat& status) {
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
+// The identity of the file that path names as it stands (links followed), when it is one
+// whose contents printing into it would change.
+inline std::optional<FileIdentity> contentsIdentityOf(const char* path) {
+  struct stat status {};
+  if (::stat(path, &status) != 0) return std::nullopt;
+  return contentsIdentity(status);
+}
+
 }  // namespace fxref

@@ -150,6 +150,17 @@ std::optional<FileIdentity> PosixSourceFile::identify(const std::string& name) {
   return contentsIdentity(status);
 }
 
+bool PosixSourceFile::findable(const std::string& name) {
+  if (stem(name).empty() || name.find('\0') != std::string::npos) return false;
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) {
+    if (errno != ENOENT) return false;
+    const std::string other = matchIgnoringCase(name);
+    if (other.empty() || ::stat(other.c_str(), &status) != 0) return false;
+  }
+  return !S_ISDIR(status.st_mode);
+}
+
 void PosixSourceFile::openFile(const std::string& name) {
   closeFile();
   // A NUL byte (a reply can hold one) would end the name early: PROG\0.FOR must not

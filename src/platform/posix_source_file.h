@@ -21,6 +21,9 @@ class PosixSourceFile : public BlockSourceFile {
   // The file that opening name would read, when there is one that printing into would
   // change (a regular file or a FIFO): the name as formed, or its one match ignoring case.
   static std::optional<FileIdentity> identify(const std::string& name);
+  // True when opening name would find something that is not a directory: the name as
+  // formed, or its one match ignoring case. Whether it can be read is not asked.
+  static bool findable(const std::string& name);
   // From now on a file for which isPrinterFile is true is not opened: the open fails
   // with SOURCE_IS_PRINTER_FILE, and the file is left as it is.
   void refuse(std::function<bool(const FileIdentity&)> isPrinterFile) {

@@ -210,6 +210,27 @@ TEST_F(PosixSourceFileTest, TheOpenFileIsToldByItsIdentityUnderEveryName) {
   EXPECT_FALSE(file.identity().has_value()) << "closed";
 }
 
+// findable says whether open would find something to open, by the same two ways.
+TEST_F(PosixSourceFileTest, FindableIsWhatOpenWouldFind) {
+  write("covar.f", "");
+  write("Two.for", "");
+  write("TWO.for", "");
+  std::filesystem::create_directory(path("DIR.FOR"));
+  ASSERT_EQ(::mkfifo(path("PIPE.FOR").c_str(), 0600), 0);
+  const struct {
+    std::string name;
+    bool findable;
+  } rows[] = {
+      {path("covar.f"), true},  {path("COVAR.F"), true},  // the one match ignoring case
+      {path("TWO.FOR"), false},                           // two matches
+      {path("Two.for"), true},  {path("DIR.FOR"), false},     {path("PIPE.FOR"), true},
+      {"/dev/null", true},      {path("MISSING.FOR"), false}, {path("covar.f/X"), false},
+      {path(".FOR"), false},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(PosixSourceFile::findable(row.name), row.findable) << row.name;
+}
+
 TEST_F(PosixSourceFileTest, OpeningAgainReplacesTheOpenFile) {
   write("A.FOR", "A\r\n");
   write("B.FOR", "B\r\n");

@@ -102,7 +102,7 @@ void TranscriptConsole::clearScreen() {
 
 void TranscriptConsole::write(std::string_view item) {
   transcript_.write(item);
-  if (output_.size() >= FLUSH_SIZE) flush();
+  if (output_.size() >= FLUSH_SIZE && !holding_) flush();
 }
 
 void TranscriptConsole::lineEnd() {
@@ -111,6 +111,7 @@ void TranscriptConsole::lineEnd() {
 }
 
 std::optional<std::string> TranscriptConsole::readLine() {
+  holding_ = false;
   flush();
   std::optional<std::string> line = takeLine();
   if (line) {
@@ -121,6 +122,7 @@ std::optional<std::string> TranscriptConsole::readLine() {
 }
 
 bool TranscriptConsole::waitKey() {
+  holding_ = false;
   flush();
   const bool struck = inputIsTerminal_ ? takeKey() : takeLine().has_value();
   if (struck) transcript_.key();
@@ -140,7 +142,7 @@ void TranscriptConsole::flush() {
 
 void TranscriptConsole::sendLines() {
   // The progress display leaves nothing here, so a listing costs no write.
-  if (!output_.empty() && output_.back() == '\n') flush();
+  if (!holding_ && !output_.empty() && output_.back() == '\n') flush();
 }
 
 void TranscriptConsole::noteProblem(const char* what, int fd, int error) {

@@ -41,6 +41,16 @@ class TranscriptConsole : public Console {
   // readLine does.
   bool waitKey() override;
 
+  // Holds the transcript back from now on: nothing is sent until a question is put
+  // (readLine or waitKey), which sends what is held first and ends the holding, or the
+  // console is released. For a run whose program came from the command line, which
+  // says nothing when all goes well.
+  void holdUntilAsked() { holding_ = true; }
+  // Drops what is held: the run ended normally, and its dialogue is never sent.
+  void dropHeld() {
+    if (holding_) output_.clear();
+  }
+
   // Sends the buffered transcript. Throws PlatformFailure{68} when the write fails.
   void flush();
   // Sends what is left of the transcript (a line not ended); a failure is only noted.
@@ -65,6 +75,7 @@ class TranscriptConsole : public Console {
   bool inputIsTerminal_;
   bool inputEnded_ = false;
   bool released_ = false;
+  bool holding_ = false;
   std::string problem_;
   std::string output_;
   Transcript transcript_;

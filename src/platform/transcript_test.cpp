@@ -245,6 +245,56 @@ TEST_F(TranscriptConsoleTest, DropsTheProgressDisplayAndSendsEachLineAtOnce) {
   EXPECT_EQ(sent(), "PROGRAM TO XREF:PROG\nERROR= 24 \nSTOP in line 65500\n");
 }
 
+// A held transcript: nothing goes out until a question is put, then all of it; a run
+// that ends normally drops it, any other end sends it when the console is released.
+TEST_F(TranscriptConsoleTest, HeldTranscriptGoesOutAtAQuestionOrAtAnEndThatIsNotNormal) {
+  const auto dialogueUpToTheStop = [](TranscriptConsole& c) {
+    c.holdUntilAsked();
+    c.clearScreen();
+    c.write("PROGRAM TO XREF:");
+    c.writeLine("PROG");
+    for (int i = 0; i < 5000; ++i) c.writeLine("a line longer than nothing");
+    c.writeLine("STOP in line 65500");
+  };
+  std::string all = "PROGRAM TO XREF:PROG\n";
+  for (int i = 0; i < 5000; ++i) all += "a line longer than nothing\n";
+  all += "STOP in line 65500\n";
+
+  give("");
+  dialogueUpToTheStop(console());
+  EXPECT_EQ(sent(), "") << "held, however long";
+  endConsole();
+  EXPECT_EQ(sent(), all) << "an end that is not normal sends it";
+
+  TearDown();
+  SetUp();
+  give("");
+  dialogueUpToTheStop(console());
+  console().dropHeld();
+  endConsole();
+  EXPECT_EQ(sent(), "") << "a normal end drops it";
+
+  TearDown();
+  SetUp();
+  give("\n");
+  console().holdUntilAsked();
+  console().write("PROGRAM TO XREF:");
+  console().writeLine("NOPE");
+  console().writeLine("PROGRAM NOPE.FOR DOES NOT EXIST ");
+  console().write("HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':");
+  EXPECT_EQ(sent(), "");
+  EXPECT_EQ(console().readLine(), "");
+  const std::string asked =
+      "PROGRAM TO XREF:NOPE\nPROGRAM NOPE.FOR DOES NOT EXIST \n"
+      "HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':\n";
+  EXPECT_EQ(sent(), asked) << "the question sends what was held";
+  console().writeLine("PROGRAM TO XREF:");
+  EXPECT_EQ(sent(), asked + "PROGRAM TO XREF:\n") << "and ends the holding";
+  console().dropHeld();
+  endConsole();
+  EXPECT_EQ(sent(), asked + "PROGRAM TO XREF:\n") << "nothing is held any more";
+}
+
 TEST_F(TranscriptConsoleTest, SendsALongTranscriptWithoutWaitingForARead) {
   give("");
   const std::string line(79, 'L');

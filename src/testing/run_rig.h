@@ -209,6 +209,7 @@ class RunRig : private StepObserver {
   void makeDriver(std::optional<std::string> firstReply) {
     driver_ = std::make_unique<RunDriver>(console_, printer, source_, clock, std::move(firstReply),
                                           reading, [this] { return source.sibling(); });
+    if (firstFile) driver_->nameFirstFile(*firstFile);
     driver_->observeSteps(this);
   }
 
@@ -229,6 +230,8 @@ class RunRig : private StepObserver {
   ReadingOptions reading;
   // The channel the run prints through.
   PrinterChannel printer{port_};
+  // A file named on the command line as it stands, the first answer of every run.
+  std::optional<std::string> firstFile;
 
  private:
   std::unique_ptr<RunDriver> driver_;

@@ -62,12 +62,13 @@ case $case in
     [ ! -e j.json ] && [ ! -e h/index.html ] || fail "the views of a run without its program wrote"
 
     # The listing is the same with views and without; the JSON on standard output is
-    # the JSON of the file; the console says nothing but its first reply.
+    # the JSON of the file; the console says nothing, as a run of a program named on
+    # the command line that ends normally does where standard input is no terminal.
     run --printer plain.prn PROG </dev/null >/dev/null 2>&1; expect_status $? 0
     run --printer viewed.prn --html h --json j.json PROG >out.txt 2>err.txt; expect_status $? 0
     cmp -s plain.prn viewed.prn || fail "the printed output differs with views on"
     [ ! -s out.txt ] || fail "standard output was written: $(head -3 out.txt)"
-    expect_in err.txt "PROGRAM TO XREF:PROG"
+    [ ! -s err.txt ] || fail "the console spoke: $(head -3 err.txt)"
     run --printer viewed.prn --json - PROG >stdout.json 2>err.txt; expect_status $? 0
     cmp -s j.json stdout.json || fail "--json - wrote other bytes than --json FILE"
     [ -s h/index.html ] && [ -s h/unit-0001.html ] && [ -s h/unit-0002.html ] || fail "pages missing"

@@ -1,0 +1,40 @@
+#include "batch/printer_files.h"
+
+#include <unordered_map>
+
+namespace fxref {
+
+std::string printerFileFor(std::string_view directory, std::string_view programName) {
+  std::string file(directory.empty() ? std::string_view(".") : directory);
+  if (file.back() != '/') file += '/';
+  bool first = true;
+  for (std::size_t start = 0; start <= programName.size();) {
+    std::size_t end = programName.find('/', start);
+    if (end == std::string_view::npos) end = programName.size();
+    const std::string_view part = programName.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (!first) file += '/';
+    first = false;
+    if (part == "..") {
+      file += "__";
+    } else {
+      file.append(part.data(), part.size());
+    }
+  }
+  file += PRINTER_FILE_SUFFIX;
+  return file;
+}
+
+std::optional<PrinterFileClash> printerFileClash(std::string_view directory,
+                                                 const std::vector<std::string>& programNames) {
+  std::unordered_map<std::string, std::size_t> taken;
+  taken.reserve(programNames.size());
+  for (std::size_t i = 0; i < programNames.size(); ++i) {
+    const auto [at, fresh] = taken.emplace(printerFileFor(directory, programNames[i]), i);
+    if (!fresh) return PrinterFileClash{at->second, i};
+  }
+  return std::nullopt;
+}
+
+}  // namespace fxref

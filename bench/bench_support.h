@@ -17,31 +17,30 @@
 
 namespace fxref::bench {
 
-// Like a printer file it lends the channel a 64 KiB queue, so that the benchmarks take
-// the path a file takes; a full queue is dropped instead of written.
+// Like a port written in blocks it has a 64 KiB queue, which is dropped instead of
+// written when it is full, so that the benchmarks pay what a printer file costs short
+// of the system calls.
 class DiscardingPort : public PrinterPort {
  public:
-  DiscardingPort() { empty(); }
+  DiscardingPort() { queue_.open(64 * 1024); }
   void connect() override {}
-  void deliver(std::string_view bytes) override {
+  void send(std::string_view bytes) override {
     empty();
-    benchmark::DoNotOptimize(bytes.data());
-    bytes_ += bytes.size();
+    if (!queue_.take(bytes)) bytes_ += bytes.size();
   }
   void flush() override { empty(); }
   std::size_t release() noexcept override { return 0; }
-  std::uint64_t bytes() const { return bytes_ + queued(); }
+  PrinterQueue* queue() override { return &queue_; }
+  std::uint64_t bytes() const { return bytes_ + queue_.queued().size(); }
 
  private:
-  std::size_t queued() const { return static_cast<std::size_t>(free_ - queue_.data()); }
   void empty() {
-    benchmark::DoNotOptimize(queue_.data());
-    bytes_ += queued();
-    free_ = queue_.data();
-    room_ = queue_.size();
+    benchmark::DoNotOptimize(queue_.queued().data());
+    bytes_ += queue_.queued().size();
+    queue_.written(queue_.queued().size());
   }
 
-  std::array<char, 64 * 1024> queue_{};
+  PrinterQueue queue_;
   std::uint64_t bytes_ = 0;
 };
 

@@ -1,8 +1,8 @@
 // The printer channel under the listing: every line of a few megabytes of generated
 // FORTRAN printed as the line reader prints it (the number field and the line, or
 // five blanks and the line), into a port that discards the bytes, and into the real
-// port of a regular file. Reports lines and bytes per second and the allocations per
-// line once warm, which must be 0.
+// ports of a regular file and of a command. Reports lines and bytes per second and the
+// allocations per line once warm, which must be 0.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -119,6 +119,24 @@ void BM_ListingToFile(benchmark::State& state) {
   state.counters["lines"] = benchmark::Counter(lines, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ListingToFile)->Unit(benchmark::kMillisecond);
+
+// The same listing into a printer command's pipe, written in blocks as a file is; the
+// command (cat into /dev/null) reads on another processor.
+void BM_ListingToCommand(benchmark::State& state) {
+  for (auto _ : state) {
+    std::unique_ptr<PrinterPort> port = makePrinterPort("|cat >/dev/null");
+    PrinterChannel printer(*port);
+    printer.setWidth(LISTING_WIDTH);
+    printListing(printer);
+    printer.flush();
+    port->release();
+  }
+  const double lines = static_cast<double>(state.iterations()) * listingLines().size();
+  state.counters["lines"] = benchmark::Counter(lines, benchmark::Counter::kIsRate);
+  state.counters["source_bytes"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * listingBytes(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ListingToCommand)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace fxref

@@ -1,5 +1,5 @@
-// Throughput of the scan of statement lines: prepare and next, as the run calls them,
-// over a few thousand generated fixed-form lines, with the echo going to a console
+// Throughput of the scan of statement lines by the statement scanner, as the run
+// calls it, over a few thousand generated fixed-form lines, with the echo going to a console
 // that does nothing. Reports tokens per second and the allocations per token once
 // warm, which must be 0.
 #include <benchmark/benchmark.h>
@@ -12,12 +12,9 @@
 
 #include "bench_support.h"
 #include "counting_allocator.h"
-#include "driver/run_record.h"
 #include "driver/step_performer.h"
 #include "platform/console.h"
-#include "scan/operator_stripper.h"
-#include "scan/token_scanner.h"
-#include "source/statement_text.h"
+#include "scan/statement_scanner.h"
 
 namespace fxref {
 namespace {
@@ -82,13 +79,10 @@ std::string makeLine(std::mt19937& random) {
 }
 
 struct Scan {
-  UnitState unit;
-  StatementText statement{unit};
-  OperatorStripper stripper{statement, unit};
   bench::DroppingConsole console;
   UnreachableHandler handler;
   StepPerformer steps{handler};
-  TokenScanner scanner{statement, unit, stripper, console, steps};
+  StatementScanner scanner{console, steps};
   // The line as the line reader stores it; its storage is reused.
   std::string stored;
 
@@ -100,18 +94,10 @@ struct Scan {
       stored.assign(line);
       if (stored.size() < 6) stored.resize(6, ' ');
       stored[5] = ' ';
-      statement.assign(stored);
-      unit.needLine = true;
-      unit.tokenCount = 0;
-      unit.unitEnded = false;
-      unit.skipStatement = false;
-      for (;;) {
-        statement.prepare();
-        if (scanner.next() != ScanOutcome::Identifier) break;
+      scanner.scanLine(stored, [&](std::string_view token) {
         ++tokens;
-        benchmark::DoNotOptimize(scanner.token.data());
-        if (unit.skipStatement) break;
-      }
+        benchmark::DoNotOptimize(token.data());
+      });
     }
     return tokens;
   }

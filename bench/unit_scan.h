@@ -12,10 +12,8 @@
 #include "driver/step_performer.h"
 #include "platform/printer_channel.h"
 #include "platform/scripted_source_file.h"
-#include "scan/operator_stripper.h"
-#include "scan/token_scanner.h"
+#include "scan/statement_scanner.h"
 #include "source/line_reader.h"
-#include "source/statement_text.h"
 
 namespace fxref::bench {
 
@@ -33,31 +31,14 @@ std::int64_t scanUnits(const std::string& source, UnitStart unitStart, Identifie
   UnreachableHandler handler;
   StepPerformer steps(handler);
   UnitState unit;
-  StatementText statement(unit);
-  OperatorStripper stripper(statement, unit);
-  TokenScanner scanner(statement, unit, stripper, console, steps);
-  LineReader reader(file, console, printer, steps, unit, statement);
+  StatementScanner scanner(console, steps);
+  LineReader reader(file, console, printer, steps, unit);
   for (bool endOfFile = false; !endOfFile;) {
     unit.lineNumber = 0;
-    unit.needLine = true;
     unitStart();
-    for (bool unitDone = false; !unitDone;) {
-      if (reader.nextLine() == NextLineResult::EndOfFile) {
-        endOfFile = true;
-        break;
-      }
-      for (;;) {
-        statement.prepare();
-        const ScanOutcome outcome = scanner.next();
-        if (outcome == ScanOutcome::UnitComplete) unitDone = true;
-        if (outcome != ScanOutcome::Identifier) break;
-        identifier(std::string_view(scanner.token), unit.lineNumber);
-        if (unit.skipStatement) {
-          unit.needLine = true;
-          break;
-        }
-      }
-    }
+    const UnitEnd end = scanner.scanUnit(
+        reader, [&](std::string_view token) { identifier(token, unit.lineNumber); });
+    endOfFile = end == UnitEnd::EndOfFile;
   }
   return file.calls(ScriptedSourceFile::Operation::ReadLine);
 }

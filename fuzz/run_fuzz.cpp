@@ -189,11 +189,12 @@ class PaperOracle {
     header();
     const std::vector<std::string> lines = fuzz::modelLines(file);
     std::size_t next = 0;
+    // The continuation lines of a FORMAT statement are listed, not scanned.
+    bool skipStatement = false;
     for (;;) {
       // A unit: numbered from 1 again, with an empty table.
       int lineNumber = 0;
       table_.clear();
-      unit_.needLine = true;
       bool endOfFile = false;
       for (bool unitComplete = false; !unitComplete;) {
         if (next == lines.size()) {
@@ -202,32 +203,22 @@ class PaperOracle {
         }
         std::string line = lines[next++];
         if (line.size() < 6) line.append(6, ' ');
-        unit_.tokenCount = 0;
-        unit_.unitEnded = false;
         const bool comment = line[0] == 'C' || line[0] == 'c';
         const bool continuation = !comment && line[5] != ' ' && line[5] != '0';
         if (!comment && !continuation) {
-          unit_.skipStatement = false;
+          skipStatement = false;
           ++lineNumber;
           step(SITE_NUMBERED_LINE, {{ModelOp::Number, test_support::numberField(lineNumber)}});
           step(SITE_NUMBERED_LINE, {{ModelOp::Text, line, true}});
         } else {
           step(SITE_UNNUMBERED_LINE, {{ModelOp::Text, "     "}, {ModelOp::Text, line, true}});
-          if (comment || unit_.skipStatement) continue;
+          if (comment || skipStatement) continue;
         }
         line[5] = ' ';
-        statement_.assign(line);
-        for (;;) {
-          statement_.prepare();
-          const ScanOutcome outcome = scanner_.next();
-          if (outcome == ScanOutcome::UnitComplete) unitComplete = true;
-          if (outcome != ScanOutcome::Identifier) break;
-          table_.record(scanner_.token, lineNumber);
-          if (unit_.skipStatement) {
-            unit_.needLine = true;
-            break;
-          }
-        }
+        const LineEnd end = scanner_.scanLine(
+            line, [&](std::string_view token) { table_.record(token, lineNumber); });
+        unitComplete = end == LineEnd::UnitComplete;
+        if (end == LineEnd::StatementSkipped) skipStatement = true;
       }
       if (lineNumber > 0) report();
       if (endOfFile) return;
@@ -293,13 +284,10 @@ class PaperOracle {
     step(SITE_FINAL_NUMBER, {{ModelOp::Number, test_support::numberField(last), true}});
   }
 
-  UnitState unit_;
-  StatementText statement_{unit_};
-  OperatorStripper stripper_{statement_, unit_};
   ScriptedConsole quiet_;
   NoFailureExpected handler_;
   StepPerformer performer_{handler_};
-  TokenScanner scanner_{statement_, unit_, stripper_, quiet_, performer_};
+  StatementScanner scanner_{quiet_, performer_};
   TableModel table_;
 };
 

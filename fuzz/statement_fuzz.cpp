@@ -1,16 +1,18 @@
-// One statement line through preparation, operator removal and the token scanner, run
-// the way the run driver runs them: prepare, then next, then prepare again before
-// every further token, until the line is used up or a FORMAT statement is skipped.
+// One statement line through the statement scanner, the way the run scans it: next
+// until the line is used up or a FORMAT statement is skipped.
 //
-// Checked on every pass: what preparation promises (empty or one final blank, no two
-// adjacent blanks, at most one quote of each kind); that a token is never empty and
-// never holds a delimiter; that a dotted operator is taken out whole and unseen, and
-// that once no operator is found none turns up later in the line; that every other
-// token is the text before the first delimiter after the delimiters at the front;
-// the END and FORMAT tests; and that the line is used up in a bounded number of calls.
+// Checked on every call, against a copy of the text prepared and stripped on its own:
+// what preparation promises (empty or one final blank, no two adjacent blanks, at
+// most one quote of each kind); that a token is never empty and never holds a
+// delimiter; that a dotted operator is taken out whole and unseen, and that once no
+// operator is found none turns up later in the line; that every other token is the
+// text before the first delimiter after the delimiters at the front; the END and
+// FORMAT tests; and that the line is used up in a bounded number of calls.
 //
-// Input: byte 0 bit 0 is the hasDot left by an earlier line; the rest is the line as
-// the line reader delivers it (cut at 255 characters).
+// Input: byte 0 tells what the scanner did before the line, which must make no
+// difference: bit 0, it left a line after a dotted operator and one word; bit 1, it
+// scanned a line that begins with END to the skip of a FORMAT statement. The rest
+// is the line as the line reader delivers it (cut at 255 characters).
 
 #include <algorithm>
 #include <cstddef>
@@ -23,6 +25,7 @@
 #include "fuzz_check.h"
 #include "platform/scripted_console.h"
 #include "scan/operator_stripper.h"
+#include "scan/statement_scanner.h"
 #include "scan/token_scanner.h"
 #include "source/statement_text.h"
 
@@ -68,24 +71,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::string line(reinterpret_cast<const char*>(data + 1), std::min<std::size_t>(size - 1, 255));
 
-  UnitState unit;
-  unit.hasDot = (data[0] & 1) != 0;
-  StatementText statement(unit);
-  OperatorStripper stripper(statement, unit);
   ScriptedConsole console;
   NoFailureExpected handler;
   StepPerformer steps(handler);
-  TokenScanner scanner(statement, unit, stripper, console, steps);
+  StatementScanner scanner(console, steps);
 
-  // What the line reader hands on: at least six characters, column 6 blanked, and the
-  // per-line state set back.
+  if ((data[0] & 1) != 0) {
+    scanner.deliver("      X.AND.Y = 1");
+    FUZZ_CHECK(scanner.next() == ScanOutcome::Identifier && scanner.token() == ".AND.");
+    FUZZ_CHECK(scanner.next() == ScanOutcome::Identifier && scanner.token() == "X");
+  }
+  if ((data[0] & 2) != 0) {
+    scanner.deliver("      END FORMAT(1)");
+    while (scanner.next() == ScanOutcome::Identifier) {
+    }
+    FUZZ_CHECK(scanner.statementSkipped());
+  }
+
+  // What the line reader hands on: at least six characters, column 6 blanked.
   if (line.size() < 6) line.append(6, ' ');
   line[5] = ' ';
-  statement.assign(line);
-  unit.needLine = true;
-  unit.tokenCount = 0;
-  unit.unitEnded = false;
-  unit.skipStatement = false;
+  scanner.deliver(line);
 
   std::string firstToken;
   int delivered = 0;
@@ -95,46 +101,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // an operator less the blank it leaves) or ends the line, and the prepared text
     // holds at most 73.
     FUZZ_CHECK(pass <= 40);
-    const bool fresh = unit.needLine;
-    statement.prepare();
-    checkPrepared(statement.text());
-    if (fresh) FUZZ_CHECK(statement.text().size() <= StatementText::STATEMENT_COLUMNS + 1);
-
-    // Ask a copy what strip would take out of this text.
-    UnitState probeUnit = unit;
-    StatementText probe(probeUnit);
-    probe.assign(statement.text());
-    OperatorStripper probeStripper(probe, probeUnit);
+    // What the scanner's next finds, worked out on a copy: the text prepared, and what
+    // strip would take out of it.
+    StatementText probe;
+    if (pass == 1) {
+      probe.assign(line);
+    } else {
+      probe.assignRest(scanner.text());
+    }
+    probe.prepare();
+    const std::string before(probe.text());
+    checkPrepared(before);
+    if (pass == 1) FUZZ_CHECK(before.size() <= StatementText::STATEMENT_COLUMNS + 1);
+    OperatorStripper probeStripper(probe);
     const std::string dotted(probeStripper.strip());
     if (operatorsDone) FUZZ_CHECK(dotted.empty());
     if (dotted.empty()) operatorsDone = true;
 
-    const std::string before(statement.text());
     const int writesBefore = console.calls(ScriptedConsole::Operation::Write);
     const ScanOutcome outcome = scanner.next();
-    const std::string_view after = statement.text();
+    const std::string_view after = scanner.text();
     FUZZ_CHECK(after.empty() || after.back() == ' ');
-    FUZZ_CHECK(!unit.skipStatement || outcome == ScanOutcome::Identifier);
+    FUZZ_CHECK(!scanner.statementSkipped() || outcome == ScanOutcome::Identifier);
 
     if (outcome != ScanOutcome::Identifier) {
       // Nothing but delimiters was left, and they cut only empty tokens.
       FUZZ_CHECK(dotted.empty());
       FUZZ_CHECK(std::all_of(before.begin(), before.end(), isDelimiter));
       FUZZ_CHECK(after.empty());
-      FUZZ_CHECK(unit.needLine);
       FUZZ_CHECK((outcome == ScanOutcome::UnitComplete) == (firstToken == "END"));
       FUZZ_CHECK(console.calls(ScriptedConsole::Operation::Write) == writesBefore);
+      FUZZ_CHECK(scanner.next() == outcome);
       break;
     }
 
-    const std::string_view token = scanner.token;
+    const std::string_view token = scanner.token();
     ++delivered;
     FUZZ_CHECK(!token.empty());
     FUZZ_CHECK(std::none_of(token.begin(), token.end(), isDelimiter));
-    FUZZ_CHECK(unit.tokenCount == delivered);
-    FUZZ_CHECK(!unit.needLine);
+    FUZZ_CHECK(scanner.tokenCount() == delivered);
     if (delivered == 1) firstToken = token;
-    FUZZ_CHECK(unit.unitEnded == (firstToken == "END"));
 
     if (!dotted.empty()) {
       // The operator, taken out whole and replaced by one blank; not shown.
@@ -143,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(after == probe.text());
       FUZZ_CHECK(after.size() + token.size() == before.size() + 1);
       FUZZ_CHECK(console.calls(ScriptedConsole::Operation::Write) == writesBefore);
-      FUZZ_CHECK(!unit.skipStatement);
+      FUZZ_CHECK(!scanner.statementSkipped());
     } else {
       // Delimiters at the front cut empty tokens, which are dropped; the token is what
       // stands before the next delimiter, which goes with it.
@@ -158,10 +164,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const bool formatKeyword = token == "FORMAT" || token == "format";
       const bool skips =
           formatKeyword && firstPosition(cutFrom, '=') >= firstPosition(cutFrom, '(');
-      FUZZ_CHECK(unit.skipStatement == skips);
+      FUZZ_CHECK(scanner.statementSkipped() == skips);
     }
-    // The driver drops the rest of a skipped statement's line.
-    if (unit.skipStatement) break;
+    if (scanner.statementSkipped()) {
+      // The rest of the line gives nothing, and the unit does not end with it.
+      FUZZ_CHECK(scanner.next() == ScanOutcome::LineExhausted);
+      break;
+    }
   }
   return 0;
 }

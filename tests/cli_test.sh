@@ -314,7 +314,7 @@ TABLE
 0#--printer x.prn a.f b.f PROG#-
 2#--printer x.prn a.f nope.f b.f#fxref: nope.f: File not found (error 53 at site 1810)
 2#--output-dir out a.f dir.f b.f#fxref: dir.f: Bad file number (error 52 at site 1810)
-2#--printer /dev/full a.f b.f#fxref: b.f: printer /dev/full: Out of Paper (error 27 at site 1820)
+4#--printer /dev/full a.f b.f#fxref: b.f: printer /dev/full: Out of Paper (error 27 at site 5090)
 2#--printer x.prn a.f 'A,B'#fxref: A,B: the reply rule refuses this name (name the file with its extension)
 3#--output-dir /dev/null/out a.f nope.f#fxref: a.f: printer /dev/null/out/a.f.PRN: Device Unavailable (error 68 at site 1020), then Device Unavailable (error 68 at site 65500) while stopping
 4#--printer '|cat >/dev/null; exit 3' a.f b.f#fxref: the printer command exited with status 3
@@ -352,7 +352,9 @@ TABLE
         printf '%s\n' "$expected" | tr '~' '\n' >expected.txt
         cmp -s expected.txt "$console" || { fail "$reply $arguments: the console"; diff expected.txt "$console"; }
       fi
-      [ -z "$other" ] || expect_empty "$other"
+      # A full disk (/dev/full, written in blocks) also says how much it could not take.
+      [ -z "$other" ] || ! grep -v "bytes of printed output could not be written" "$other" ||
+        fail "$reply $arguments: $other is not empty"
     done <<'TABLE'
 -|--printer out.prn PROG|0|
 -|--printer out.prn PROG.FOR|0|

@@ -235,16 +235,20 @@ case $case in
   # ---- The printer fails ------------------------------------------------------------
 
   full_device_asks_for_repair_until_input_ends)
-    # /dev/full takes nothing. Each line answering the key wait repeats the step, which
-    # fails again; when the input ends the run stops. The failed step never reached the
-    # printer and nothing accepted before it is left over, so nothing is reported lost.
+    # /dev/full is a disk that is always full, written in blocks as a printer file is:
+    # the listing is queued, and the last block fails at the end of the run. Each line
+    # answering the key wait repeats that step, which fails again; when the input ends
+    # the run stops. Nothing of the listing was written, and all of it is reported.
+    printf 'PROG\n' | run --printer reference.prn >/dev/null 2>&1
     printf 'PROG\nkey\nkey\n' | run --printer /dev/full >console.txt 2>err.txt
     expect_status $? 2
     prompt="FIX THE PRINTER AND STRIKE A KEY WHEN READY "
     printf 'PROGRAM TO XREF:PROG\n%s\n%s\n%s\nSTOP in line 65500\n' "$prompt" "$prompt" "$prompt" \
       >expected.txt
     cmp -s expected.txt console.txt || { fail "unexpected transcript"; diff expected.txt console.txt; }
-    expect_empty err.txt
+    printf 'fxref: %s bytes of printed output could not be written: No space left on device\n' \
+      "$(size_of reference.prn)" >expected.txt
+    cmp -s expected.txt err.txt || { fail "unexpected error line"; diff expected.txt err.txt; }
     ;;
 
   file_size_limit_keeps_what_was_written)
@@ -289,6 +293,30 @@ case $case in
     [ "$(cat console.txt)" = "PROGRAM TO XREF:BIG" ] ||
       fail "standard output: transcript $(cat -A console.txt)"
     cmp -s expected.prn taken.prn || fail "standard output: the reader did not get the first 5000 bytes"
+    ;;
+
+  pipes_get_every_byte_in_blocks)
+    # Standard output and a printer command are written in blocks, as a file is: a
+    # reader that takes everything, one that takes a little at a time and a command
+    # all get every byte of the listing, in order, and the run ends well.
+    big_source BIG.FOR
+    printf 'BIG\n' | run --printer reference.prn >/dev/null 2>&1
+    printf 'PROGRAM TO XREF:BIG\n' >expected.txt
+    printf 'BIG\n' | run --printer - 2>console.txt | cat >stdout.prn
+    expect_status "${PIPESTATUS[1]}" 0 "standard output"
+    cmp -s reference.prn stdout.prn || fail "standard output: the listing differs from the file's"
+    cmp -s expected.txt console.txt || fail "standard output: transcript $(cat -A console.txt)"
+    printf 'BIG\n' | run --printer - 2>console.txt |
+      perl -e 'while (sysread(STDIN, my $b, 700)) { syswrite(STDOUT, $b); select(undef, undef, undef, 0.0002) }' \
+        >slow.prn
+    expect_status "${PIPESTATUS[1]}" 0 "a slow reader"
+    cmp -s reference.prn slow.prn || fail "a slow reader: the listing differs from the file's"
+    cmp -s expected.txt console.txt || fail "a slow reader: transcript $(cat -A console.txt)"
+    printf 'BIG\n' | run --printer '|cat >piped.prn' >console.txt 2>err.txt
+    expect_status $? 0 "a command"
+    cmp -s reference.prn piped.prn || fail "a command: the listing differs from the file's"
+    cmp -s expected.txt console.txt || fail "a command: transcript $(cat -A console.txt)"
+    expect_empty err.txt
     ;;
 
   fifo_printer_reader_comes_back)
@@ -388,17 +416,30 @@ case $case in
   fifo_as_the_program)
     # A FIFO named as the program is opened at once, before any writer, and read as its
     # writer delivers. Here the writer delivers on the test's command, so the run is held
-    # at points the test knows. The printer is a command's pipe, written at every step,
-    # so that what the run has printed so far can be seen.
-    mkfifo PIPE.FOR
+    # at points the test knows. The printer is a FIFO too, written at every printer
+    # operation and read into out.prn, so that what the run has printed so far can be
+    # seen.
+    mkfifo PIPE.FOR printer
     mkdir reference && cp PROG.FOR reference/PIPE.FOR
     (cd reference && run --printer out.prn PIPE </dev/null >/dev/null 2>&1)
     third=$(sed -n 3p PROG.FOR)
     fourth=$(sed -n 4p PROG.FOR)
-    start --printer '|cat >out.prn' PIPE </dev/null >console.txt 2>err.txt
+    # Starts the printer's reader and the run. The shell holds the printer open until
+    # the run has printed its page header, so that the reader finds a writer and the
+    # run a reader whichever comes first; the reader ends when the run lets go.
+    start_listing() {
+      rm -f out.prn
+      exec 4<>printer
+      cat <printer >out.prn 4<&- &
+      reader=$!
+      start --printer printer PIPE </dev/null 4<&- >console.txt 2>err.txt
+      wait_until has_text out.prn "PROGRAM NAME:PIPE.FOR"
+      local printed=$?
+      exec 4<&-
+      return $printed
+    }
     # Without the run reading the FIFO, the writer below would wait for ever.
-    wait_until has_text out.prn "PROGRAM NAME:PIPE.FOR" ||
-      { fail "no page header before a writer came"; exit 1; }
+    start_listing || { fail "no page header before a writer came"; exit 1; }
     exec 6>PIPE.FOR
     head -n 3 PROG.FOR >&6
     wait_until has_text out.prn "$third" || fail "the first three lines were not listed"
@@ -406,6 +447,7 @@ case $case in
     tail -n +4 PROG.FOR >&6
     exec 6>&-
     finish
+    wait "$reader"
     expect_status "$status" 0 "a writer in two parts"
     expect_empty err.txt
     cmp -s reference/out.prn out.prn || fail "the listing differs from that of a file"
@@ -419,11 +461,10 @@ case $case in
 
     # A terminating signal ends a run that waits for a writer, as any run.
     for signal in INT TERM HUP; do
-      rm -f out.prn
-      start --printer '|cat >out.prn' PIPE </dev/null >console.txt 2>err.txt
-      wait_until has_text out.prn "PROGRAM NAME:PIPE.FOR" || fail "SIG$signal: no page header"
+      start_listing || fail "SIG$signal: no page header"
       kill -s "$signal" "$pid"
       finish
+      wait "$reader"
       expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
       expect_empty err.txt
     done
@@ -535,7 +576,8 @@ case $case in
       expect_status "$status" $((128 + $(signal_number "$signal"))) "SIG$signal"
       [ "$(count_of console.txt "FIX THE PRINTER")" -eq 1 ] || fail "SIG$signal: the key wait went on"
       if grep -q "STOP" console.txt; then fail "SIG$signal: the run went on to the STOP line"; fi
-      expect_empty err.txt
+      # The full disk still holds the listing back, and the way out says so.
+      expect_in err.txt " bytes of printed output could not be written: No space left on device"
     done
     ;;
 

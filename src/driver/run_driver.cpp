@@ -28,13 +28,11 @@ RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& sour
       clock_(clock),
       firstReply_(std::move(firstReply)),
       rules_(reading, source, programName_, std::move(makeIncluded)),
-      statement_(unit_, rules_.lastColumn()),
-      stripper_(statement_, unit_),
-      scanner_(statement_, unit_, stripper_, console, steps_),
+      scanner_(console, steps_, rules_.lastColumn()),
       pool_(unit_),
       table_(unit_, pool_),
       report_(unit_, table_, pool_, printer, steps_),
-      lineReader_(source, console, printer, steps_, unit_, statement_) {}
+      lineReader_(source, console, printer, steps_, unit_) {}
 
 void RunDriver::listen(RunListener& listener) {
   listener_ = &listener;
@@ -120,14 +118,12 @@ void RunDriver::printPageHeader() {
 }
 
 void RunDriver::unitLoop() {
-  unit_.hasDot = false;
   unit_.endOfFile = false;
   for (;;) {
     unit_.lineNumber = 0;
     unit_.symbolCount = 0;
     unit_.blockCount = 0;
     unit_.notRecordedCount = 0;
-    unit_.needLine = true;
     listener_->unitBegins();
     scanUnit();
     // A unit that numbered no line gets no page (Skipped), but ends the run only at the
@@ -148,29 +144,12 @@ void RunDriver::scanUnit() {
 // with the scan and the symbol table in it, as when there was only one.
 template <typename Reading>
 [[gnu::flatten]] void RunDriver::scanUnit(Reading& reading) {
-  for (;;) {
-    if (lineReader_.nextLine(reading) == NextLineResult::EndOfFile) {
-      unit_.endOfFile = true;
-      return;
-    }
-    // A reading that tells the END statement by the whole line has told it now.
-    unit_.unitEnded = reading.endsUnit();
-    for (;;) {
-      statement_.prepare();
-      const ScanOutcome outcome = scanner_.next<Reading::END_BY_FIRST_TOKEN>();
-      if (outcome == ScanOutcome::UnitComplete) return;
-      if (outcome == ScanOutcome::LineExhausted) break;
-      const int notRecorded = unit_.notRecordedCount;
-      table_.record(scanner_.token, unit_.lineNumber);
-      listener_->wordRecorded(scanner_.token, unit_.lineNumber,
-                              unit_.notRecordedCount == notRecorded);
-      if (unit_.skipStatement) {
-        // The rest of a FORMAT statement is not scanned.
-        unit_.needLine = true;
-        break;
-      }
-    }
-  }
+  const UnitEnd end = scanner_.scanUnit(lineReader_, reading, [this](std::string_view token) {
+    const int notRecorded = unit_.notRecordedCount;
+    table_.record(token, unit_.lineNumber);
+    listener_->wordRecorded(token, unit_.lineNumber, unit_.notRecordedCount == notRecorded);
+  });
+  if (end == UnitEnd::EndOfFile) unit_.endOfFile = true;
 }
 
 void RunDriver::endRun() {

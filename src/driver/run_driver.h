@@ -17,10 +17,8 @@
 #include "reading/reading_options.h"
 #include "reading/reading_rules.h"
 #include "report/cross_reference_report.h"
-#include "scan/operator_stripper.h"
-#include "scan/token_scanner.h"
+#include "scan/statement_scanner.h"
 #include "source/line_reader.h"
-#include "source/statement_text.h"
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"
 
@@ -94,9 +92,7 @@ class RunDriver {
   UnitState unit_;
   ReadingRules rules_;
   StepPerformer steps_;
-  StatementText statement_;
-  OperatorStripper stripper_;
-  TokenScanner scanner_;
+  StatementScanner scanner_;
   ReferencePool pool_;
   SymbolTable table_;
   CrossReferenceReport report_;

@@ -1,6 +1,6 @@
-// The fixed values of the run and the counters and flags of the program unit under
-// way (UnitState). Flags are bool: true where the system's flags hold TRUE, false
-// for FALSE.
+// The fixed values of the run and the counters of the program unit under way
+// (UnitState). Flags are bool: true where the system's flags hold TRUE, false for
+// FALSE. What the scan of a line keeps belongs to the statement scanner.
 #pragma once
 
 #include <array>
@@ -43,21 +43,10 @@ struct UnitState {
   // Names and blocks in use in the symbol table and the reference pool.
   int symbolCount = 0;
   int blockCount = 0;
-  // Tokens delivered for the current source line, operators included.
-  int tokenCount = 0;
   // Occurrences of the unit that the full table or pool could not take.
   int notRecordedCount = 0;
 
   bool endOfFile = false;
-  // The text under scan is a freshly read line that has not been prepared yet.
-  bool needLine = true;
-  // The first token of the current source line was END.
-  bool unitEnded = false;
-  // A FORMAT statement is being skipped: the rest of its line and its continuations.
-  bool skipStatement = false;
-  bool isContinuation = false;
-  // The last strip saw a period and has not yet ended without a removal.
-  bool hasDot = false;
 };
 
 }  // namespace fxref

@@ -54,32 +54,6 @@ constexpr std::uint64_t pack(std::uint64_t marks) {
   return ((marks >> 7) * 0x0102040810204080) >> 56;
 }
 
-// Copies size bytes, at most sixteen, without a call: two overlapping moves that write
-// nothing outside to[0, size).
-[[gnu::always_inline]] inline void copyFew(char* to, const char* from, std::size_t size) {
-  if (size >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + size - 4, from + size - 4, 4);
-  } else if (size > 0) {
-    // 1 to 3 bytes: the first, the middle and the last cover them all.
-    to[0] = from[0];
-    to[size / 2] = from[size / 2];
-    to[size - 1] = from[size - 1];
-  }
-}
-
-// Copies size bytes: most items are a few bytes, which copyFew takes without a call.
-[[gnu::always_inline]] inline void copy(char* to, const char* from, std::size_t size) {
-  if (size <= 16) {
-    copyFew(to, from, size);
-  } else {
-    std::memcpy(to, from, size);
-  }
-}
-
 // Sixteen bytes of text at a time, each test giving a bit a byte: byte k's in bit k.
 // Block is VectorBlock where the machine has vector compares (SSE2, on every x86-64),
 // otherwise WordBlock, made of the word tests above; both give the same bits.

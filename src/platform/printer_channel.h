@@ -5,19 +5,18 @@
 // the count reaches the width, sends a line end at once. A text item longer than
 // the room left on a non-empty line is preceded by a line end. Blanks printed for
 // indentation are n blanks taken modulo the width. Each operation below is one
-// send to the port, so a failing operation throws PlatformFailure from the port.
+// send to the port, or goes whole into the port's queue, so a failing operation
+// throws PlatformFailure from the port.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
-#include "platform/byte_words.h"
 #include "platform/printer_port.h"
+#include "platform/printer_queue.h"
 
 namespace fxref {
 
@@ -29,59 +28,48 @@ class PrinterChannel {
   void setWidth(int width);
   // Prints a text item, preceded by a line end when it does not fit on the rest of a
   // non-empty line (its whole length in bytes against the room the count leaves).
-  [[gnu::always_inline]] void printText(std::string_view item) {
-    // An item that leaves room on the line and holds only counted bytes goes to the
-    // port as it is.
-    if (fitsCounted(item)) [[likely]] {
+  void printText(std::string_view item) {
+    // An item that leaves room on the line and holds only counted bytes goes as it is.
+    if (item.size() < room() && allCounted(item)) {
       count_ += static_cast<int>(item.size());
-      port_.send(item);
+      send(item);
       return;
     }
     printTextInRuns(item);
   }
   // printText followed by a line end, as one operation.
-  [[gnu::always_inline]] void printLine(std::string_view item) {
-    // A line that leaves room on the line goes with its line end straight into the
-    // port's room. Its bytes need no look: whatever its control bytes do to the count,
-    // the count stays below the width, and the line end sets it to 0.
-    if (item.size() < static_cast<std::size_t>(width_ - count_) &&
-        port_.takesAtOnce(item.size() + LINE_END.size())) [[likely]] {
-      port_.send(item);
-      port_.send(LINE_END);
+  void printLine(std::string_view item) {
+    // A line that leaves room on the line needs no look at its bytes: whatever its
+    // control bytes do to the count, the count stays below the width, and the line
+    // end sets it to 0.
+    if (item.size() < room() && queue_ != nullptr && queue_->take(item, LINE_END)) {
       count_ = 0;
       return;
     }
     printLineInRuns(item);
   }
   // Prints a line end alone.
-  [[gnu::always_inline]] void lineEnd() {
+  void lineEnd() {
     count_ = 0;
-    port_.send(LINE_END);
+    send(LINE_END);
   }
   // Prints count blanks, taken modulo the width, without the fit test.
   void printBlanks(int count);
   // Prints a number through the five-position number field "#####": up to five
   // digits right-aligned with leading blanks; six digits or more as "%" followed by
   // all the digits. Not a text item: no fit test, but the width still ends the line.
-  [[gnu::always_inline]] void printNumber(int number) {
-    if (fieldFits(number)) [[likely]] {
+  void printNumber(int number) {
+    if (static_cast<std::uint32_t>(number) <= FIELD_MAX && FIELD_WIDTH < room()) {
+      char field[FIELD_WIDTH];
+      putField(static_cast<std::uint32_t>(number), field);
       count_ += FIELD_WIDTH;
-      port_.sendWord(fieldWord(static_cast<std::uint32_t>(number)), FIELD_WIDTH);
+      send({field, FIELD_WIDTH});
       return;
     }
     printNumberInRuns(number);
   }
   // printNumber followed by a line end, as one operation.
-  [[gnu::always_inline]] void printNumberLine(int number) {
-    if (fieldFits(number)) [[likely]] {
-      count_ = 0;
-      port_.sendWord(
-          fieldWord(static_cast<std::uint32_t>(number)) | LINE_END_WORD << 8 * FIELD_WIDTH,
-          FIELD_WIDTH + LINE_END.size());
-      return;
-    }
-    printNumberLineInRuns(number);
-  }
+  void printNumberLine(int number);
   // Sends everything the port still queues (throws as the port does).
   void flush();
 
@@ -91,33 +79,34 @@ class PrinterChannel {
 
  private:
   static constexpr std::string_view LINE_END = "\r\n";
-  static constexpr std::uint64_t LINE_END_WORD = '\r' | '\n' << 8;
-  static constexpr int FIELD_WIDTH = 5;
+  static constexpr std::size_t FIELD_WIDTH = 5;
   static constexpr std::uint32_t FIELD_MAX = 99999;
+  static constexpr std::size_t NUMBER_ROOM = 16;  // "%-2147483648" and more
 
-  // The operations where an item meets the end of the line, holds control bytes or is
-  // a number beyond the five positions: built in out_, then sent as one. Kept out of
-  // the callers, whose common case they would only crowd.
-  [[gnu::noinline]] void printTextInRuns(std::string_view item);
-  [[gnu::noinline]] void printLineInRuns(std::string_view item);
-  [[gnu::noinline]] void printNumberInRuns(int number);
-  [[gnu::noinline]] void printNumberLineInRuns(int number);
-
-  void put(std::string_view bytes);  // counts, breaks at the width, appends to out_
-  void putLineEnd();
-  // The number field's bytes, with room for a line end behind them.
-  struct NumberField {
-    std::array<char, 16> bytes;
-    std::size_t end = 0;
-  };
-  static std::string_view formatNumber(int number, NumberField& field);
-
-  // A number of up to five digits whose field leaves room on the line.
-  [[gnu::always_inline]] bool fieldFits(int number) const {
-    return static_cast<std::uint32_t>(number) <= FIELD_MAX && FIELD_WIDTH < width_ - count_;
+  // The room the count leaves on the line (none when a narrower width was set on a
+  // longer line).
+  std::size_t room() const {
+    return count_ < width_ ? static_cast<std::size_t>(width_ - count_) : 0;
   }
-  // The five bytes of the number field of 0 to 99999, byte i in bits 8i to 8i + 7.
-  [[gnu::always_inline]] static constexpr std::uint64_t fieldWord(std::uint32_t number) {
+  // True when every byte is counted (code 32 or more).
+  static bool allCounted(std::string_view bytes) {
+    if (bytes.size() >= 4) return allCountedWords(bytes);
+    for (const char byte : bytes) {
+      if (static_cast<unsigned char>(byte) < 32) return false;
+    }
+    return true;
+  }
+  static bool allCountedWords(std::string_view bytes);
+  // The five bytes of the number field of 0 to 99999.
+  static void putField(std::uint32_t number, char* field) {
+    const std::uint64_t word = fieldWord(number);
+    for (std::size_t i = 0; i < FIELD_WIDTH; ++i) field[i] = static_cast<char>(word >> 8 * i);
+  }
+  // The five bytes of the number field of 0 to 99999, byte i in bits 8i to 8i + 7. Built
+  // from digit tables rather than by dividing by 10 five times: the cross-reference
+  // page is mostly numbers, and the divisions cost about 8% of the processor time of
+  // the whole run (bench/run.sh).
+  static constexpr std::uint64_t fieldWord(std::uint32_t number) {
     // The five digits as values 0 to 9, the first in the lowest byte: the thousands
     // and the rest from their tables.
     const std::uint32_t thousands = number / 1000;
@@ -142,41 +131,29 @@ class PrinterChannel {
     for (std::uint32_t i = 0; i < 1000; ++i) digits[i] = i / 100 | i / 10 % 10 << 8 | i % 10 << 16;
     return digits;
   }();
+  // The number field of any number into field (NUMBER_ROOM bytes).
+  static std::string_view formatNumber(int number, char* field);
 
-  // The item leaves room on the line and holds only counted bytes.
-  [[gnu::always_inline]] bool fitsCounted(std::string_view item) const {
-    return item.size() < static_cast<std::size_t>(width_ - count_) && allCounted(item);
+  // The operations that meet the end of the line, hold control bytes, are numbers
+  // beyond the five positions or find no room in the queue: built in out_, then sent
+  // as one.
+  void printTextInRuns(std::string_view item);
+  void printLineInRuns(std::string_view item);
+  void printNumberInRuns(int number);
+  void put(std::string_view bytes);  // counts, breaks at the width, appends to out_
+  void putLineEnd();
+  // One operation: into the port's queue when it fits there, otherwise to the port.
+  // Inlined by force, and with it the queue's take, so that an operation of a constant
+  // size is a few stores where it is printed; left to the compiler, they stay calls,
+  // and that costs about 6% of the processor time of the whole run (bench/run.sh).
+  [[gnu::always_inline]] void send(std::string_view bytes) {
+    if (queue_ == nullptr || !queue_->take(bytes)) port_.send(bytes);
   }
-  // True when every byte is counted (code 32 or more). A constant item is decided
-  // where it is printed; longer items are checked a word at a time.
-  [[gnu::always_inline]] static constexpr bool allCounted(std::string_view bytes) {
-    if (std::is_constant_evaluated() || bytes.size() < 4) {
-      for (const char byte : bytes) {
-        if (static_cast<unsigned char>(byte) < 32) return false;
-      }
-      return true;
-    }
-    return allCountedWords(bytes.data(), bytes.size());
-  }
-  // For four bytes or more. The words are read from the front, the last one
-  // overlapping the one before it; four to seven bytes as two overlapping halves.
-  [[gnu::always_inline]] static bool allCountedWords(const char* data, std::size_t size) {
-    using byte_words::below;
-    using byte_words::load;
-    if (size < 8) {
-      std::uint32_t first, last;
-      std::memcpy(&first, data, 4);
-      std::memcpy(&last, data + size - 4, 4);
-      return below(std::uint64_t{first} | std::uint64_t{last} << 32, 32) == 0;
-    }
-    std::uint64_t uncounted = 0;
-    for (std::size_t i = 0; i + 8 < size; i += 8) uncounted |= below(load(data + i), 32);
-    uncounted |= below(load(data + size - 8), 32);
-    return uncounted == 0;
-  }
-  void send();
+  // The operation built in out_.
+  void sendBuilt();
 
   PrinterPort& port_;
+  PrinterQueue* queue_;  // the port's, or null
   int width_ = 80;
   int count_ = 0;
   std::string out_;  // the bytes of the operation being built; reused

@@ -42,39 +42,30 @@ std::string letters(int count) {
   return text;
 }
 
-// A port that queues as a printer file does: it lends the free part of a queue of
-// capacity bytes, and an operation that does not fit in the room empties the queue and
-// goes after it. The queue is allocated to its exact size, so that a store beyond the
-// room is an overflow the sanitizers see.
-class LendingPort : public PrinterPort {
+// A port with a queue of capacity bytes, as a port written in blocks has: the channel
+// puts an operation there when it fits, and an operation sent empties the queue and
+// goes after it. The queue's storage is allocated to its exact size, so that a store
+// beyond the room is an overflow the sanitizers see.
+class QueueingPort : public PrinterPort {
  public:
-  explicit LendingPort(std::size_t capacity)
-      : queue_(std::make_unique<char[]>(capacity)), capacity_(capacity) {
-    lend();
-  }
+  explicit QueueingPort(std::size_t capacity) { queue_.open(capacity); }
   void connect() override {}
+  void send(std::string_view bytes) override {
+    empty();
+    if (!queue_.take(bytes)) taken_.append(bytes);
+  }
   void flush() override { empty(); }
   std::size_t release() noexcept override { return 0; }
-  std::string printed() const { return taken_ + std::string(queue_.get(), free_); }
-
- protected:
-  void deliver(std::string_view bytes) override {
-    empty();
-    taken_.append(bytes);
-  }
+  PrinterQueue* queue() override { return &queue_; }
+  std::string printed() const { return taken_ + std::string(queue_.queued()); }
 
  private:
   void empty() {
-    taken_.append(queue_.get(), free_);
-    lend();
-  }
-  void lend() {
-    free_ = queue_.get();
-    room_ = capacity_;
+    taken_.append(queue_.queued());
+    queue_.written(queue_.queued().size());
   }
 
-  std::unique_ptr<char[]> queue_;
-  std::size_t capacity_;
+  PrinterQueue queue_;
   std::string taken_;
 };
 
@@ -205,20 +196,20 @@ TEST(PrinterChannel, FollowsTheLineModel) {
     channel.setWidth(row.width);
     row.print(channel);
     EXPECT_EQ(visible(port.printed()), visible(row.printed)) << row.name;
-    // The same bytes into a queue's lent room, whether it holds an operation or not.
-    for (const std::size_t capacity : {1, 6, 8, 9, 4096}) {
-      LendingPort lending(capacity);
-      PrinterChannel lent(lending);
-      lent.setWidth(row.width);
-      row.print(lent);
-      EXPECT_EQ(visible(lending.printed()), visible(row.printed))
-          << row.name << ", room " << capacity;
+    // The same bytes through a queue, whether it has room for an operation or not.
+    for (const std::size_t capacity : {1, 6, 7, 8, 9, 4096}) {
+      QueueingPort queueing(capacity);
+      PrinterChannel queued(queueing);
+      queued.setWidth(row.width);
+      row.print(queued);
+      EXPECT_EQ(visible(queueing.printed()), visible(row.printed))
+          << row.name << ", queue of " << capacity;
     }
   }
 }
 
 TEST(PrinterChannel, EveryNumberOfUpToFiveDigitsStandsRightAlignedInTheField) {
-  LendingPort port(4096);
+  QueueingPort port(4096);
   PrinterChannel channel(port);
   channel.setWidth(132);
   std::string expected;
@@ -248,7 +239,7 @@ TEST(PrinterChannel, AControlByteAnywhereInAnItemCountsNothing) {
         item[length / 2] = ' ';
         item[length - 1 - length / 3] = '\xff';
         item[place] = control;
-        LendingPort port(4096);
+        QueueingPort port(4096);
         PrinterChannel channel(port);
         channel.setWidth(200);
         channel.printText(item);
@@ -313,6 +304,42 @@ TEST(PrinterChannel, AFailedOperationIsNotOfferedAgainByTheChannel) {
   EXPECT_EQ(channel.column(), 6);
 }
 
+// Each operation is one send, however many line ends it holds: a step performed again
+// after a fault sends its operations anew, and nothing of an operation is sent apart.
+TEST(PrinterChannel, EveryOperationIsOneSend) {
+  struct Row {
+    const char* name;
+    int width;
+    std::function<void(PrinterChannel&)> print;
+  };
+  const Row rows[] = {
+      {"a text that fits", 10, [](PrinterChannel& p) { p.printText("EF"); }},
+      {"a text on a new line", 10, [](PrinterChannel& p) { p.printText("EFGHIJ"); }},
+      {"a text broken at the width", 10, [](PrinterChannel& p) { p.printText(letters(25)); }},
+      {"a text with a control byte", 10, [](PrinterChannel& p) { p.printText("\aE"); }},
+      {"a line that fits", 10, [](PrinterChannel& p) { p.printLine("EF"); }},
+      {"a line on a new line, broken", 10, [](PrinterChannel& p) { p.printLine(letters(25)); }},
+      {"a line end", 10, [](PrinterChannel& p) { p.lineEnd(); }},
+      {"blanks that fit", 10, [](PrinterChannel& p) { p.printBlanks(3); }},
+      {"blanks that end the line", 10, [](PrinterChannel& p) { p.printBlanks(9); }},
+      {"more blanks than one run", 200, [](PrinterChannel& p) { p.printBlanks(150); }},
+      {"no blanks", 10, [](PrinterChannel& p) { p.printBlanks(20); }},
+      {"a number", 10, [](PrinterChannel& p) { p.printNumber(42); }},
+      {"a number that ends the line", 10, [](PrinterChannel& p) { p.printNumber(12345); }},
+      {"a number beyond the field", 132, [](PrinterChannel& p) { p.printNumber(1234567); }},
+      {"a number line", 10, [](PrinterChannel& p) { p.printNumberLine(7); }},
+  };
+  for (const Row& row : rows) {
+    ScriptedPrinterPort port;
+    PrinterChannel channel(port);
+    channel.setWidth(row.width);
+    channel.printText("ABCD");
+    const int before = port.operations();
+    row.print(channel);
+    EXPECT_EQ(port.operations() - before, 1) << row.name;
+  }
+}
+
 // Random operations at the width, each checked against the line model: items with
 // control bytes now and then, line ends, blanks, and numbers of every size.
 template <typename Port>
@@ -374,13 +401,13 @@ TEST(PrinterChannel, RandomOperationsFollowTheLineModelByteByByte) {
   }
 }
 
-// Into the room a queue lends: operations that fit in it, that just fit, that do not.
-TEST(PrinterChannel, RandomOperationsIntoLentRoomFollowTheLineModel) {
+// Through a queue: operations that fit in its room, that just fit, that do not.
+TEST(PrinterChannel, RandomOperationsThroughAQueueFollowTheLineModel) {
   std::mt19937 random(815);
   for (const std::size_t capacity : {1, 3, 7, 8, 9, 16, 33, 65536}) {
     for (const int width : {1, 5, 7, 132}) {
-      SCOPED_TRACE("room " + std::to_string(capacity) + ", width " + std::to_string(width));
-      LendingPort port(capacity);
+      SCOPED_TRACE("queue of " + std::to_string(capacity) + ", width " + std::to_string(width));
+      QueueingPort port(capacity);
       followTheLineModelAtRandom(port, width, random);
     }
   }

@@ -68,6 +68,29 @@ std::string sample(std::size_t size) {
   return bytes;
 }
 
+TEST(PrinterDestination, TheArgumentNamesAPathStandardOutputOrACommand) {
+  using Kind = PrinterDestination::Kind;
+  struct Row {
+    const char* argument;
+    PrinterDestination named;
+  };
+  const Row rows[] = {
+      {"", {Kind::Path, "LPT1.PRN"}},
+      {"out.prn", {Kind::Path, "out.prn"}},
+      {"/dev/usb/lp0", {Kind::Path, "/dev/usb/lp0"}},
+      {"./-", {Kind::Path, "./-"}},
+      {"--", {Kind::Path, "--"}},
+      {"a|b", {Kind::Path, "a|b"}},
+      {"-", {Kind::StandardOutput, ""}},
+      {"|lp -o raw", {Kind::Command, "lp -o raw"}},
+      {"||cat", {Kind::Command, "|cat"}},
+      {"|", {Kind::Command, ""}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(parsePrinterDestination(row.argument), row.named) << row.argument;
+  }
+}
+
 TEST_F(PrinterPortsTest, AFileIsCreatedAtConnectAndGetsEveryByteInOrder) {
   const std::string file = path("out.prn");
   auto port = makePrinterPort(file, PATIENT);
@@ -194,16 +217,18 @@ TEST_F(PrinterPortsTest, ADirectoryOrAFifoWithoutReaderIsUnavailable) {
   }
 }
 
-// A failed operation's bytes never reached the printer: they are not kept, since the
-// step is printed again whole after the repair, and repeated failures pile nothing up.
-TEST_F(PrinterPortsTest, AFullDeviceIsOutOfPaperAndKeepsNoFailedOperation) {
+// /dev/full is written in blocks, as a file is, and is a full disk: what was queued
+// stays queued through every failed write and is counted at the end.
+TEST_F(PrinterPortsTest, TheFullDeviceIsAFullDiskThatKeepsWhatItTook) {
   auto port = makePrinterPort("/dev/full", PATIENT);
   port->connect();
-  EXPECT_EQ(failureOf([&] { port->send("ABC"); }), OUT_OF_PAPER);
-  EXPECT_EQ(failureOf([&] { port->send("DE"); }), OUT_OF_PAPER);
-  EXPECT_EQ(failureOf([&] { port->flush(); }), 0);
-  EXPECT_EQ(port->release(), 0u);
-  EXPECT_EQ(port->releaseProblem(), "");
+  EXPECT_EQ(failureOf([&] { port->send("ABC"); }), 0);
+  EXPECT_EQ(failureOf([&] { port->flush(); }), OUT_OF_PAPER);
+  EXPECT_EQ(failureOf([&] { port->send("DE"); }), 0);
+  EXPECT_EQ(failureOf([&] { port->flush(); }), OUT_OF_PAPER);
+  EXPECT_EQ(port->release(), 5u);
+  EXPECT_EQ(port->releaseProblem(),
+            "5 bytes of printed output could not be written: No space left on device");
 }
 
 // The reading end of a FIFO, opened before the port so that the port finds a reader.
@@ -326,7 +351,10 @@ TEST_F(PrinterPortsTest, ACommandThatEndsEndsTheRunAsSigpipeWould) {
     std::this_thread::sleep_for(1ms);
   }
   ASSERT_TRUE(std::filesystem::exists(closed)) << "the command did not start";
-  EXPECT_EQ(outcomeOf([&] { port->send("LINE\r\n"); }), -SIGPIPE);
+  EXPECT_EQ(outcomeOf([&] {
+    port->send("LINE\r\n");
+    port->flush();
+  }), -SIGPIPE);
   // The line that met the closed pipe never reached the printer: nothing is left over.
   EXPECT_EQ(port->release(), 0u);
   EXPECT_EQ(port->releaseProblem(), "");
@@ -403,18 +431,23 @@ TEST_F(PrinterPortsTest, StandardOutputMayBeAFileOrAPipe) {
     port->send("TO A FILE");
     unsent[0] = port->release();
   }
+  ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
+  char block[64];
+  ssize_t before;
   {
     StandardOutputTo redirect(pipeEnds[1]);
     auto port = makePrinterPort("-", PATIENT);
     port->connect();
     port->send("TO A PIPE");
+    before = ::read(pipeEnds[0], block, sizeof block);  // a pipe is written in blocks too
     unsent[1] = port->release();
   }
   ::close(fileFd);
   ::close(pipeEnds[1]);
-  char block[64];
   const ssize_t count = ::read(pipeEnds[0], block, sizeof block);
   ::close(pipeEnds[0]);
+
+  EXPECT_EQ(before, -1);
 
   EXPECT_EQ(unsent[0], 0u);
   EXPECT_EQ(unsent[1], 0u);
@@ -431,7 +464,10 @@ TEST_F(PrinterPortsTest, StandardOutputWhoseReaderHasGoneEndsTheRunAsSigpipeWoul
     StandardOutputTo redirect(pipeEnds[1]);
     auto port = makePrinterPort("-", PATIENT);
     port->connect();
-    outcome = outcomeOf([&] { port->send("LINE\r\n"); });
+    outcome = outcomeOf([&] {
+      port->send("LINE\r\n");
+      port->flush();
+    });
     port->release();
   }
   ::close(pipeEnds[1]);

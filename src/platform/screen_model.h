@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
-#include "platform/byte_words.h"
 #include "platform/console.h"
 
 namespace fxref {
@@ -60,7 +60,7 @@ class ScreenModel {
   template <typename... Items>
   void putFitting(Items... items) {
     char* at = cells_[row_ - 1].data() + (column_ - 1);
-    ((byte_words::copy(at, items.data(), items.size()), at += items.size()), ...);
+    ((std::memcpy(at, items.data(), items.size()), at += items.size()), ...);
     column_ += (static_cast<int>(items.size()) + ...);
     changes_ += sizeof...(items);
   }

@@ -31,7 +31,7 @@ void ScriptedPrinterPort::connect() {
   connected_ = true;
 }
 
-void ScriptedPrinterPort::deliver(std::string_view bytes) {
+void ScriptedPrinterPort::send(std::string_view bytes) {
   printed_.append(bytes);
   count();
 }

@@ -33,7 +33,7 @@ class ScriptedPrinterPort : public PrinterPort {
   bool connected() const { return connected_; }
 
   void connect() override;
-  void deliver(std::string_view bytes) override;
+  void send(std::string_view bytes) override;
   // Sends nothing more (every byte is captured as it is sent) but counts, and fails on
   // command.
   void flush() override { count(); }

@@ -22,9 +22,9 @@ using test_support::RecordingHandler;
 // The scripted printer, noting where the bytes of each send begin.
 class OperationLog : public ScriptedPrinterPort {
  public:
-  void deliver(std::string_view bytes) override {
+  void send(std::string_view bytes) override {
     starts.push_back(printed().size());
-    ScriptedPrinterPort::deliver(bytes);
+    ScriptedPrinterPort::send(bytes);
   }
   std::vector<std::size_t> starts;
 };

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "driver/run_record.h"
+
 namespace fxref {
 
 namespace {
@@ -36,32 +38,23 @@ int operatorIndex(std::string_view word) {
 }  // namespace
 
 std::string_view OperatorStripper::strip() {
-  if (unit_.needLine) {
-    unit_.needLine = false;
-    lineDone_ = false;
-  } else if (lineDone_) {
-    unit_.hasDot = false;
-    return {};
-  }
+  if (lineDone_) return {};
   const std::string_view text = statement_.text();
-  std::size_t first = statement_.mayHoldPeriod() ? text.find('.') : std::string_view::npos;
-  // Without a period there is nothing to pair, whatever an earlier call left in hasDot.
+  std::size_t first = text.find('.');
   if (first != std::string_view::npos) {
-    unit_.hasDot = true;
     // Each period closes the pair it ends and opens the next one, so the pairs are
     // tried from left to right and the leftmost operator is taken.
     for (std::size_t second = text.find('.', first + 1); second != std::string_view::npos;
          first = second, second = text.find('.', first + 1)) {
       const int index = operatorIndex(text.substr(first + 1, second - first - 1));
       if (index < 0) continue;
-      // The blank keeps the words on either side apart.
-      // The text is no longer a tail of what prepare left (the blank stands where a
-      // period stood), so the next prepare joins the blanks around it.
+      // The blank keeps the words on either side apart. The text is no longer a tail
+      // of what prepare left (the blank stands where a period stood), so the next
+      // prepare joins the blanks around it.
       statement_.replaceWithBlank(first, second - first + 1);
       return OPERATOR_TOKENS[index];
     }
   }
-  unit_.hasDot = false;
   lineDone_ = true;
   return {};
 }

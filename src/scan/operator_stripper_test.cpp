@@ -13,7 +13,7 @@ class OperatorStripperTest : public ::testing::Test {
   // Puts a statement in column 7 of a fresh line and prepares it.
   void startLine(const std::string& statement_) {
     statement.assign("      " + statement_);
-    unit.needLine = true;
+    stripper.startLine();
     statement.prepare();
   }
 
@@ -24,7 +24,6 @@ class OperatorStripperTest : public ::testing::Test {
     for (int calls = 0; calls < 50; ++calls) {
       statement.prepare();
       const std::string_view removed = stripper.strip();
-      EXPECT_FALSE(unit.needLine);
       if (!rendering.empty()) rendering += ' ';
       rendering += removed.empty() ? "-" : std::string(removed);
       rendering += "[" + std::string(statement.text()) + "]";
@@ -34,9 +33,8 @@ class OperatorStripperTest : public ::testing::Test {
     return rendering;
   }
 
-  UnitState unit;
-  StatementText statement{unit};
-  OperatorStripper stripper{statement, unit};
+  StatementText statement;
+  OperatorStripper stripper{statement};
 };
 
 struct Case {
@@ -73,29 +71,10 @@ TEST_F(OperatorStripperTest, RemovesTheLeftmostOperatorPerCall) {
       // A string is gone before the operator is looked for.
       {"X = '.EQ.' // A", "-[X = // A ]"},
   };
-  for (const bool hasDotBefore : {false, true}) {
-    for (const Case& c : cases) {
-      unit.hasDot = hasDotBefore;
-      startLine(c.statement);
-      EXPECT_EQ(stripAll(), c.calls)
-          << "statement: " << c.statement << ", hasDot before " << hasDotBefore;
-    }
+  for (const Case& c : cases) {
+    startLine(c.statement);
+    EXPECT_EQ(stripAll(), c.calls) << "statement: " << c.statement;
   }
-}
-
-TEST_F(OperatorStripperTest, HasDotTellsWhetherTheLastCallSawAPeriodAndRemovedSomething) {
-  startLine("L = A.AND.B.X");
-  ASSERT_EQ(stripper.strip(), ".AND.");
-  EXPECT_TRUE(unit.hasDot);
-  // A period is still there, but it pairs with nothing that is an operator.
-  ASSERT_EQ(stripper.strip(), "");
-  EXPECT_FALSE(unit.hasDot);
-
-  unit.hasDot = true;
-  startLine("X = Y");
-  ASSERT_EQ(stripper.strip(), "");
-  EXPECT_FALSE(unit.hasDot);
-  EXPECT_EQ(statement.text(), "X = Y ");
 }
 
 TEST_F(OperatorStripperTest, HandsBackTheSameStorageForEveryOccurrence) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "driver/run_record.h"
 #include "driver/sites.h"
 #include "platform/byte_words.h"
 
@@ -31,26 +32,29 @@ constexpr std::string_view ECHO_INDENT = "    ";
 
 // The delimiters among sixteen bytes: the run from '&' to '-', the blank, the slash and
 // the equals sign.
+constexpr bool delimitersAreTheRunAndThree() {
+  int count = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool inRun = byte >= '&' && byte <= '-';
+    const bool listed = inRun || byte == ' ' || byte == '/' || byte == '=';
+    if (listed != (DELIMITER_INDEX[byte] >= 0)) return false;
+    count += listed ? 1 : 0;
+  }
+  return count == DELIMITER_COUNT;
+}
+static_assert(delimitersAreTheRunAndThree());
 std::uint32_t delimitersAt(const char* at) {
   const byte_words::Block block(at);
   return block.within('&', '-') | block.equal(' ') | block.equal('/') | block.equal('=');
 }
 
-// The bytes as the first bytes of a word that byte_words::load gives.
-constexpr std::uint64_t wordOf(std::string_view bytes) {
-  std::uint64_t word = 0;
-  for (std::size_t i = bytes.size(); i-- > 0;) {
-    word = word << 8 | static_cast<unsigned char>(bytes[i]);
-  }
-  return word;
-}
-constexpr std::uint64_t END_WORD = wordOf("END");
-constexpr std::uint64_t FORMAT_WORD = wordOf("FORMAT");
-constexpr std::uint64_t LOWER_FORMAT_WORD = wordOf("format");
-constexpr std::uint64_t THREE_BYTES = 0xFFFFFF;
-constexpr std::uint64_t SIX_BYTES = 0xFFFFFFFFFFFF;
-
 }  // namespace
+
+void TokenScanner::startLine(bool endsUnit) {
+  tokenCount_ = 0;
+  unitEnded_ = endsUnit;
+  skipStatement_ = false;
+}
 
 template <bool END_BY_FIRST_TOKEN>
 ScanOutcome TokenScanner::next() {
@@ -58,12 +62,11 @@ ScanOutcome TokenScanner::next() {
   if (!dottedOperator.empty()) {
     token = dottedOperator;
     // Counted; an operator is neither END nor FORMAT.
-    ++unit_.tokenCount;
+    ++tokenCount_;
     return ScanOutcome::Identifier;
   }
   if (!cutAtNearestDelimiter()) {
-    unit_.needLine = true;
-    return unit_.unitEnded ? ScanOutcome::UnitComplete : ScanOutcome::LineExhausted;
+    return unitEnded_ ? ScanOutcome::UnitComplete : ScanOutcome::LineExhausted;
   }
   steps_.perform(SITE_TOKEN_ECHO, [this] { console_.echoPair(ECHO_INDENT, token); });
   accept<END_BY_FIRST_TOKEN>();
@@ -72,7 +75,9 @@ ScanOutcome TokenScanner::next() {
 
 bool TokenScanner::cutAtNearestDelimiter() {
   // Sixteen bytes at a time, read on past the end of the text into the zeros after
-  // it, which are no delimiters.
+  // it, which are no delimiters. (Against a loop over the bytes, this takes a whole
+  // run on a generated 100 MB file 2 to 5% less time: the loop's end at every token
+  // is a branch that the processor seldom guesses.)
   using byte_words::Block;
   static_assert(StatementText::READABLE_PAST_END >= Block::SIZE);
   constexpr std::uint32_t ALL = (1U << Block::SIZE) - 1;
@@ -152,23 +157,16 @@ std::array<int, TokenScanner::POSITION_TABLE_SIZE> TokenScanner::delimiterPositi
 
 template <bool END_BY_FIRST_TOKEN>
 void TokenScanner::accept() {
-  ++unit_.tokenCount;
-  // The token is cut from the statement text, so a whole word may be read from its
-  // start: the keywords are told by their size and first bytes, without a turn taken
-  // on every token's size.
-  const std::uint64_t first = byte_words::load(token.data());
-  const std::size_t size = token.size();
+  ++tokenCount_;
   // Only the first token of a source line can be the END that completes the unit.
   if constexpr (END_BY_FIRST_TOKEN) {
-    const bool end = (unit_.tokenCount == 1) & (size == 3) & ((first & THREE_BYTES) == END_WORD);
-    unit_.unitEnded = unit_.unitEnded | end;
+    if (tokenCount_ == 1 && token == "END") unitEnded_ = true;
   }
   // A FORMAT keyword followed by its parenthesis (or by nothing) ends the scan of the
   // statement; one followed first by an equals sign is a variable named FORMAT.
-  const std::uint64_t six = first & SIX_BYTES;
-  if ((size == 6) & ((six == FORMAT_WORD) | (six == LOWER_FORMAT_WORD))) {
+  if (token == "FORMAT" || token == "format") {
     const auto positions = delimiterPositions();
-    if (positions[EQUALS_SIGN] >= positions[OPENING_PARENTHESIS]) unit_.skipStatement = true;
+    if (positions[EQUALS_SIGN] >= positions[OPENING_PARENTHESIS]) skipStatement_ = true;
   }
 }
 

@@ -6,7 +6,6 @@
 #include <array>
 #include <string_view>
 
-#include "driver/run_record.h"
 #include "driver/step_performer.h"
 #include "platform/console.h"
 #include "scan/operator_stripper.h"
@@ -23,20 +22,25 @@ class TokenScanner {
   static constexpr int NO_DELIMITER_YET = 599;
   static constexpr int MAX_DELIMITER_POSITION = 99;
 
-  TokenScanner(StatementText& statement, UnitState& unit, OperatorStripper& stripper,
-               Console& console, StepPerformer& steps)
-      : statement_(statement), unit_(unit), stripper_(stripper), console_(console), steps_(steps) {}
+  TokenScanner(StatementText& statement, OperatorStripper& stripper, Console& console,
+               StepPerformer& steps)
+      : statement_(statement), stripper_(stripper), console_(console), steps_(steps) {}
+
+  // A fresh source line is in the statement text: its tokens are counted from 0, and
+  // no FORMAT has been seen on it. endsUnit: the reading has told by the whole line
+  // that it completes the unit (the FORTRAN 77 reading); otherwise its first token
+  // tells.
+  void startLine(bool endsUnit = false);
 
   // Delivers the next dotted operator (not shown) or the next non-empty token before
   // the nearest delimiter (shown as four blanks and the token, site 2791), with
-  // Identifier and the text in token; LineExhausted or UnitComplete when the text is
-  // used up. Empty tokens between adjacent delimiters are dropped unseen. A failing
-  // echo goes to the error trap; StopRunUnwind or AskAgainUnwind comes out of it
-  // when the trap abandons the step.
-  // The unit ends after a line whose first token is END (END_BY_FIRST_TOKEN, the
-  // specified reading), or after the line that the reading marked with unitEnded
-  // before its scan began (the FORTRAN 77 reading, which tells the END statement by
-  // the whole line). The choice is made once, at compile time: no token asks it.
+  // Identifier and the text in token; LineExhausted, or UnitComplete on a line whose
+  // first token was END, when the text is used up. Empty tokens between adjacent
+  // delimiters are dropped unseen. A failing echo goes to the error trap;
+  // StopRunUnwind or AskAgainUnwind comes out of it when the trap abandons the step.
+  // END_BY_FIRST_TOKEN: a first token END completes the unit (the specified reading);
+  // without it only startLine says so (the FORTRAN 77 reading). The choice is made at
+  // compile time: no token asks it.
   template <bool END_BY_FIRST_TOKEN = true>
   ScanOutcome next();
 
@@ -47,9 +51,16 @@ class TokenScanner {
   // cut from (999 when absent, 0 past the eleventh), shifted by nearest when a token was
   // cut (entries 1 to 20 at indexes 0 to 19). Worked out when asked, from the statement
   // text as the cut left it: the cut itself needs only the nearest delimiter, and only
-  // the FORMAT test reads the table, right after the cut.
+  // the FORMAT test reads the table, right after the cut. (Filling it at every cut
+  // makes a whole run on a generated 100 MB file take 1.5 to 1.8 times as long.)
   std::array<int, POSITION_TABLE_SIZE> delimiterPositions() const;
   int nearest = NO_DELIMITER_YET;
+
+  // Tokens delivered for the current line, operators included.
+  int tokenCount() const { return tokenCount_; }
+  // A FORMAT statement's keyword was delivered: the rest of the statement, this
+  // line's rest and its continuation lines, is not scanned.
+  bool skipStatement() const { return skipStatement_; }
 
  private:
   // Counts a token just cut and makes the END and FORMAT tests.
@@ -62,13 +73,16 @@ class TokenScanner {
   bool cutAtNearestDelimiter();
 
   StatementText& statement_;
-  UnitState& unit_;
   OperatorStripper& stripper_;
   Console& console_;
   StepPerformer& steps_;
   // The delimiter the last token was cut at.
   char cutDelimiter_ = ' ';
   bool shifted_ = false;
+  int tokenCount_ = 0;
+  // The first token of the current line was END.
+  bool unitEnded_ = false;
+  bool skipStatement_ = false;
 };
 
 }  // namespace fxref

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "driver/run_listener.h"
 #include "driver/run_record.h"
@@ -15,7 +16,6 @@
 #include "platform/source_file.h"
 #include "reading/line_kind.h"
 #include "reading/specified_reading.h"
-#include "source/statement_text.h"
 
 namespace fxref {
 
@@ -32,20 +32,14 @@ class LineReader {
   static constexpr std::string_view UNNUMBERED_FIELD = "     ";
 
   LineReader(SourceFile& source, Console& console, PrinterChannel& printer, StepPerformer& steps,
-             UnitState& unit, StatementText& statement)
-      : source_(source),
-        console_(console),
-        printer_(printer),
-        steps_(steps),
-        unit_(unit),
-        statement_(statement) {}
+             UnitState& unit)
+      : source_(source), console_(console), printer_(printer), steps_(steps), unit_(unit) {}
 
   // EndOfFile when the source holds no further line; otherwise LineReady with the line
-  // to scan in the statement text, as the reading hands it on (the specified one: the
-  // line with its column 6 blanked), already echoed and listed, and lineNumber
-  // advanced when it is an initial line. The reading says where lines come from, what
-  // kind each is, what the listing and the echo show of it and what the scanner gets;
-  // its notices of files left out are listed and shown where they arise.
+  // to scan in line(), already echoed and listed, and lineNumber advanced when it is
+  // an initial line. The reading says where lines come from, what kind each is, what
+  // the listing and the echo show of it and what the scanner gets; its notices of
+  // files left out are listed and shown where they arise.
   template <typename Reading>
   NextLineResult nextLine(Reading& reading);
   // In the specified reading.
@@ -53,6 +47,16 @@ class LineReader {
     SpecifiedReading reading;
     return nextLine(reading);
   }
+
+  // The line of the last LineReady as the reading hands it on: in the specified
+  // reading the line as read, padded to six characters, with column 6 blanked. Valid
+  // until the next call of nextLine.
+  std::string_view line() const { return handedOn_; }
+
+  // The statement of the last line handed on is skipped from here on (it is a FORMAT
+  // statement): its continuation lines are listed and not handed on. The next line
+  // that begins a statement ends the skip.
+  void skipStatement() { skipStatement_ = true; }
 
   // The kind of a line in the specified reading (SpecifiedReading::classify).
   static LineKind classify(const std::string& line) { return SpecifiedReading::classify(line); }
@@ -72,9 +76,10 @@ class LineReader {
   PrinterChannel& printer_;
   StepPerformer& steps_;
   UnitState& unit_;
-  StatementText& statement_;
-  std::string line_;    // the line just read; reused
-  std::string marked_;  // a marked line as printed; reused
+  std::string line_;           // the line just read; reused
+  std::string marked_;         // a marked line as printed; reused
+  std::string_view handedOn_;  // what the scanner gets of the line
+  bool skipStatement_ = false;
   RunListener* listener_ = &SILENT_LISTENER;
 };
 
@@ -99,15 +104,9 @@ NextLineResult LineReader::nextLine(Reading& reading) {
       console_.moveCursor(ECHO_ROW, 1);
       console_.echo(shown);
     });
-    unit_.tokenCount = 0;
-    unit_.unitEnded = false;
-
     const LineKind kind = reading.classify(line_);
-    const char mark = line_[CONTINUATION_COLUMN - 1];
-    unit_.isContinuation = mark != ' ' && mark != '0';
-
     if (kind == LineKind::Initial) {
-      unit_.skipStatement = false;
+      skipStatement_ = false;
       ++unit_.lineNumber;
       steps_.perform(SITE_NUMBERED_LINE, [&] { printer_.printNumber(unit_.lineNumber); });
       steps_.perform(SITE_NUMBERED_LINE, [&] { printListed(reading.mark(), shown); });
@@ -119,12 +118,12 @@ NextLineResult LineReader::nextLine(Reading& reading) {
       });
       listener_->lineListed(shown, kind, unit_.lineNumber);
       // A comment is never scanned, nor is the continuation of a skipped statement.
-      if (kind == LineKind::Comment || unit_.skipStatement) continue;
+      if (kind == LineKind::Comment || skipStatement_) continue;
     }
 
     // The listing showed the line as it stood; the scanner gets what the reading hands
     // on (column 6 blank).
-    statement_.assign(reading.handOn(line_, kind));
+    handedOn_ = reading.handOn(line_, kind);
     return NextLineResult::LineReady;
   }
 }

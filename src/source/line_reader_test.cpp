@@ -49,7 +49,7 @@ class LineReaderTest : public ::testing::Test {
   // The lines handed on for scanning, and what the printer got.
   std::vector<std::string> scanned() {
     std::vector<std::string> lines;
-    while (reader.nextLine() == NextLineResult::LineReady) lines.emplace_back(statement.text());
+    while (reader.nextLine() == NextLineResult::LineReady) lines.emplace_back(reader.line());
     return lines;
   }
 
@@ -60,8 +60,7 @@ class LineReaderTest : public ::testing::Test {
   NeverCalled handler;
   StepPerformer steps{handler};
   UnitState unit;
-  StatementText statement{unit};
-  LineReader reader{source, console, printer, steps, unit, statement};
+  LineReader reader{source, console, printer, steps, unit};
 };
 
 TEST_F(LineReaderTest, HandsOnStatementsAndContinuationsWithColumnSixBlanked) {
@@ -74,19 +73,30 @@ TEST_F(LineReaderTest, HandsOnStatementsAndContinuationsWithColumnSixBlanked) {
 }
 
 TEST_F(LineReaderTest, SkippedStatementKeepsItsContinuationsFromTheScanner) {
-  file("     1A\n      B\n     1C\n");
-  unit.skipStatement = true;
-  std::vector<std::string> lines = scanned();
+  file("     1A\n      B\n     1C\n      D\n     1E\nC NOTE\n     1F\n      G\n");
+  reader.skipStatement();
   // Before any statement: the continuation belongs to the skipped one and is only
   // listed; the statement line then clears the skip, and its continuation is scanned.
-  EXPECT_EQ(lines, (std::vector<std::string>{"      B", "      C"}));
+  ASSERT_EQ(reader.nextLine(), NextLineResult::LineReady);
+  EXPECT_EQ(reader.line(), "      B");
+  ASSERT_EQ(reader.nextLine(), NextLineResult::LineReady);
+  EXPECT_EQ(reader.line(), "      C");
+  // Skipped from its first line: a comment between its continuations changes nothing.
+  ASSERT_EQ(reader.nextLine(), NextLineResult::LineReady);
+  EXPECT_EQ(reader.line(), "      D");
+  reader.skipStatement();
+  EXPECT_EQ(scanned(), (std::vector<std::string>{"      G"}));
+  // Every line is listed, skipped or not.
+  EXPECT_EQ(port.printed(),
+            "          1A\r\n    1      B\r\n          1C\r\n    2      D\r\n          1E\r\n"
+            "     C NOTE\r\n          1F\r\n    3      G\r\n");
 }
 
 TEST_F(LineReaderTest, ContinuationAtTheStartOfAUnitKeepsNumberZero) {
   file("     1X = Y\n");
   ASSERT_EQ(reader.nextLine(), NextLineResult::LineReady);
   EXPECT_EQ(unit.lineNumber, 0);
-  EXPECT_TRUE(unit.isContinuation);
+  EXPECT_EQ(reader.line(), "      X = Y");
 }
 
 TEST_F(LineReaderTest, EchoesEachLineOnRow15) {

@@ -15,21 +15,6 @@ namespace {
 constexpr std::string_view BLANK_LABEL_FIELD = "      ";
 static_assert(BLANK_LABEL_FIELD.size() == StatementText::LABEL_FIELD_WIDTH);
 
-// The offset of the first of the first two adjacent blanks in data[0, size), or size.
-// Eight places at a time: a place counts when its byte and the next are blanks.
-std::size_t firstBlankPair(const char* data, std::size_t size) {
-  using namespace byte_words;
-  std::size_t i = 0;
-  for (; i + 9 <= size; i += 8) {
-    const std::uint64_t pairs = equal(load(data + i), ' ') & equal(load(data + i + 1), ' ');
-    if (pairs != 0) return i + first(pairs);
-  }
-  for (; i + 1 < size; ++i) {
-    if (data[i] == ' ' && data[i + 1] == ' ') return i;
-  }
-  return size;
-}
-
 // A short text's bytes of one kind as bits, byte i's in bit i % 64 of word i / 64.
 constexpr std::size_t SHORT_TEXT = 128;
 using ShortBits = std::array<std::uint64_t, SHORT_TEXT / 64>;
@@ -55,11 +40,13 @@ void StatementText::replaceWithBlank(std::size_t at, std::size_t count) {
 }
 
 void StatementText::prepare() {
-  if (unit_.needLine) {
+  if (freshLine_) {
+    freshLine_ = false;
     cutToStatementColumns();
   } else if (prepared_) {
     // Cutting the front off a prepared text leaves no quote pair and no two adjacent
-    // blanks, so there is nothing to do.
+    // blanks, so there is nothing to do. (Preparing every token's text again makes a
+    // whole run on a generated 100 MB file take 4 to 7% more time.)
     return;
   }
   if (!joinBlanksOfShortText()) {
@@ -112,22 +99,17 @@ bool StatementText::joinBlanksOfShortText() {
   const std::size_t size = end_ - front_;
   if (size > SHORT_TEXT) return false;
   // One pass, sixteen bytes at a time, on past the end into the zeros there (neither
-  // blanks, quotes nor periods): the blanks as bits, and whether there is a quote or a
-  // period at all.
+  // blanks nor quotes): the blanks as bits, and whether there is a quote at all.
   using byte_words::Block;
   static_assert(READABLE_PAST_END >= Block::SIZE && 64 % Block::SIZE == 0);
   ShortBits blanks{};
   std::uint32_t quotes = 0;
-  std::uint32_t periods = 0;
   for (std::size_t i = 0; i < size; i += Block::SIZE) {
     const Block block(data + i);
     quotes |= block.equal('"') | block.equal('\'');
-    periods |= block.equal('.');
     blanks[i / 64] |= std::uint64_t{block.equal(' ')} << (i % 64);
   }
   if (quotes != 0) return false;
-  // Cuts only take bytes off the front, so what is left keeps holding no period.
-  mayHoldPeriod_ = periods != 0;
   // Bit i: bytes i and i + 1 are blanks.
   const ShortBits pairs = {blanks[0] & (blanks[0] >> 1 | blanks[1] << 63),
                            blanks[1] & blanks[1] >> 1};
@@ -148,26 +130,15 @@ bool StatementText::joinBlanksOfShortText() {
 
 void StatementText::joinBlanks() {
   // Deleting the second of every two adjacent blanks leaves each run as one blank; a
-  // run at the end becomes the single final blank. Runs are few (indentation, the
-  // label field), so the text between them moves as a whole.
+  // run at the end becomes the single final blank.
   char* const data = buffer_.data() + front_;
   const std::size_t size = end_ - front_;
-  std::size_t pair = firstBlankPair(data, size);
-  if (pair == size) return;
-  std::size_t kept = pair + 1;
-  std::size_t from = pair + 1;
-  for (;;) {
-    // The blank before kept is kept: the rest of the run goes.
-    while (from < size && data[from] == ' ') ++from;
-    if (from == size) break;
-    // Up to and with the first blank of the next run, or to the end.
-    pair = from + firstBlankPair(data + from, size - from);
-    const std::size_t end = std::min(pair + 1, size);
-    std::memmove(data + kept, data + from, end - from);
-    kept += end - from;
-    from = end;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == ' ' && kept > 0 && data[kept - 1] == ' ') continue;
+    data[kept++] = data[i];
   }
-  setEnd(front_ + kept);
+  if (kept != size) setEnd(front_ + kept);
 }
 
 }  // namespace fxref

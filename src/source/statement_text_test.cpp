@@ -24,20 +24,17 @@ class StatementTextTest : public ::testing::Test {
  protected:
   std::string prepareFresh(const std::string& line) {
     statement.assign(asStored(line));
-    unit.needLine = true;
     statement.prepare();
     return std::string(statement.text());
   }
 
   std::string prepareRest(const std::string& text) {
-    statement.assign(text);
-    unit.needLine = false;
+    statement.assignRest(text);
     statement.prepare();
     return std::string(statement.text());
   }
 
-  UnitState unit;
-  StatementText statement{unit};
+  StatementText statement;
 };
 
 struct Case {
@@ -146,9 +143,11 @@ TEST_F(StatementTextTest, RandomLinesMeetThePostconditions) {
 
 TEST_F(StatementTextTest, ATailOfThePreparedTextStaysAndAnyOtherTextIsPrepared) {
   ASSERT_EQ(prepareFresh("      X = 'A' // Y"), "X = // Y ");
+  // Only the first call after a line was put there cuts it and appends the blank.
+  statement.prepare();
+  EXPECT_EQ(statement.text(), "X = // Y ");
   // The scanner cuts tokens off the front.
   statement.dropFront(2);
-  unit.needLine = false;
   statement.prepare();
   EXPECT_EQ(statement.text(), "= // Y ");
   // Text put there otherwise is prepared, even when it is no longer than before.
@@ -158,7 +157,6 @@ TEST_F(StatementTextTest, ATailOfThePreparedTextStaysAndAnyOtherTextIsPrepared) 
   // where a period stood, so the text is no tail of the prepared one.
   ASSERT_EQ(prepareFresh("      L = A .EQ. B"), "L = A .EQ. B ");
   statement.replaceWithBlank(6, 4);
-  unit.needLine = false;
   statement.prepare();
   EXPECT_EQ(statement.text(), "L = A B ");
 }

@@ -171,9 +171,7 @@ class RunRig : private StepObserver {
       rig.logged({RunEvent::Printer}, [&] { rig.port.flush(); });
     }
     std::size_t release() noexcept override { return rig.port.release(); }
-
-   protected:
-    void deliver(std::string_view bytes) override {
+    void send(std::string_view bytes) override {
       rig.logged({RunEvent::Printer, 0, std::string(bytes)}, [&] { rig.port.send(bytes); });
     }
 

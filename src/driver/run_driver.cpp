@@ -140,10 +140,16 @@ void RunDriver::scanUnit() {
   rules_.visit([this](auto& reading) { scanUnit(reading); });
 }
 
-// The loop of every line and token: flattened, so that each reading's loop is one body
-// with the scan and the symbol table in it, as when there was only one.
+// The specified reading's loop is flattened into one body with the scan and the symbol
+// table in it, as it was when it was the only loop: with a second loop calling them,
+// they would no longer be inlined into it, and it would run some 8% more instructions.
+[[gnu::flatten]] void RunDriver::scanUnit(SpecifiedReading& reading) { scanLines(reading); }
+// Flattened too, this one would grow by some 100 KB of code for some 1.6% fewer
+// instructions.
+void RunDriver::scanUnit(Fortran77Reading& reading) { scanLines(reading); }
+
 template <typename Reading>
-[[gnu::flatten]] void RunDriver::scanUnit(Reading& reading) {
+void RunDriver::scanLines(Reading& reading) {
   const UnitEnd end = scanner_.scanUnit(lineReader_, reading, [this](std::string_view token) {
     const int notRecorded = unit_.notRecordedCount;
     table_.record(token, unit_.lineNumber);

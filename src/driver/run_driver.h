@@ -73,8 +73,11 @@ class RunDriver {
   void unitLoop();
   // Reads and scans the lines of one unit; returns at its END line or the file's end.
   void scanUnit();
+  // The same, in the form of the reading that the run reads in.
+  void scanUnit(SpecifiedReading& reading);
+  void scanUnit(Fortran77Reading& reading);
   template <typename Reading>
-  void scanUnit(Reading& reading);
+  void scanLines(Reading& reading);
   void endRun();
   RunEnd stopRun(StopReason reason);
   void performFinalStep();

@@ -15,6 +15,9 @@
 
 namespace fxref {
 
+// The operations asked once a line are kept out of line (noinline), so that the
+// reading's loop of lines and tokens keeps the scan of a token inlined in it: with them
+// inlined, that loop runs some 9% more instructions on library-style code.
 class Fortran77Rules {
  public:
   // Columns 1 to 5 hold the label, column 6 the continuation mark.
@@ -29,7 +32,7 @@ class Fortran77Rules {
   // What the listing and the echo show of a line: the line with every tab expanded to
   // the next tab stop, so that the paper's columns line up. The line itself when it
   // holds no tab; otherwise a text kept here, valid until the next call.
-  std::string_view listed(std::string_view line);
+  [[gnu::noinline]] std::string_view listed(std::string_view line);
 
   // A comment: "C", "c", "*", "!", "D" or "d" in column 1 (D and d are debug lines,
   // which compilers take as comments); a line that is blank (blanks and tabs) up to
@@ -39,7 +42,7 @@ class Fortran77Rules {
   // in columns 1 to 6 with nothing but digits and blanks before it) the statement
   // begins after the tab, and a digit 1 to 9 right after the tab is the continuation
   // mark. The line holds at least six characters.
-  LineKind classify(std::string_view line) const;
+  [[gnu::noinline]] LineKind classify(std::string_view line) const;
 
   // A line to scan (classify did not call it a comment), of that kind: makes the text
   // the scanner gets, and tells whether the line is the END statement of the unit and
@@ -48,7 +51,7 @@ class Fortran77Rules {
   // column, with a tab read as a blank, the "!" comment cut off, names folded to upper
   // case, and a character constant that runs over the line's end left out on both
   // lines (the parts on each line would otherwise pair with other strings).
-  void prepare(std::string_view line, LineKind kind);
+  [[gnu::noinline]] void prepare(std::string_view line, LineKind kind);
 
   // The text of the last prepare; valid until the next one.
   std::string_view scanText() const { return scan_; }

@@ -16,7 +16,8 @@ namespace fxref {
 
 // Read by the line reader as it reads a source file (atEnd, readLine), but a type of
 // its own: the specified reading's source file keeps the only implementations of
-// SourceFile that its reading calls.
+// SourceFile that its reading calls. What the line reader asks is kept out of line, as
+// Fortran77Rules's operations are.
 class IncludingSource {
  public:
   // programPath: the name the program was opened by (its directory is searched first);
@@ -36,16 +37,16 @@ class IncludingSource {
   int depth() const { return depth_; }
   // The oldest notice of a file left out that has not been taken, or an empty text.
   // Valid until the next call of any operation.
-  std::string_view takeNotice();
+  [[gnu::noinline]] std::string_view takeNotice();
   // Files left out so far, in whole or in part.
   int leftOut() const { return leftOut_; }
 
   // First opens the file of an INCLUDE line read, and closes each included file that
   // has ended: true only when the program has ended.
-  bool atEnd();
+  [[gnu::noinline]] bool atEnd();
   // The next line of the innermost file open. When an included file fails here, the
   // line is empty and the rest of that file is left out.
-  void readLine(std::string& line);
+  [[gnu::noinline]] void readLine(std::string& line);
   // Closes every included file and the program.
   void close();
 

@@ -122,6 +122,17 @@ TEST(Readings, UnitsAndWordsOfEachReading) {
        "      Y = 2\n",
        {{row("2", {3}), row("999", {1, 2}), row("END", {2}), row("GOTO", {1}), row("Y", {3})}},
        {{row("999", {1, 2}), row("END", {2}), row("GOTO", {1})}, {row("2", {1}), row("Y", {1})}}},
+      // A FORMAT keyword before a parenthesis skips the rest of its statement (X here),
+      // in the specified reading also on a line that begins with END; in the FORTRAN 77
+      // reading an END statement is no FORMAT statement.
+      {"a unit named FORMAT",
+       "      FUNCTION FORMAT(X)\n"
+       "      END FUNCTION FORMAT\n"
+       "      Y = 1\n",
+       {{row("1", {3}), row("END", {2}), row("FORMAT", {1, 2}), row("FUNCTION", {1, 2}),
+         row("Y", {3})}},
+       {{row("END", {2}), row("FORMAT", {1, 2}), row("FUNCTION", {1, 2})},
+        {row("1", {1}), row("Y", {1})}}},
       // Read by columns, the tab is one column: the first line's column 6 holds the 1.
       {"a tab-format continuation",
        "\tX = 1 +\n"

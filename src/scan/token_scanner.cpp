@@ -161,6 +161,10 @@ void TokenScanner::accept() {
   // Only the first token of a source line can be the END that completes the unit.
   if constexpr (END_BY_FIRST_TOKEN) {
     if (tokenCount_ == 1 && token == "END") unitEnded_ = true;
+  } else {
+    // The reading told that the line is the unit's END statement (END FUNCTION FORMAT,
+    // say): it is no FORMAT statement.
+    if (unitEnded_) return;
   }
   // A FORMAT keyword followed by its parenthesis (or by nothing) ends the scan of the
   // statement; one followed first by an equals sign is a variable named FORMAT.

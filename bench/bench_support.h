@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/step_performer.h"
+#include "core/step_performer.h"
 #include "platform/console.h"
 #include "platform/printer_port.h"
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "core/printer_channel.h"
+#include "core/run_record.h"
 #include "counting_allocator.h"
-#include "driver/run_record.h"
 #include "generate.h"
-#include "platform/printer_channel.h"
 #include "platform/printer_port.h"
 #include "platform/printer_ports.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "bench_support.h"
+#include "core/printer_channel.h"
+#include "core/run_record.h"
+#include "core/step_performer.h"
 #include "counting_allocator.h"
-#include "driver/run_record.h"
-#include "driver/step_performer.h"
-#include "platform/printer_channel.h"
 #include "platform/printer_port.h"
 #include "report/cross_reference_report.h"
 #include "symbols/reference_pool.h"

@@ -13,16 +13,16 @@
 #include <string_view>
 
 #include "bench_support.h"
+#include "core/printer_channel.h"
 #include "counting_allocator.h"
 #include "driver/error_recovery.h"
 #include "driver/run_driver.h"
 #include "generate.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/printer_channel.h"
 #include "platform/printer_port.h"
 #include "platform/screen_model.h"
-#include "platform/scripted_source_file.h"
+#include "testing/scripted_source_file.h"
 #include "unit_scan.h"
 
 namespace fxref {

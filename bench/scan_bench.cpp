@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "core/step_performer.h"
 #include "counting_allocator.h"
-#include "driver/step_performer.h"
 #include "platform/console.h"
 #include "scan/statement_scanner.h"
 

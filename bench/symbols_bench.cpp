@@ -13,8 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/run_record.h"
 #include "counting_allocator.h"
-#include "driver/run_record.h"
 #include "generate.h"
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"

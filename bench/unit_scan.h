@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "bench_support.h"
-#include "driver/run_record.h"
-#include "driver/step_performer.h"
-#include "platform/printer_channel.h"
-#include "platform/scripted_source_file.h"
+#include "core/printer_channel.h"
+#include "core/run_record.h"
+#include "core/step_performer.h"
 #include "scan/statement_scanner.h"
 #include "source/line_reader.h"
+#include "testing/scripted_source_file.h"
 
 namespace fxref::bench {
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/step_performer.h"
+#include "core/step_performer.h"
 #include "fuzz_check.h"
-#include "platform/scripted_console.h"
+#include "testing/scripted_console.h"
 #include "reading/fortran77_rules.h"
 #include "reading/specified_reading.h"
 #include "scan/statement_scanner.h"

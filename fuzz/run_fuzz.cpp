@@ -31,18 +31,18 @@
 #include <utility>
 #include <vector>
 
+#include "core/sites.h"
 #include "driver/error_recovery.h"
 #include "driver/run_driver.h"
-#include "driver/sites.h"
 #include "fuzz_check.h"
 #include "platform/failure_codes.h"
-#include "platform/scripted_console.h"
-#include "platform/scripted_printer_port.h"
-#include "platform/scripted_source_file.h"
 #include "reading_model.h"
 #include "table_model.h"
 #include "testing/paper_model.h"
 #include "testing/run_rig.h"
+#include "testing/scripted_console.h"
+#include "testing/scripted_printer_port.h"
+#include "testing/scripted_source_file.h"
 
 namespace {
 
@@ -60,10 +60,10 @@ constexpr std::string_view TITLE = " CROSS REFERENCE LISTING ";
 constexpr std::string_view NOTICE = " REFERENCES NOT RECORDED, TABLE FULL:";
 
 const int PRINTER_SITES[] = {
-    SITE_PRINTER_WIDTH,   SITE_PAGE_HEADER,         SITE_NUMBERED_LINE,   SITE_UNNUMBERED_LINE,
-    SITE_REPORT_HEAD,     SITE_REPORT_BLANK_LINE,   SITE_REPORT_NAME,     SITE_FULL_ROW_INDENT,
-    SITE_FULL_ROW_NUMBER, SITE_FULL_ROW_END,        SITE_LAST_ROW_INDENT, SITE_LAST_ROW_NUMBER,
-    SITE_FINAL_NUMBER,    SITE_NOT_RECORDED_NOTICE, SITE_END_RUN,         FINAL_STEP_SITE};
+    PRINTER_WIDTH_SITE,   PAGE_HEADER_SITE,         NUMBERED_LINE_SITE,   UNNUMBERED_LINE_SITE,
+    REPORT_HEAD_SITE,     REPORT_BLANK_LINE_SITE,   REPORT_NAME_SITE,     FULL_ROW_INDENT_SITE,
+    FULL_ROW_NUMBER_SITE, FULL_ROW_END_SITE,        LAST_ROW_INDENT_SITE, LAST_ROW_NUMBER_SITE,
+    FINAL_NUMBER_SITE,    NOT_RECORDED_NOTICE_SITE, END_RUN_SITE,         FINAL_STEP_SITE};
 const int DEVICE_CODES[] = {DEVICE_TIMEOUT, DEVICE_FAULT, OUT_OF_PAPER, DEVICE_UNAVAILABLE};
 const int FILE_CODES[] = {FILE_NOT_FOUND, DISK_WRITE_PROTECT, DISK_NOT_READY, DISK_MEDIA_ERROR,
                           BAD_FILE_NUMBER};
@@ -208,10 +208,10 @@ class PaperOracle {
         if (!comment && !continuation) {
           skipStatement = false;
           ++lineNumber;
-          step(SITE_NUMBERED_LINE, {{ModelOp::Number, test_support::numberField(lineNumber)}});
-          step(SITE_NUMBERED_LINE, {{ModelOp::Text, line, true}});
+          step(NUMBERED_LINE_SITE, {{ModelOp::Number, test_support::numberField(lineNumber)}});
+          step(NUMBERED_LINE_SITE, {{ModelOp::Text, line, true}});
         } else {
-          step(SITE_UNNUMBERED_LINE, {{ModelOp::Text, "     "}, {ModelOp::Text, line, true}});
+          step(UNNUMBERED_LINE_SITE, {{ModelOp::Text, "     "}, {ModelOp::Text, line, true}});
           if (comment || skipStatement) continue;
         }
         line[5] = ' ';
@@ -230,8 +230,8 @@ class PaperOracle {
 
   void header() {
     const std::string blanks(20, ' ');
-    step(SITE_PAGE_HEADER, {{ModelOp::Text, " ", true}});
-    step(SITE_PAGE_HEADER, {{ModelOp::Text, "\f"},
+    step(PAGE_HEADER_SITE, {{ModelOp::Text, " ", true}});
+    step(PAGE_HEADER_SITE, {{ModelOp::Text, "\f"},
                             {ModelOp::Text, "  "},
                             {ModelOp::Text, "DATE:03-14-2024"},
                             {ModelOp::Text, blanks},
@@ -241,20 +241,20 @@ class PaperOracle {
   }
 
   void report() {
-    step(SITE_REPORT_HEAD, {{ModelOp::Text, "\f", true}});
-    step(SITE_REPORT_HEAD, {{ModelOp::Text, std::string(TITLE), true}});
-    step(SITE_REPORT_BLANK_LINE, {{ModelOp::Text, " ", true}});
-    step(SITE_REPORT_BLANK_LINE, {{ModelOp::Text, " ", true}});
+    step(REPORT_HEAD_SITE, {{ModelOp::Text, "\f", true}});
+    step(REPORT_HEAD_SITE, {{ModelOp::Text, std::string(TITLE), true}});
+    step(REPORT_BLANK_LINE_SITE, {{ModelOp::Text, " ", true}});
+    step(REPORT_BLANK_LINE_SITE, {{ModelOp::Text, " ", true}});
     for (const auto& [name, slots] : table_.chains) {
-      step(SITE_REPORT_NAME, {{ModelOp::Text, " ", true}});
+      step(REPORT_NAME_SITE, {{ModelOp::Text, " ", true}});
       std::string field = name.substr(0, 14);
       field.resize(14, ' ');
-      step(SITE_REPORT_NAME, {{ModelOp::Text, field}});
+      step(REPORT_NAME_SITE, {{ModelOp::Text, field}});
       rows(TableModel::numbers(slots));
     }
     if (table_.notRecorded > 0) {
-      step(SITE_NOT_RECORDED_NOTICE, {{ModelOp::Text, " ", true}});
-      step(SITE_NOT_RECORDED_NOTICE,
+      step(NOT_RECORDED_NOTICE_SITE, {{ModelOp::Text, " ", true}});
+      step(NOT_RECORDED_NOTICE_SITE,
            {{ModelOp::Text, std::string(NOTICE)},
             {ModelOp::Number, test_support::numberField(table_.notRecorded), true}});
     }
@@ -267,21 +267,21 @@ class PaperOracle {
     std::size_t at = 0;
     bool first = true;
     while (numbers.size() - at > 18) {
-      if (!first) step(SITE_FULL_ROW_INDENT, {{ModelOp::Blanks, indent}});
+      if (!first) step(FULL_ROW_INDENT_SITE, {{ModelOp::Blanks, indent}});
       first = false;
       for (int i = 0; i < 18; ++i, ++at) {
-        step(SITE_FULL_ROW_NUMBER, {{ModelOp::Number, test_support::numberField(numbers[at])}});
-        step(SITE_FULL_ROW_NUMBER, {{ModelOp::Text, ","}});
+        step(FULL_ROW_NUMBER_SITE, {{ModelOp::Number, test_support::numberField(numbers[at])}});
+        step(FULL_ROW_NUMBER_SITE, {{ModelOp::Text, ","}});
       }
-      step(SITE_FULL_ROW_END, {{ModelOp::Text, " ", true}});
+      step(FULL_ROW_END_SITE, {{ModelOp::Text, " ", true}});
     }
-    if (!first) step(SITE_LAST_ROW_INDENT, {{ModelOp::Blanks, indent}});
+    if (!first) step(LAST_ROW_INDENT_SITE, {{ModelOp::Blanks, indent}});
     for (; at + 1 < numbers.size(); ++at) {
-      step(SITE_LAST_ROW_NUMBER, {{ModelOp::Number, test_support::numberField(numbers[at])}});
-      step(SITE_LAST_ROW_NUMBER, {{ModelOp::Text, ","}});
+      step(LAST_ROW_NUMBER_SITE, {{ModelOp::Number, test_support::numberField(numbers[at])}});
+      step(LAST_ROW_NUMBER_SITE, {{ModelOp::Text, ","}});
     }
     const int last = numbers.empty() ? 0 : numbers.back();
-    step(SITE_FINAL_NUMBER, {{ModelOp::Number, test_support::numberField(last), true}});
+    step(FINAL_NUMBER_SITE, {{ModelOp::Number, test_support::numberField(last), true}});
   }
 
   ScriptedConsole quiet_;
@@ -398,7 +398,7 @@ std::string trimmed(std::string reply) {
 std::string shown(int number) { return " " + std::to_string(number) + " "; }
 
 bool isDialogueSite(int site) {
-  return site == SITE_ERROR_LINE || site == SITE_MISSING_PROGRAM || site == SITE_PRINTER_DIALOGUE;
+  return site == ERROR_LINE_SITE || site == MISSING_PROGRAM_SITE || site == PRINTER_DIALOGUE_SITE;
 }
 
 // The dialogue, read back from the log: the trap's entries, what the operator
@@ -442,18 +442,18 @@ void checkDialogue(const EventLog& log, RunEnd end) {
     }
     if (event.kind == Event::Write) {
       int entered = 0;
-      if (event.text == FIX_PROMPT) entered = SITE_PRINTER_DIALOGUE;
-      if (event.text == ERROR_TEXT) entered = SITE_ERROR_LINE;
-      if (event.text == MISSING_TEXT) entered = SITE_MISSING_PROGRAM;
+      if (event.text == FIX_PROMPT) entered = PRINTER_DIALOGUE_SITE;
+      if (event.text == ERROR_TEXT) entered = ERROR_LINE_SITE;
+      if (event.text == MISSING_TEXT) entered = MISSING_PROGRAM_SITE;
       if (entered != 0) {
         // Entered for a failure since the last entry, after that entry was answered,
         // by the rule that fits the failure.
         FUZZ_CHECK(answeredSinceEntry && failedSinceEntry && !handling);
         const bool open = failureSite == SOURCE_OPEN_SITE;
         const bool repairable = failure->code == DEVICE_FAULT || failure->code == OUT_OF_PAPER;
-        FUZZ_CHECK(open == (entered == SITE_MISSING_PROGRAM));
-        FUZZ_CHECK(open || repairable == (entered == SITE_PRINTER_DIALOGUE));
-        if (entered == SITE_ERROR_LINE) {
+        FUZZ_CHECK(open == (entered == MISSING_PROGRAM_SITE));
+        FUZZ_CHECK(open || repairable == (entered == PRINTER_DIALOGUE_SITE));
+        if (entered == ERROR_LINE_SITE) {
           // The line's items follow one another; a failing write cuts it short, and
           // what comes after that belongs to the trap's message, not to the line.
           const Event* code = item(i + 1);
@@ -499,16 +499,16 @@ void checkDialogue(const EventLog& log, RunEnd end) {
         case 0:  // the prompt for the program's name
           if (!event.answered) reason = StopReason::EndOfInput;
           break;
-        case SITE_MISSING_PROGRAM:
+        case MISSING_PROGRAM_SITE:
           handling = false;
           if (!event.answered) reason = StopReason::EndOfInput;
           if (event.answered && trimmed(event.text) == "END") reason = StopReason::OperatorEnd;
           break;
-        case SITE_PRINTER_DIALOGUE:
+        case PRINTER_DIALOGUE_SITE:
           if (event.answered) handling = false;
           if (!event.answered) reason = StopReason::EndOfInput;
           break;
-        case SITE_ERROR_LINE:
+        case ERROR_LINE_SITE:
           reason = event.answered ? StopReason::ErrorLine : StopReason::EndOfInput;
           break;
       }

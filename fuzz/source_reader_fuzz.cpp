@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/scripted_source_file.h"
 #include "reading_model.h"
+#include "testing/scripted_source_file.h"
 
 namespace {
 

@@ -20,14 +20,15 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_record.h"
-#include "driver/step_performer.h"
+#include "core/run_record.h"
+#include "core/step_performer.h"
 #include "fuzz_check.h"
-#include "platform/scripted_console.h"
 #include "scan/operator_stripper.h"
 #include "scan/statement_scanner.h"
 #include "scan/token_scanner.h"
+#include "scan/words.h"
 #include "source/statement_text.h"
+#include "testing/scripted_console.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_record.h"
+#include "core/run_record.h"
 #include "fuzz_check.h"
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"

@@ -17,6 +17,7 @@
 
 #include "batch/many_files.h"
 #include "batch/program_argument.h"
+#include "core/printer_channel.h"
 #include "driver/command_line.h"
 #include "driver/error_recovery.h"
 #include "driver/read_reply.h"
@@ -24,7 +25,6 @@
 #include "platform/clock.h"
 #include "platform/interrupt.h"
 #include "platform/posix_source_file.h"
-#include "platform/printer_channel.h"
 #include "platform/printer_ports.h"
 #include "platform/terminal_console.h"
 #include "platform/transcript_console.h"

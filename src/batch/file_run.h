@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver/step_performer.h"
+#include "core/printer_channel.h"
+#include "core/step_performer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/printer_channel.h"
 #include "platform/source_file.h"
 #include "reading/include_files.h"
 #include "reading/reading_options.h"

@@ -4,9 +4,9 @@
 
 #include "driver/run_driver.h"
 #include "platform/failure_codes.h"
-#include "platform/scripted_printer_port.h"
-#include "platform/scripted_source_file.h"
 #include "testing/run_rig.h"
+#include "testing/scripted_printer_port.h"
+#include "testing/scripted_source_file.h"
 
 namespace fxref {
 namespace {

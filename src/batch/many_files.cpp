@@ -11,11 +11,11 @@
 #include "batch/printer_files.h"
 #include "batch/program_argument.h"
 #include "batch/progress_line.h"
+#include "core/printer_channel.h"
 #include "platform/child_processes.h"
 #include "platform/clock.h"
 #include "platform/interrupt.h"
 #include "platform/posix_source_file.h"
-#include "platform/printer_channel.h"
 #include "platform/printer_ports.h"
 #include "platform/status_line.h"
 

@@ -1,7 +1,7 @@
 #include "batch/program_argument.h"
 
+#include "core/run_record.h"
 #include "driver/read_reply.h"
-#include "driver/run_record.h"
 
 namespace fxref {
 namespace {

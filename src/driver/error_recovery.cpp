@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/sites.h"
 #include "driver/read_reply.h"
-#include "driver/sites.h"
 
 namespace fxref {
 namespace {
@@ -57,7 +57,7 @@ Answer ErrorRecovery::handle(const Failure& failure) {
 
 Answer ErrorRecovery::missingProgram(int code) {
   std::optional<std::string> reply;
-  trapStep(SITE_MISSING_PROGRAM, [&] {
+  trapStep(MISSING_PROGRAM_SITE, [&] {
     console_.clearScreen();
     console_.write("PROGRAM ");
     console_.write(programName_);
@@ -75,7 +75,7 @@ Answer ErrorRecovery::missingProgram(int code) {
 
 Answer ErrorRecovery::printerFault() {
   bool struck = false;
-  trapStep(SITE_PRINTER_DIALOGUE, [&] {
+  trapStep(PRINTER_DIALOGUE_SITE, [&] {
     console_.clearScreen();
     console_.write("FIX THE PRINTER AND STRIKE A KEY WHEN READY ");
     struck = console_.waitKey();
@@ -92,7 +92,7 @@ Answer ErrorRecovery::printerFault() {
 
 Answer ErrorRecovery::errorLine(const Failure& failure) {
   std::optional<std::string> reply;
-  trapStep(SITE_ERROR_LINE, [&] {
+  trapStep(ERROR_LINE_SITE, [&] {
     console_.clearScreen();
     console_.write("ERROR=");
     console_.write(shownNumber(failure.code));

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/step_performer.h"
+#include "core/step_performer.h"
 #include "platform/console.h"
 
 namespace fxref {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/sites.h"
-#include "platform/scripted_console.h"
+#include "core/sites.h"
+#include "testing/scripted_console.h"
 
 namespace fxref {
 
@@ -75,7 +75,7 @@ TEST_F(ErrorRecoveryTest, TheProgramThatIsThePrinterFileIsNamedAsSuch) {
 TEST_F(ErrorRecoveryTest, PrinterFaultWaitsForAKeyAndRetries) {
   for (int code : {OUT_OF_PAPER, DEVICE_FAULT}) {
     console.pressKey();
-    EXPECT_EQ(handle(code, SITE_NUMBERED_LINE), RETRY);
+    EXPECT_EQ(handle(code, NUMBERED_LINE_SITE), RETRY);
     EXPECT_FALSE(recovery.handling());
     EXPECT_EQ(console.row(1), std::string(80, ' ')) << "the screen is cleared after the key";
   }
@@ -86,7 +86,7 @@ TEST_F(ErrorRecoveryTest, PrinterFaultWaitsForAKeyAndRetries) {
 
 TEST_F(ErrorRecoveryTest, OtherFailuresShowTheErrorLineAndStop) {
   console.type("anything");
-  EXPECT_EQ(handle(DEVICE_TIMEOUT, SITE_NUMBERED_LINE), ERROR_LINE);
+  EXPECT_EQ(handle(DEVICE_TIMEOUT, NUMBERED_LINE_SITE), ERROR_LINE);
   EXPECT_TRUE(recovery.handling());
   EXPECT_EQ(console.row(1).substr(0, 33), "ERROR= 24  ON LINE NUMBER= 2050  ");
   EXPECT_EQ(console.transcript(),
@@ -96,7 +96,7 @@ TEST_F(ErrorRecoveryTest, OtherFailuresShowTheErrorLineAndStop) {
 
 TEST_F(ErrorRecoveryTest, FailureWhileHandlingEndsTheRunAtOnce) {
   console.type("");
-  handle(DEVICE_UNAVAILABLE, SITE_PRINTER_WIDTH);
+  handle(DEVICE_UNAVAILABLE, PRINTER_WIDTH_SITE);
   try {
     handle(DEVICE_UNAVAILABLE, FINAL_STEP_SITE);
     FAIL() << "no TrapFailed";
@@ -113,10 +113,10 @@ TEST_F(ErrorRecoveryTest, FailureWhileHandlingEndsTheRunAtOnce) {
 TEST_F(ErrorRecoveryTest, TrapsOwnConsoleStepFailingEndsTheRun) {
   console.failOn(ScriptedConsole::Operation::ClearScreen, 1, DEVICE_UNAVAILABLE);
   try {
-    handle(OUT_OF_PAPER, SITE_NUMBERED_LINE);
+    handle(OUT_OF_PAPER, NUMBERED_LINE_SITE);
     FAIL() << "no TrapFailed";
   } catch (const TrapFailed& failed) {
-    EXPECT_EQ(failed.failure.site, SITE_PRINTER_DIALOGUE);
+    EXPECT_EQ(failed.failure.site, PRINTER_DIALOGUE_SITE);
     EXPECT_EQ(failed.failure.code, DEVICE_UNAVAILABLE);
   }
   // The message follows a line end of its own.
@@ -126,10 +126,10 @@ TEST_F(ErrorRecoveryTest, TrapsOwnConsoleStepFailingEndsTheRun) {
 TEST_F(ErrorRecoveryTest, EndOfInputStopsAtEveryQuestion) {
   EXPECT_EQ(handle(FILE_NOT_FOUND, SOURCE_OPEN_SITE), INPUT_ENDED);
   EXPECT_FALSE(recovery.handling());
-  EXPECT_EQ(handle(OUT_OF_PAPER, SITE_NUMBERED_LINE), INPUT_ENDED);
+  EXPECT_EQ(handle(OUT_OF_PAPER, NUMBERED_LINE_SITE), INPUT_ENDED);
   EXPECT_TRUE(recovery.handling());
   recovery.arm();
-  EXPECT_EQ(handle(DEVICE_TIMEOUT, SITE_NUMBERED_LINE), INPUT_ENDED);
+  EXPECT_EQ(handle(DEVICE_TIMEOUT, NUMBERED_LINE_SITE), INPUT_ENDED);
 }
 
 TEST(FailureText, NamesEveryCode) {

@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/sites.h"
 #include "driver/error_recovery.h"
 #include "driver/run_driver.h"
-#include "driver/sites.h"
 #include "platform/failure_codes.h"
 #include "testing/paper_model.h"
 #include "testing/run_rig.h"
@@ -128,16 +128,16 @@ void prepare(RunRig& rig, Scenario scenario) {
   for (int i = 0; i < 4; ++i) rig.console.type("PROG");
   switch (scenario) {
     case Scenario::AfterErrorLine:
-      rig.port.failAtSite(SITE_NUMBERED_LINE, 3, DEVICE_TIMEOUT);
+      rig.port.failAtSite(NUMBERED_LINE_SITE, 3, DEVICE_TIMEOUT);
       break;
     case Scenario::AfterRepair:
-      rig.port.failAtSite(SITE_NUMBERED_LINE, 3, OUT_OF_PAPER);
+      rig.port.failAtSite(NUMBERED_LINE_SITE, 3, OUT_OF_PAPER);
       break;
     case Scenario::WidthRepaired:
-      rig.port.failAtSite(SITE_PRINTER_WIDTH, 1, OUT_OF_PAPER);
+      rig.port.failAtSite(PRINTER_WIDTH_SITE, 1, OUT_OF_PAPER);
       break;
     case Scenario::EndRepaired:
-      rig.port.failAtSite(SITE_END_RUN, 1, OUT_OF_PAPER);
+      rig.port.failAtSite(END_RUN_SITE, 1, OUT_OF_PAPER);
       break;
     case Scenario::StopRepaired:
       rig.port.failAtSite(FINAL_STEP_SITE, 1, OUT_OF_PAPER);
@@ -177,32 +177,32 @@ enum class StepKind {
 
 StepKind kindOf(int site, std::string_view first) {
   switch (site) {
-    case SITE_PRINTER_WIDTH:
-    case SITE_END_RUN:
+    case PRINTER_WIDTH_SITE:
+    case END_RUN_SITE:
     case FINAL_STEP_SITE:
       return StepKind::NothingOnPaper;
-    case SITE_PAGE_HEADER:
+    case PAGE_HEADER_SITE:
       return first == " \r\n" ? StepKind::BlankLine : StepKind::PageHeader;
-    case SITE_NUMBERED_LINE:
+    case NUMBERED_LINE_SITE:
       return isNumberField(first) ? StepKind::NumberField : StepKind::ListingText;
-    case SITE_UNNUMBERED_LINE:
+    case UNNUMBERED_LINE_SITE:
       return StepKind::UnnumberedLine;
-    case SITE_REPORT_HEAD:
+    case REPORT_HEAD_SITE:
       return first == "\f\r\n" ? StepKind::PageStart : StepKind::Title;
-    case SITE_REPORT_BLANK_LINE:
-    case SITE_FULL_ROW_END:
+    case REPORT_BLANK_LINE_SITE:
+    case FULL_ROW_END_SITE:
       return StepKind::BlankLine;
-    case SITE_REPORT_NAME:
+    case REPORT_NAME_SITE:
       return first == " \r\n" ? StepKind::BlankLine : StepKind::NameField;
-    case SITE_FULL_ROW_INDENT:
-    case SITE_LAST_ROW_INDENT:
+    case FULL_ROW_INDENT_SITE:
+    case LAST_ROW_INDENT_SITE:
       return StepKind::Indent;
-    case SITE_FULL_ROW_NUMBER:
-    case SITE_LAST_ROW_NUMBER:
+    case FULL_ROW_NUMBER_SITE:
+    case LAST_ROW_NUMBER_SITE:
       return first == "," ? StepKind::Comma : StepKind::NumberField;
-    case SITE_FINAL_NUMBER:
+    case FINAL_NUMBER_SITE:
       return StepKind::FinalNumber;
-    case SITE_NOT_RECORDED_NOTICE:
+    case NOT_RECORDED_NOTICE_SITE:
       return first == " \r\n" ? StepKind::BlankLine : StepKind::Notice;
   }
   return StepKind::NoPrinting;
@@ -394,8 +394,8 @@ struct Case {
 // The console operations of the trap's dialogues: from the clear before the item the
 // dialogue is known by to the last operation before the run goes on.
 std::vector<int> dialogueOperations(const std::vector<RunEvent>& log, int site) {
-  const std::string_view mark = site == SITE_PRINTER_DIALOGUE ? FIX_PROMPT
-                                : site == SITE_ERROR_LINE     ? "ERROR="
+  const std::string_view mark = site == PRINTER_DIALOGUE_SITE ? FIX_PROMPT
+                                : site == ERROR_LINE_SITE     ? "ERROR="
                                                               : "PROGRAM ";
   std::vector<int> found;
   for (int i = 1; i < static_cast<int>(log.size()); ++i) {
@@ -409,14 +409,14 @@ std::vector<int> dialogueOperations(const std::vector<RunEvent>& log, int site) 
 }
 
 bool isDialogueSite(int site) {
-  return site == SITE_ERROR_LINE || site == SITE_MISSING_PROGRAM || site == SITE_PRINTER_DIALOGUE;
+  return site == ERROR_LINE_SITE || site == MISSING_PROGRAM_SITE || site == PRINTER_DIALOGUE_SITE;
 }
 
 // The log indices of the operations that a failure aimed at the case's site can hit.
 std::vector<int> candidates(const Base& base, const Case& c) {
   if (isDialogueSite(c.site)) return dialogueOperations(base.log, c.site);
   std::vector<int> dialogues;
-  for (const int site : {SITE_ERROR_LINE, SITE_MISSING_PROGRAM, SITE_PRINTER_DIALOGUE}) {
+  for (const int site : {ERROR_LINE_SITE, MISSING_PROGRAM_SITE, PRINTER_DIALOGUE_SITE}) {
     for (const int i : dialogueOperations(base.log, site)) dialogues.push_back(i);
   }
   std::vector<int> found;
@@ -471,52 +471,52 @@ std::string repeated(const Base& base, int index) {
 
 constexpr Case CASES[] = {
     // The printer steps.
-    {Scenario::Plain, Device::Printer, SITE_PRINTER_WIDTH, Occurrence::First},
-    {Scenario::WidthRepaired, Device::Printer, SITE_PRINTER_WIDTH, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_PAGE_HEADER, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_PAGE_HEADER, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_NUMBERED_LINE, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_NUMBERED_LINE, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_UNNUMBERED_LINE, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_UNNUMBERED_LINE, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_REPORT_HEAD, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_REPORT_HEAD, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_REPORT_BLANK_LINE, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_REPORT_BLANK_LINE, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_REPORT_NAME, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_REPORT_NAME, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_INDENT, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_INDENT, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_NUMBER, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_NUMBER, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_END, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_FULL_ROW_END, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_LAST_ROW_INDENT, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_LAST_ROW_INDENT, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_LAST_ROW_NUMBER, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_LAST_ROW_NUMBER, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_FINAL_NUMBER, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_FINAL_NUMBER, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_NOT_RECORDED_NOTICE, Occurrence::First},
-    {Scenario::Plain, Device::Printer, SITE_NOT_RECORDED_NOTICE, Occurrence::Last},
-    {Scenario::Plain, Device::Printer, SITE_END_RUN, Occurrence::First},
-    {Scenario::EndRepaired, Device::Printer, SITE_END_RUN, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, PRINTER_WIDTH_SITE, Occurrence::First},
+    {Scenario::WidthRepaired, Device::Printer, PRINTER_WIDTH_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, PAGE_HEADER_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, PAGE_HEADER_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, NUMBERED_LINE_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, NUMBERED_LINE_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, UNNUMBERED_LINE_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, UNNUMBERED_LINE_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, REPORT_HEAD_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, REPORT_HEAD_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, REPORT_BLANK_LINE_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, REPORT_BLANK_LINE_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, REPORT_NAME_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, REPORT_NAME_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, FULL_ROW_INDENT_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, FULL_ROW_INDENT_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, FULL_ROW_NUMBER_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, FULL_ROW_NUMBER_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, FULL_ROW_END_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, FULL_ROW_END_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, LAST_ROW_INDENT_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, LAST_ROW_INDENT_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, LAST_ROW_NUMBER_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, LAST_ROW_NUMBER_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, FINAL_NUMBER_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, FINAL_NUMBER_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, NOT_RECORDED_NOTICE_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Printer, NOT_RECORDED_NOTICE_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Printer, END_RUN_SITE, Occurrence::First},
+    {Scenario::EndRepaired, Device::Printer, END_RUN_SITE, Occurrence::Last},
     {Scenario::AfterErrorLine, Device::Printer, FINAL_STEP_SITE, Occurrence::First},
     {Scenario::AfterOperatorEnd, Device::Printer, FINAL_STEP_SITE, Occurrence::First},
     {Scenario::StopRepaired, Device::Printer, FINAL_STEP_SITE, Occurrence::Last},
     // The console steps.
-    {Scenario::Plain, Device::Console, SITE_ASK_FOR_SOURCE, Occurrence::First},
-    {Scenario::Plain, Device::Console, SITE_ASK_FOR_SOURCE, Occurrence::Last},
-    {Scenario::Plain, Device::Console, SITE_LINE_ECHO, Occurrence::First},
-    {Scenario::Plain, Device::Console, SITE_LINE_ECHO, Occurrence::Last},
-    {Scenario::Plain, Device::Console, SITE_TOKEN_ECHO, Occurrence::First},
-    {Scenario::Plain, Device::Console, SITE_TOKEN_ECHO, Occurrence::Last},
-    {Scenario::AfterErrorLine, Device::Console, SITE_ERROR_LINE, Occurrence::First},
-    {Scenario::AfterErrorLine, Device::Console, SITE_ERROR_LINE, Occurrence::Last},
-    {Scenario::MissingProgram, Device::Console, SITE_MISSING_PROGRAM, Occurrence::First},
-    {Scenario::MissingProgram, Device::Console, SITE_MISSING_PROGRAM, Occurrence::Last},
-    {Scenario::AfterRepair, Device::Console, SITE_PRINTER_DIALOGUE, Occurrence::First},
-    {Scenario::AfterRepair, Device::Console, SITE_PRINTER_DIALOGUE, Occurrence::Last},
+    {Scenario::Plain, Device::Console, ASK_FOR_SOURCE_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Console, ASK_FOR_SOURCE_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Console, LINE_ECHO_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Console, LINE_ECHO_SITE, Occurrence::Last},
+    {Scenario::Plain, Device::Console, TOKEN_ECHO_SITE, Occurrence::First},
+    {Scenario::Plain, Device::Console, TOKEN_ECHO_SITE, Occurrence::Last},
+    {Scenario::AfterErrorLine, Device::Console, ERROR_LINE_SITE, Occurrence::First},
+    {Scenario::AfterErrorLine, Device::Console, ERROR_LINE_SITE, Occurrence::Last},
+    {Scenario::MissingProgram, Device::Console, MISSING_PROGRAM_SITE, Occurrence::First},
+    {Scenario::MissingProgram, Device::Console, MISSING_PROGRAM_SITE, Occurrence::Last},
+    {Scenario::AfterRepair, Device::Console, PRINTER_DIALOGUE_SITE, Occurrence::First},
+    {Scenario::AfterRepair, Device::Console, PRINTER_DIALOGUE_SITE, Occurrence::Last},
     {Scenario::AfterErrorLine, Device::Console, FINAL_STEP_SITE, Occurrence::First},
     {Scenario::AfterErrorLine, Device::Console, FINAL_STEP_SITE, Occurrence::Last},
     {Scenario::AfterOperatorEnd, Device::Console, FINAL_STEP_SITE, Occurrence::First},

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "core/sites.h"
 #include "driver/read_reply.h"
-#include "driver/sites.h"
 
 namespace fxref {
 namespace {
@@ -61,12 +61,12 @@ RunEnd RunDriver::run(FailureHandler& handler) {
 
 void RunDriver::startUp(FailureHandler& handler) {
   steps_.arm(handler);
-  steps_.perform(SITE_PRINTER_WIDTH, [&] { printer_.setWidth(LISTING_WIDTH); });
+  steps_.perform(PRINTER_WIDTH_SITE, [&] { printer_.setWidth(LISTING_WIDTH); });
 }
 
 void RunDriver::askForSource() {
   if (firstFile_) {
-    steps_.perform(SITE_ASK_FOR_SOURCE, [&] {
+    steps_.perform(ASK_FOR_SOURCE_SITE, [&] {
       console_.clearScreen();
       console_.write(PROMPT);
       console_.write(*firstFile_);
@@ -83,7 +83,7 @@ void RunDriver::askForSource() {
     std::optional<std::string> reply;
     // The reply from the command line stands for the first answer, also when the step
     // is performed again; once the question has been answered it is used up.
-    steps_.perform(SITE_ASK_FOR_SOURCE, [&] {
+    steps_.perform(ASK_FOR_SOURCE_SITE, [&] {
       console_.clearScreen();
       reply = readReply(console_, PROMPT, firstReply_);
     });
@@ -100,8 +100,8 @@ void RunDriver::askForSource() {
 }
 
 void RunDriver::printPageHeader() {
-  steps_.perform(SITE_PAGE_HEADER, [&] { printer_.printLine(" "); });
-  steps_.perform(SITE_PAGE_HEADER, [&] {
+  steps_.perform(PAGE_HEADER_SITE, [&] { printer_.printLine(" "); });
+  steps_.perform(PAGE_HEADER_SITE, [&] {
     const ClockReading now = clock_.now();
     const std::string date =
         "DATE:" + twoDigits(now.month) + "-" + twoDigits(now.day) + "-" + std::to_string(now.year);
@@ -159,7 +159,7 @@ void RunDriver::scanLines(Reading& reading) {
 }
 
 void RunDriver::endRun() {
-  steps_.perform(SITE_END_RUN, [&] {
+  steps_.perform(END_RUN_SITE, [&] {
     // What the printer port still holds is sent as part of the normal end, so that a
     // full disk at the very end is a printer fault the operator can repair.
     printer_.flush();

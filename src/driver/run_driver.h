@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "driver/run_listener.h"
-#include "driver/run_record.h"
-#include "driver/step_performer.h"
+#include "core/printer_channel.h"
+#include "core/run_listener.h"
+#include "core/run_record.h"
+#include "core/step_performer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/printer_channel.h"
 #include "platform/source_file.h"
 #include "reading/include_files.h"
 #include "reading/reading_options.h"

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/sites.h"
-#include "platform/scripted_console.h"
-#include "platform/scripted_printer_port.h"
-#include "platform/scripted_source_file.h"
+#include "core/sites.h"
 #include "testing/recording_handler.h"
 #include "testing/run_rig.h"
+#include "testing/scripted_console.h"
+#include "testing/scripted_printer_port.h"
+#include "testing/scripted_source_file.h"
 
 namespace fxref {
 namespace {
@@ -162,15 +162,15 @@ TEST_F(RunTest, RepairedPrinterFaultRepeatsTheStep) {
     bool beforeThePrompt = false;
   };
   const Row rows[] = {
-      {SITE_PRINTER_WIDTH, 1, OUT_OF_PAPER, "", "", true},
-      {SITE_PAGE_HEADER, 1, DEVICE_FAULT, " \r\n\f", " \r\n \r\n\f"},
-      {SITE_PAGE_HEADER, 4, OUT_OF_PAPER, "\f  DATE:03-14-2024 ",
+      {PRINTER_WIDTH_SITE, 1, OUT_OF_PAPER, "", "", true},
+      {PAGE_HEADER_SITE, 1, DEVICE_FAULT, " \r\n\f", " \r\n \r\n\f"},
+      {PAGE_HEADER_SITE, 4, OUT_OF_PAPER, "\f  DATE:03-14-2024 ",
        "\f  DATE:03-14-2024\f  DATE:03-14-2024 "},
-      {SITE_NUMBERED_LINE, 1, OUT_OF_PAPER, "    1      X", "    1    1      X"},
-      {SITE_NUMBERED_LINE, 2, DEVICE_FAULT, "    1      X = 1\r\n",
+      {NUMBERED_LINE_SITE, 1, OUT_OF_PAPER, "    1      X", "    1    1      X"},
+      {NUMBERED_LINE_SITE, 2, DEVICE_FAULT, "    1      X = 1\r\n",
        "    1      X = 1\r\n      X = 1\r\n"},
-      {SITE_NUMBERED_LINE, 3, OUT_OF_PAPER, "    2      Y", "    2    2      Y"},
-      {SITE_UNNUMBERED_LINE, 2, DEVICE_FAULT, "     C NOTE\r\n", "     C NOTE\r\n     C NOTE\r\n"},
+      {NUMBERED_LINE_SITE, 3, OUT_OF_PAPER, "    2      Y", "    2    2      Y"},
+      {UNNUMBERED_LINE_SITE, 2, DEVICE_FAULT, "     C NOTE\r\n", "     C NOTE\r\n     C NOTE\r\n"},
   };
   std::string clean;
   {
@@ -207,7 +207,7 @@ TEST_F(RunTest, PrinterTimeOutShowsTheErrorLineAndStops) {
   source.addFile("PROG.FOR", "      X = 1\r\n      Y = 2\r\n");
   console.type("PROG");
   console.type("");
-  port.failAtSite(SITE_NUMBERED_LINE, 3, DEVICE_TIMEOUT);
+  port.failAtSite(NUMBERED_LINE_SITE, 3, DEVICE_TIMEOUT);
   EXPECT_EQ(run(), RunEnd::ErrorStop);
   EXPECT_EQ(console.transcript(),
             "PROGRAM TO XREF:PROG\n"
@@ -242,8 +242,8 @@ TEST_F(RunTest, EndedInputEndsTheRunAtEveryQuestion) {
   const Row rows[] = {
       {"the first prompt", {}, 0, 0},
       {"the missing-program question", {"NOPE"}, 0, 0},
-      {"the printer question", {"PROG"}, SITE_NUMBERED_LINE, OUT_OF_PAPER},
-      {"the error line", {"PROG"}, SITE_NUMBERED_LINE, DEVICE_TIMEOUT},
+      {"the printer question", {"PROG"}, NUMBERED_LINE_SITE, OUT_OF_PAPER},
+      {"the error line", {"PROG"}, NUMBERED_LINE_SITE, DEVICE_TIMEOUT},
   };
   for (const Row& row : rows) {
     test_support::RunRig t;
@@ -317,10 +317,10 @@ TEST(RunWithAnyHandler, TheHandlersAnswersDecideTheRun) {
        Resolution::AskAgain,
        "PROG",
        {},
-       SITE_NUMBERED_LINE,
+       NUMBERED_LINE_SITE,
        DEVICE_TIMEOUT,
        RunEnd::ErrorStop,
-       {SITE_NUMBERED_LINE},
+       {NUMBERED_LINE_SITE},
        // The STOP line's own line end closes the progress display, which the
        // transcript leaves out.
        "PROGRAM TO XREF:PROG\nSTOP in line 65500\n"},
@@ -328,10 +328,10 @@ TEST(RunWithAnyHandler, TheHandlersAnswersDecideTheRun) {
        Resolution::RetryStep,
        "PROG",
        {},
-       SITE_NUMBERED_LINE,
+       NUMBERED_LINE_SITE,
        OUT_OF_PAPER,
        RunEnd::Normal,
-       {SITE_NUMBERED_LINE},
+       {NUMBERED_LINE_SITE},
        "PROGRAM TO XREF:PROG\n"},
       // Stopped again and again: the final step is tried twice, then the run ends.
       {"no printer, stopped at every failure",
@@ -341,7 +341,7 @@ TEST(RunWithAnyHandler, TheHandlersAnswersDecideTheRun) {
        -1,
        DEVICE_UNAVAILABLE,
        RunEnd::TrapFailed,
-       {SITE_PRINTER_WIDTH, FINAL_STEP_SITE, FINAL_STEP_SITE},
+       {PRINTER_WIDTH_SITE, FINAL_STEP_SITE, FINAL_STEP_SITE},
        ""},
   };
   for (const Row& row : rows) {

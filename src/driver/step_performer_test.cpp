@@ -1,4 +1,4 @@
-#include "driver/step_performer.h"
+#include "core/step_performer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sites.h"
+#include "core/sites.h"
 #include "platform/failure_codes.h"
 
 namespace fxref {
@@ -63,9 +63,9 @@ Outcome perform(StepPerformer& steps, bool mayAskAgain, int failures, int code) 
   };
   try {
     if (mayAskAgain) {
-      outcome.end = steps.performOrAskAgain(SITE_NUMBERED_LINE, step);
+      outcome.end = steps.performOrAskAgain(NUMBERED_LINE_SITE, step);
     } else {
-      steps.perform(SITE_NUMBERED_LINE, step);
+      steps.perform(NUMBERED_LINE_SITE, step);
       outcome.end = StepEnd::Performed;
     }
   } catch (const StopRunUnwind& stop) {
@@ -104,7 +104,7 @@ TEST(StepPerformer, ActsOnTheHandlersAnswers) {
     ASSERT_EQ(handler.seen.size(), row.answers.size()) << row.outcome;
     for (const Failure& failure : handler.seen) {
       EXPECT_EQ(failure.code, DEVICE_TIMEOUT);
-      EXPECT_EQ(failure.site, SITE_NUMBERED_LINE);
+      EXPECT_EQ(failure.site, NUMBERED_LINE_SITE);
     }
   }
 }
@@ -116,7 +116,7 @@ TEST(StepPerformer, StorageRunningOutIsOutOfStringSpaceAtTheStepsSite) {
   EXPECT_EQ(outcome.end, StepEnd::Performed);
   ASSERT_EQ(handler.seen.size(), 1u);
   EXPECT_EQ(handler.seen[0].code, OUT_OF_STRING_SPACE);
-  EXPECT_EQ(handler.seen[0].site, SITE_NUMBERED_LINE);
+  EXPECT_EQ(handler.seen[0].site, NUMBERED_LINE_SITE);
 }
 
 // Before a handler is armed nothing takes failures over: they leave the step.
@@ -139,8 +139,8 @@ TEST(StepPerformer, TheObserverSeesEachStepOnce) {
   SiteLog log;
   steps.setObserver(&log);
   perform(steps, false, 2, OUT_OF_PAPER);
-  steps.perform(SITE_REPORT_HEAD, [] {});
-  EXPECT_EQ(log.sites, (std::vector<int>{SITE_NUMBERED_LINE, SITE_REPORT_HEAD}));
+  steps.perform(REPORT_HEAD_SITE, [] {});
+  EXPECT_EQ(log.sites, (std::vector<int>{NUMBERED_LINE_SITE, REPORT_HEAD_SITE}));
 }
 
 }  // namespace

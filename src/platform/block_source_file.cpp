@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/byte_words.h"
+#include "base/byte_words.h"
 
 namespace fxref {
 namespace {

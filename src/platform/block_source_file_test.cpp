@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted_source_file.h"
+#include "testing/scripted_source_file.h"
 
 namespace fxref {
 namespace {

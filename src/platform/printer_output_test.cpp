@@ -19,10 +19,13 @@
 
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
+#include "testing/failure_of.h"
 #include "testing/scratch_directory.h"
 
 namespace fxref {
 namespace {
+
+using test_support::failureOf;
 
 using namespace std::chrono_literals;
 using Writes = PrinterOutput::Writes;
@@ -126,17 +129,6 @@ class PrinterOutputTest : public test_support::ScratchDirectoryTest {
   void closeReader() {
     if (ends_[0] >= 0) ::close(ends_[0]);
     ends_[0] = -1;
-  }
-
-  // The failure code of an operation, or 0 when it succeeds.
-  template <typename Operation>
-  static int failureOf(Operation&& operation) {
-    try {
-      operation();
-    } catch (const PlatformFailure& failure) {
-      return failure.code;
-    }
-    return 0;
   }
 
   int ends_[2] = {-1, -1};

@@ -18,10 +18,13 @@
 
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
+#include "testing/failure_of.h"
 #include "testing/scratch_directory.h"
 
 namespace fxref {
 namespace {
+
+using test_support::failureOf;
 
 using namespace std::chrono_literals;
 
@@ -37,17 +40,6 @@ class PrinterPortsTest : public test_support::ScratchDirectoryTest {
   static void SetUpTestSuite() {
     installInterruptHandlers();
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
-  }
-
-  // The failure code of an operation, or 0 when it succeeds.
-  template <typename Operation>
-  static int failureOf(Operation&& operation) {
-    try {
-      operation();
-    } catch (const PlatformFailure& failure) {
-      return failure.code;
-    }
-    return 0;
   }
 
   // As failureOf, and the signal of a run that the operation ends as RunInterrupted,
@@ -352,9 +344,10 @@ TEST_F(PrinterPortsTest, ACommandThatEndsEndsTheRunAsSigpipeWould) {
   }
   ASSERT_TRUE(std::filesystem::exists(closed)) << "the command did not start";
   EXPECT_EQ(outcomeOf([&] {
-    port->send("LINE\r\n");
-    port->flush();
-  }), -SIGPIPE);
+              port->send("LINE\r\n");
+              port->flush();
+            }),
+            -SIGPIPE);
   // The line that met the closed pipe never reached the printer: nothing is left over.
   EXPECT_EQ(port->release(), 0u);
   EXPECT_EQ(port->releaseProblem(), "");

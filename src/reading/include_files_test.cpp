@@ -9,7 +9,7 @@
 
 #include "platform/failure_codes.h"
 #include "platform/posix_source_file.h"
-#include "platform/scripted_source_file.h"
+#include "testing/scripted_source_file.h"
 #include "testing/scratch_directory.h"
 
 namespace fxref {

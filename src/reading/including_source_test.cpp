@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/failure_codes.h"
-#include "platform/scripted_source_file.h"
+#include "testing/scripted_source_file.h"
 
 namespace fxref {
 namespace {

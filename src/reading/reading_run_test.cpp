@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sites.h"
+#include "core/sites.h"
 #include "platform/failure_codes.h"
 #include "testing/old_form_program.h"
 #include "testing/run_rig.h"
@@ -199,7 +199,7 @@ TEST(Readings, TheNoticeOfAFileLeftOutIsPrintedAndShownInStepsOfTheirOwn) {
   RunRig rig;
   rig.source.addFile("PROG.FOR", "      INCLUDE 'none.f'\n      END\n");
   rig.reading.fortran77 = true;
-  rig.port.failAtSite(SITE_UNNUMBERED_LINE, 1, OUT_OF_PAPER);
+  rig.port.failAtSite(UNNUMBERED_LINE_SITE, 1, OUT_OF_PAPER);
   rig.console.type("PROG");
   rig.console.pressKey();
   EXPECT_EQ(rig.run(), RunEnd::ListingIncomplete);
@@ -215,9 +215,9 @@ TEST(Readings, TheNoticeOfAFileLeftOutIsPrintedAndShownInStepsOfTheirOwn) {
       shownAt.push_back(event.site);
     }
   }
-  EXPECT_EQ(shownAt, std::vector<int>{SITE_INCLUDE_NOTICE});
+  EXPECT_EQ(shownAt, std::vector<int>{INCLUDE_NOTICE_SITE});
   EXPECT_FALSE(printedAt.empty());
-  for (const int site : printedAt) EXPECT_EQ(site, SITE_UNNUMBERED_LINE);
+  for (const int site : printedAt) EXPECT_EQ(site, UNNUMBERED_LINE_SITE);
   // After the repair the notice is printed whole, once, and the listing goes on.
   const std::string& paper = rig.port.printed();
   const std::string line = "     " + std::string(NOTICE) + "\r\n";

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/sites.h"
+#include "core/sites.h"
 
 namespace fxref {
 
@@ -19,10 +19,10 @@ ReportOutcome CrossReferenceReport::print() {
 }
 
 void CrossReferenceReport::printHead() {
-  steps_.perform(SITE_REPORT_HEAD, [&] { printer_.printLine("\f"); });
-  steps_.perform(SITE_REPORT_HEAD, [&] { printer_.printLine(TITLE); });
-  steps_.perform(SITE_REPORT_BLANK_LINE, [&] { printer_.printLine(" "); });
-  steps_.perform(SITE_REPORT_BLANK_LINE, [&] { printer_.printLine(" "); });
+  steps_.perform(REPORT_HEAD_SITE, [&] { printer_.printLine("\f"); });
+  steps_.perform(REPORT_HEAD_SITE, [&] { printer_.printLine(TITLE); });
+  steps_.perform(REPORT_BLANK_LINE_SITE, [&] { printer_.printLine(" "); });
+  steps_.perform(REPORT_BLANK_LINE_SITE, [&] { printer_.printLine(" "); });
 }
 
 void CrossReferenceReport::printName(int position, RowNumbers& rowNumbers) {
@@ -33,8 +33,8 @@ void CrossReferenceReport::printName(int position, RowNumbers& rowNumbers) {
   std::copy_n(name.begin(), std::min(name.size(), field.size()), field.begin());
   const std::string_view fieldText(field.data(), field.size());
 
-  steps_.perform(SITE_REPORT_NAME, [&] { printer_.printLine(" "); });
-  steps_.perform(SITE_REPORT_NAME, [&] { printer_.printText(fieldText); });
+  steps_.perform(REPORT_NAME_SITE, [&] { printer_.printLine(" "); });
+  steps_.perform(REPORT_NAME_SITE, [&] { printer_.printText(fieldText); });
   printRows(pool_.chain(table_.head(position)), rowNumbers);
 }
 
@@ -44,9 +44,9 @@ void CrossReferenceReport::printRows(const ReferenceChain& chain, RowNumbers& ro
   // position is filled: it prints eighteen, and the nineteenth opens the next row.
   int filled = 0;
   const auto printFullRow = [&] {
-    beginRow(firstRowDone, SITE_FULL_ROW_INDENT);
-    printWithCommas(rowNumbers, ROW_CAPACITY - 1, SITE_FULL_ROW_NUMBER);
-    steps_.perform(SITE_FULL_ROW_END, [&] { printer_.printLine(" "); });
+    beginRow(firstRowDone, FULL_ROW_INDENT_SITE);
+    printWithCommas(rowNumbers, ROW_CAPACITY - 1, FULL_ROW_NUMBER_SITE);
+    steps_.perform(FULL_ROW_END_SITE, [&] { printer_.printLine(" "); });
     rowNumbers[0] = rowNumbers[ROW_CAPACITY - 1];
     filled = 1;
   };
@@ -57,10 +57,10 @@ void CrossReferenceReport::printRows(const ReferenceChain& chain, RowNumbers& ro
   if (filled == ROW_CAPACITY) printFullRow();
   // The last row, whose final number goes without a comma. A chain without any number
   // shows 0.
-  beginRow(firstRowDone, SITE_LAST_ROW_INDENT);
-  printWithCommas(rowNumbers, std::max(filled - 1, 0), SITE_LAST_ROW_NUMBER);
+  beginRow(firstRowDone, LAST_ROW_INDENT_SITE);
+  printWithCommas(rowNumbers, std::max(filled - 1, 0), LAST_ROW_NUMBER_SITE);
   const int finalNumber = filled == 0 ? 0 : rowNumbers[filled - 1];
-  steps_.perform(SITE_FINAL_NUMBER, [&] { printer_.printNumberLine(finalNumber); });
+  steps_.perform(FINAL_NUMBER_SITE, [&] { printer_.printNumberLine(finalNumber); });
 }
 
 void CrossReferenceReport::beginRow(bool& firstRowDone, int indentSite) {
@@ -82,8 +82,8 @@ void CrossReferenceReport::printWithCommas(const RowNumbers& rowNumbers, int cou
 
 void CrossReferenceReport::printNotRecordedNotice() {
   const int count = unit_.notRecordedCount;
-  steps_.perform(SITE_NOT_RECORDED_NOTICE, [&] { printer_.printLine(" "); });
-  steps_.perform(SITE_NOT_RECORDED_NOTICE, [&] {
+  steps_.perform(NOT_RECORDED_NOTICE_SITE, [&] { printer_.printLine(" "); });
+  steps_.perform(NOT_RECORDED_NOTICE_SITE, [&] {
     printer_.printText(NOT_RECORDED_NOTICE);
     printer_.printNumberLine(count);
   });

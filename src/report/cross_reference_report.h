@@ -10,9 +10,9 @@
 #include <array>
 #include <string_view>
 
-#include "driver/run_record.h"
-#include "driver/step_performer.h"
-#include "platform/printer_channel.h"
+#include "core/printer_channel.h"
+#include "core/run_record.h"
+#include "core/step_performer.h"
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"
 

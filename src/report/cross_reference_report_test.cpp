@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/sites.h"
-#include "platform/scripted_printer_port.h"
+#include "core/sites.h"
 #include "testing/paper_model.h"
 #include "testing/recording_handler.h"
+#include "testing/scripted_printer_port.h"
 
 namespace fxref {
 namespace {
@@ -232,19 +232,19 @@ TEST(CrossReferenceReportTest, ARepairedFaultRepeatsOnlyTheFailingStep) {
        3,
        3,
        OUT_OF_PAPER,
-       SITE_REPORT_HEAD,
+       REPORT_HEAD_SITE,
        {"\f", title, title, " ", " ", " ", "N                 1,    2,    3"}},
       {"name field",
        3,
        7,
        DEVICE_FAULT,
-       SITE_REPORT_NAME,
+       REPORT_NAME_SITE,
        {"\f", title, " ", " ", " ", "N             N                 1,    2,    3"}},
       {"second number of a full row",
        19,
        10,
        OUT_OF_PAPER,
-       SITE_FULL_ROW_NUMBER,
+       FULL_ROW_NUMBER_SITE,
        {"\f", title, " ", " ", " ", lead + "    1,    2    2," + row("", 3, 18, true),
         row(INDENT, 19, 19, false)}},
   };
@@ -284,27 +284,27 @@ TEST(CrossReferenceReportTest, EveryStepRepeatsAloneAtItsSite) {
     int site;
     int operations;
   };
-  std::vector<Step> steps = {{SITE_REPORT_HEAD, 1},
-                             {SITE_REPORT_HEAD, 1},
-                             {SITE_REPORT_BLANK_LINE, 1},
-                             {SITE_REPORT_BLANK_LINE, 1}};
+  std::vector<Step> steps = {{REPORT_HEAD_SITE, 1},
+                             {REPORT_HEAD_SITE, 1},
+                             {REPORT_BLANK_LINE_SITE, 1},
+                             {REPORT_BLANK_LINE_SITE, 1}};
   const auto add = [&steps](int site, int times) {
     for (int i = 0; i < times; ++i) steps.push_back({site, 1});
   };
-  add(SITE_REPORT_NAME, 2);  // ABC: separator, name field
-  add(SITE_LAST_ROW_NUMBER, 4);
-  add(SITE_FINAL_NUMBER, 1);
-  add(SITE_REPORT_NAME, 2);  // LONG
-  add(SITE_FULL_ROW_NUMBER, 36);
-  add(SITE_FULL_ROW_END, 1);
-  add(SITE_FULL_ROW_INDENT, 1);
-  add(SITE_FULL_ROW_NUMBER, 36);
-  add(SITE_FULL_ROW_END, 1);
-  add(SITE_LAST_ROW_INDENT, 1);
-  add(SITE_LAST_ROW_NUMBER, 6);
-  add(SITE_FINAL_NUMBER, 1);
-  add(SITE_NOT_RECORDED_NOTICE, 1);
-  steps.push_back({SITE_NOT_RECORDED_NOTICE, 2});  // the notice text, then its count
+  add(REPORT_NAME_SITE, 2);  // ABC: separator, name field
+  add(LAST_ROW_NUMBER_SITE, 4);
+  add(FINAL_NUMBER_SITE, 1);
+  add(REPORT_NAME_SITE, 2);  // LONG
+  add(FULL_ROW_NUMBER_SITE, 36);
+  add(FULL_ROW_END_SITE, 1);
+  add(FULL_ROW_INDENT_SITE, 1);
+  add(FULL_ROW_NUMBER_SITE, 36);
+  add(FULL_ROW_END_SITE, 1);
+  add(LAST_ROW_INDENT_SITE, 1);
+  add(LAST_ROW_NUMBER_SITE, 6);
+  add(FINAL_NUMBER_SITE, 1);
+  add(NOT_RECORDED_NOTICE_SITE, 1);
+  steps.push_back({NOT_RECORDED_NOTICE_SITE, 2});  // the notice text, then its count
 
   PageWorld clean(200);
   build(clean);

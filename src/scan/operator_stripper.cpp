@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "driver/run_record.h"
+#include "core/run_record.h"
+#include "scan/words.h"
 
 namespace fxref {
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "scan/words.h"
 #include "source/statement_text.h"
 
 namespace fxref {

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "driver/step_performer.h"
+#include "core/step_performer.h"
 #include "platform/console.h"
 #include "reading/specified_reading.h"
 #include "scan/operator_stripper.h"

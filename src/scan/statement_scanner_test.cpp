@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_record.h"
-#include "driver/sites.h"
+#include "core/run_record.h"
+#include "core/sites.h"
 #include "platform/failure_codes.h"
-#include "platform/scripted_console.h"
-#include "platform/scripted_printer_port.h"
-#include "platform/scripted_source_file.h"
 #include "testing/random_text.h"
 #include "testing/recording_handler.h"
+#include "testing/scripted_console.h"
+#include "testing/scripted_printer_port.h"
+#include "testing/scripted_source_file.h"
 
 namespace fxref {
 namespace {
@@ -260,7 +260,7 @@ TEST_F(StatementScannerTest, AFailedEchoGoesToTheTrapWithSite2791) {
   console.failOn(ScriptedConsole::Operation::Write, 3, DEVICE_UNAVAILABLE);
   EXPECT_THROW(scanner.next(), StopRunUnwind);
   ASSERT_EQ(handler.seen.size(), 1u);
-  EXPECT_EQ(handler.seen[0].site, SITE_TOKEN_ECHO);
+  EXPECT_EQ(handler.seen[0].site, TOKEN_ECHO_SITE);
   EXPECT_EQ(handler.seen[0].code, DEVICE_UNAVAILABLE);
 }
 
@@ -271,7 +271,7 @@ TEST_F(StatementScannerTest, ARetriedEchoIsWrittenAgainWhole) {
   handler.answer = Resolution::RetryStep;
   ASSERT_EQ(scanner.next(), ScanOutcome::Identifier);
   ASSERT_EQ(handler.seen.size(), 1u);
-  EXPECT_EQ(handler.seen[0].site, SITE_TOKEN_ECHO);
+  EXPECT_EQ(handler.seen[0].site, TOKEN_ECHO_SITE);
   std::string row = "      X = 1" + std::string(8, ' ') + "X";
   row.resize(Console::COLUMNS, ' ');
   EXPECT_EQ(console.row(15), row);

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/run_record.h"
-#include "driver/sites.h"
-#include "platform/byte_words.h"
+#include "base/byte_words.h"
+#include "core/run_record.h"
+#include "core/sites.h"
+#include "scan/words.h"
 
 namespace fxref {
 
@@ -68,7 +69,7 @@ ScanOutcome TokenScanner::next() {
   if (!cutAtNearestDelimiter()) {
     return unitEnded_ ? ScanOutcome::UnitComplete : ScanOutcome::LineExhausted;
   }
-  steps_.perform(SITE_TOKEN_ECHO, [this] { console_.echoPair(ECHO_INDENT, token); });
+  steps_.perform(TOKEN_ECHO_SITE, [this] { console_.echoPair(ECHO_INDENT, token); });
   accept<END_BY_FIRST_TOKEN>();
   return ScanOutcome::Identifier;
 }

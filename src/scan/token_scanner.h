@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "driver/step_performer.h"
+#include "core/step_performer.h"
 #include "platform/console.h"
 #include "scan/operator_stripper.h"
 #include "source/statement_text.h"

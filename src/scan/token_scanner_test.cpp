@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/scripted_console.h"
 #include "testing/recording_handler.h"
+#include "testing/scripted_console.h"
 
 namespace fxref {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_listener.h"
-#include "driver/run_record.h"
-#include "driver/sites.h"
-#include "driver/step_performer.h"
+#include "core/printer_channel.h"
+#include "core/run_listener.h"
+#include "core/run_record.h"
+#include "core/sites.h"
+#include "core/step_performer.h"
 #include "platform/console.h"
-#include "platform/printer_channel.h"
 #include "platform/source_file.h"
 #include "reading/line_kind.h"
 #include "reading/specified_reading.h"
@@ -88,17 +88,17 @@ NextLineResult LineReader::nextLine(Reading& reading) {
   auto& source = reading.source(source_);
   for (;;) {
     bool atEnd = false;
-    steps_.perform(SITE_END_OF_FILE_TEST, [&] { atEnd = source.atEnd(); });
+    steps_.perform(END_OF_FILE_TEST_SITE, [&] { atEnd = source.atEnd(); });
     printNotices(reading);
     if (atEnd) return NextLineResult::EndOfFile;
 
-    steps_.perform(SITE_READ_LINE, [&] {
+    steps_.perform(READ_LINE_SITE, [&] {
       source.readLine(line_);
       if (line_.size() < MIN_LINE_LENGTH) line_.append(MIN_LINE_LENGTH, ' ');
     });
     printNotices(reading);
     const std::string_view shown = reading.listed(line_);
-    steps_.perform(SITE_LINE_ECHO, [&] {
+    steps_.perform(LINE_ECHO_SITE, [&] {
       console_.moveCursor(ECHO_ROW, 1);
       console_.echo(ECHO_BLANKS);
       console_.moveCursor(ECHO_ROW, 1);
@@ -108,11 +108,11 @@ NextLineResult LineReader::nextLine(Reading& reading) {
     if (kind == LineKind::Initial) {
       skipStatement_ = false;
       ++unit_.lineNumber;
-      steps_.perform(SITE_NUMBERED_LINE, [&] { printer_.printNumber(unit_.lineNumber); });
-      steps_.perform(SITE_NUMBERED_LINE, [&] { printListed(reading.mark(), shown); });
+      steps_.perform(NUMBERED_LINE_SITE, [&] { printer_.printNumber(unit_.lineNumber); });
+      steps_.perform(NUMBERED_LINE_SITE, [&] { printListed(reading.mark(), shown); });
       listener_->lineListed(shown, kind, unit_.lineNumber);
     } else {
-      steps_.perform(SITE_UNNUMBERED_LINE, [&] {
+      steps_.perform(UNNUMBERED_LINE_SITE, [&] {
         printer_.printText(UNNUMBERED_FIELD);
         printListed(reading.mark(), shown);
       });
@@ -143,11 +143,11 @@ template <typename Reading>
 void LineReader::printNotices(Reading& reading) {
   for (std::string_view notice = reading.takeNotice(); !notice.empty();
        notice = reading.takeNotice()) {
-    steps_.perform(SITE_UNNUMBERED_LINE, [&] {
+    steps_.perform(UNNUMBERED_LINE_SITE, [&] {
       printer_.printText(UNNUMBERED_FIELD);
       printer_.printLine(notice);
     });
-    steps_.perform(SITE_INCLUDE_NOTICE, [&] {
+    steps_.perform(INCLUDE_NOTICE_SITE, [&] {
       console_.lineEnd();
       console_.write(notice);
       console_.lineEnd();

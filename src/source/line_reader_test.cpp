@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scripted_console.h"
-#include "platform/scripted_printer_port.h"
-#include "platform/scripted_source_file.h"
+#include "testing/scripted_console.h"
+#include "testing/scripted_printer_port.h"
+#include "testing/scripted_source_file.h"
 
 namespace fxref {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/byte_words.h"
+#include "base/byte_words.h"
 
 namespace fxref {
 

@@ -13,7 +13,7 @@
 #include <array>
 #include <cstddef>
 
-#include "driver/run_record.h"
+#include "core/run_record.h"
 
 namespace fxref {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_record.h"
+#include "core/run_record.h"
 #include "symbols/reference_pool.h"
 
 namespace fxref {

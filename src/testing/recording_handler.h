@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "driver/step_performer.h"
+#include "core/step_performer.h"
 
 namespace fxref::test_support {
 

@@ -15,19 +15,19 @@
 #include <utility>
 #include <vector>
 
+#include "core/printer_channel.h"
+#include "core/step_performer.h"
 #include "driver/error_recovery.h"
 #include "driver/run_driver.h"
-#include "driver/step_performer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/failure_codes.h"
-#include "platform/printer_channel.h"
 #include "platform/printer_port.h"
-#include "platform/scripted_console.h"
-#include "platform/scripted_printer_port.h"
-#include "platform/scripted_source_file.h"
 #include "platform/source_file.h"
 #include "reading/reading_options.h"
+#include "testing/scripted_console.h"
+#include "testing/scripted_printer_port.h"
+#include "testing/scripted_source_file.h"
 
 namespace fxref::test_support {
 

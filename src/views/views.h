@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_listener.h"
+#include "core/run_listener.h"
 #include "views/documents.h"
 #include "views/html_view.h"
 #include "views/json_view.h"

@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "core/sites.h"
 #include "driver/error_recovery.h"
 #include "driver/run_driver.h"
-#include "driver/sites.h"
-#include "platform/scripted_console.h"
-#include "platform/scripted_printer_port.h"
-#include "platform/scripted_source_file.h"
+#include "testing/scripted_console.h"
+#include "testing/scripted_printer_port.h"
+#include "testing/scripted_source_file.h"
 
 namespace fxref {
 namespace {
@@ -245,7 +245,7 @@ TEST(ViewsTest, ARunThatStopsLeavesCompleteDocuments) {
   Rig rig;
   // The printer times out at the second unit's second statement; the error line's
   // question is answered and the run stops.
-  rig.port.failAtSite(SITE_NUMBERED_LINE, 12, 24);
+  rig.port.failAtSite(NUMBERED_LINE_SITE, 12, 24);
   ASSERT_EQ(rig.run(TWO_UNITS, {"PROG", ""}), RunEnd::ErrorStop);
   EXPECT_EQ(count(rig.json(), "\"first_line\""), 1);
   EXPECT_EQ(rig.json().substr(rig.json().size() - 4), "\n]}\n");

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "driver/run_record.h"
+#include "core/run_record.h"
+#include "scan/words.h"
 #include "source/statement_text.h"
 
 namespace fxref {

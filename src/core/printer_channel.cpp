@@ -1,11 +1,11 @@
-#include "platform/printer_channel.h"
+#include "core/printer_channel.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 
-#include "platform/byte_words.h"
+#include "base/byte_words.h"
 
 namespace fxref {
 namespace {

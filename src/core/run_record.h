@@ -3,17 +3,12 @@
 // FALSE. What the scan of a line keeps belongs to the statement scanner.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 namespace fxref {
 
 // Capacity of the symbol table: name positions 1 to 750.
 inline constexpr int MAX_SYMBOLS = 750;
-// Entries of OPERATOR_WORDS that the operator stripper tries.
-inline constexpr int OPERATOR_WORD_COUNT = 11;
-// Entries of DELIMITERS that the token scanner searches for.
-inline constexpr int DELIMITER_COUNT = 11;
 // Capacity of the reference pool: block numbers 1 to 1150.
 inline constexpr int MAX_BLOCKS = 1150;
 // Line numbers held by one block of the reference pool.
@@ -25,17 +20,6 @@ inline constexpr int RESTORED_PRINTER_WIDTH = 80;
 
 // Appended to every reply to form the name of the source file.
 inline constexpr std::string_view SOURCE_EXTENSION = ".FOR";
-
-// The delimiters, searched for in this order. Position 2 (the opening parenthesis,
-// index 1 here) and position 11 (the equals sign, index 10) are read by the FORMAT
-// test, so the order is part of the behaviour.
-inline constexpr std::array<char, DELIMITER_COUNT> DELIMITERS = {',', '(', ')', '\'', '*', ' ',
-                                                                 '-', '+', '/', '&',  '='};
-
-// The dotted operators and logical constants, tried in this order, each between
-// two periods.
-inline constexpr std::array<std::string_view, OPERATOR_WORD_COUNT> OPERATOR_WORDS = {
-    "OR", "NOT", "AND", "EQ", "GE", "LE", "GT", "LT", "NE", "TRUE", "FALSE"};
 
 struct UnitState {
   // Statement number of the current unit: one more for every initial line.

@@ -1,4 +1,4 @@
-#include "platform/printer_channel.h"
+#include "core/printer_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/failure_codes.h"
-#include "platform/scripted_printer_port.h"
 #include "testing/paper_model.h"
+#include "testing/scripted_printer_port.h"
 
 namespace fxref {
 namespace {
@@ -216,9 +216,8 @@ TEST(PrinterChannel, EveryNumberOfUpToFiveDigitsStandsRightAlignedInTheField) {
   for (int number = 0; number <= 99999; ++number) {
     channel.printNumber(number);
     channel.printNumberLine(number);
-    char field[8];
-    std::snprintf(field, sizeof field, "%5d", number);
-    expected += std::string(field) + field + "\r\n";
+    const std::string field = test_support::numberField(number);
+    expected += field + field + "\r\n";
   }
   const std::string printed = port.printed();
   ASSERT_EQ(printed.size(), expected.size());

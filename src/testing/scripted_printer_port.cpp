@@ -1,4 +1,4 @@
-#include "platform/scripted_printer_port.h"
+#include "testing/scripted_printer_port.h"
 
 #include "platform/failure_codes.h"
 

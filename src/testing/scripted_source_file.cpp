@@ -1,4 +1,4 @@
-#include "platform/scripted_source_file.h"
+#include "testing/scripted_source_file.h"
 
 #include <algorithm>
 #include <cstring>

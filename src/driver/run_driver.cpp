@@ -164,6 +164,7 @@ void RunDriver::endRun() {
     // full disk at the very end is a printer fault the operator can repair.
     printer_.flush();
     source_.close();
+    rules_.closeIncluded();
     console_.lineEnd();
   });
 }
@@ -195,6 +196,7 @@ RunEnd RunDriver::stopRun(StopReason reason) {
 void RunDriver::performFinalStep() {
   steps_.perform(FINAL_STEP_SITE, [&] {
     source_.close();
+    rules_.closeIncluded();
     printer_.setWidth(RESTORED_PRINTER_WIDTH);
     console_.lineEnd();
     console_.write("STOP");
@@ -210,6 +212,7 @@ RunEnd RunDriver::endAtOnce() {
     source_.close();
   } catch (const PlatformFailure&) {
   }
+  rules_.closeIncluded();
   return RunEnd::TrapFailed;
 }
 

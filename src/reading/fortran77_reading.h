@@ -50,6 +50,8 @@ class Fortran77Reading {
   bool endsUnit() const { return rules_.endsUnit(); }
   // A file that an INCLUDE line names was left out, in whole or in part.
   bool incomplete() const { return source_.leftOut() > 0; }
+  // The run ends: the included files still open are closed.
+  void closeIncluded() { source_.closeIncluded(); }
 
  private:
   Fortran77Rules rules_;

@@ -9,8 +9,8 @@
 
 #include "platform/failure_codes.h"
 #include "platform/posix_source_file.h"
-#include "testing/scripted_source_file.h"
 #include "testing/scratch_directory.h"
+#include "testing/scripted_source_file.h"
 
 namespace fxref {
 namespace {

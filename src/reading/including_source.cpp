@@ -57,10 +57,9 @@ void IncludingSource::readLine(std::string& line) {
   }
 }
 
-void IncludingSource::close() {
+void IncludingSource::closeIncluded() {
   hasPending_ = false;
   files_.closeAll();
-  program_.close();
 }
 
 }  // namespace fxref

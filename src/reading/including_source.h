@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/source_file.h"
 #include "reading/include_files.h"
@@ -47,8 +48,9 @@ class IncludingSource {
   // The next line of the innermost file open. When an included file fails here, the
   // line is empty and the rest of that file is left out.
   [[gnu::noinline]] void readLine(std::string& line);
-  // Closes every included file and the program.
-  void close();
+  // Closes every included file (not the program, which its owner closes); a close that
+  // fails loses nothing of a file read for its lines, and is not reported.
+  void closeIncluded();
 
  private:
   void leaveOut(std::string_view name, IncludeFiles::Outcome outcome);

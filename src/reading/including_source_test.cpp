@@ -140,7 +140,7 @@ TEST_F(IncludingSourceTest, FailuresOfTheProgramAreThePrograms) {
   }
 }
 
-TEST_F(IncludingSourceTest, ClosingClosesTheIncludedFilesAndTheProgram) {
+TEST_F(IncludingSourceTest, ClosingTheIncludedFilesLeavesTheProgramToItsOwner) {
   program.addFile("dir/PROG.FOR", "INCLUDE a.inc\nP\n");
   program.open("dir/PROG.FOR");
   ScriptedSourceFile* included = nullptr;
@@ -158,9 +158,14 @@ TEST_F(IncludingSourceTest, ClosingClosesTheIncludedFilesAndTheProgram) {
   source.include("a.inc");
   ASSERT_FALSE(source.atEnd());
   ASSERT_TRUE(included->isOpen());
-  source.close();
+  source.closeIncluded();
   EXPECT_FALSE(included->isOpen());
-  EXPECT_FALSE(program.isOpen());
+  EXPECT_TRUE(program.isOpen());
+  // Nothing is read after the end: the INCLUDE line read last opens nothing now.
+  source.include("a.inc");
+  source.closeIncluded();
+  EXPECT_FALSE(source.atEnd());
+  EXPECT_FALSE(included->isOpen());
 }
 
 }  // namespace

@@ -40,6 +40,12 @@ class ReadingRules {
     return std::visit(std::forward<Body>(body), form_);
   }
 
+  // The run ends: whatever the reading opened besides the program is closed. Never
+  // fails.
+  void closeIncluded() {
+    visit([](auto& reading) { reading.closeIncluded(); });
+  }
+
   // A file that an INCLUDE line names was left out, in whole or in part: the listing
   // is incomplete.
   bool incomplete() const {

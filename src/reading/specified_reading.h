@@ -46,6 +46,8 @@ struct SpecifiedReading {
   // No line is known to end the unit before its scan: the scanner tells by its first
   // token.
   static constexpr bool endsUnit() { return false; }
+  // Nothing but the program is read.
+  static void closeIncluded() {}
 };
 
 }  // namespace fxref

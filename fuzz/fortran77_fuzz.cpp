@@ -7,7 +7,7 @@
 // column 6 and ends by the last column; only an initial line ends a unit or names an
 // INCLUDE file, and an INCLUDE line's text begins with INCLUDE, blanks left out; a
 // line in the old forms only (no tab, quote, "!" or lower case, and no other comment
-// mark in column 1 than C or c) gives the scanner what the specified reading gives it
+// mark in column 1 than C or c) gives the scanner what the default reading gives it
 // (and goes on no character constant of the line before); the scan of the text ends in
 // a bounded number of tokens and completes the unit exactly on an END statement.
 //
@@ -23,10 +23,10 @@
 
 #include "core/step_performer.h"
 #include "fuzz_check.h"
-#include "testing/scripted_console.h"
+#include "reading/default_reading.h"
 #include "reading/fortran77_rules.h"
-#include "reading/specified_reading.h"
 #include "scan/statement_scanner.h"
+#include "testing/scripted_console.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StepPerformer steps(handler);
   StatementScanner scanner(console, steps, lastColumn);
   std::string line;
-  std::string specified;
+  std::string byDefault;
   // No line scanned so far could leave a character constant open.
   bool oldFormsSoFar = true;
   for (int lines = 0; !input.empty() && lines < 64; ++lines) {
@@ -107,10 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A continuation line may go on with a character constant of the line before.
     const bool oldForm = isOldForm(line);
-    if (oldForm && SpecifiedReading::classify(line) == kind &&
+    if (oldForm && DefaultReading::classify(line) == kind &&
         (kind == LineKind::Initial || oldFormsSoFar)) {
-      specified = line;
-      const std::string_view handedOn = SpecifiedReading::handOn(specified, kind);
+      byDefault = line;
+      const std::string_view handedOn = DefaultReading::handOn(byDefault, kind);
       FUZZ_CHECK(text == handedOn.substr(0, std::min<std::size_t>(handedOn.size(), lastColumn)));
     }
 

@@ -521,8 +521,8 @@ void checkDialogue(const EventLog& log, RunEnd end) {
       FUZZ_CHECK(!reason && stopLines == 0 && !handling && !messageShown);
       break;
     case RunEnd::ListingIncomplete:
-      // Only the FORTRAN 77 reading leaves out a file, which the specified one never reads.
-      FUZZ_CHECK(false && "a listing incomplete in the specified reading");
+      // Only the FORTRAN 77 reading leaves out a file, which the default one never reads.
+      FUZZ_CHECK(false && "a listing incomplete in the default reading");
       break;
     case RunEnd::OperatorStop:
       FUZZ_CHECK(stopShown && reason == StopReason::OperatorEnd);

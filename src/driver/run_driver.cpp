@@ -140,10 +140,10 @@ void RunDriver::scanUnit() {
   rules_.visit([this](auto& reading) { scanUnit(reading); });
 }
 
-// The specified reading's loop is flattened into one body with the scan and the symbol
+// The default reading's loop is flattened into one body with the scan and the symbol
 // table in it, as it was when it was the only loop: with a second loop calling them,
 // they would no longer be inlined into it, and it would run some 8% more instructions.
-[[gnu::flatten]] void RunDriver::scanUnit(SpecifiedReading& reading) { scanLines(reading); }
+[[gnu::flatten]] void RunDriver::scanUnit(DefaultReading& reading) { scanLines(reading); }
 // Flattened too, this one would grow by some 100 KB of code for some 1.6% fewer
 // instructions.
 void RunDriver::scanUnit(Fortran77Reading& reading) { scanLines(reading); }

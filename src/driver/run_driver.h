@@ -39,7 +39,7 @@ enum class RunEnd {
 class RunDriver {
  public:
   // firstReply, when given, stands for the operator's first answer to the prompt. The
-  // source is read as reading says (the specified reading by default); makeIncluded
+  // source is read as reading says (the default reading by default); makeIncluded
   // makes the source files that the FORTRAN 77 reading reads INCLUDE files with.
   RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
             std::optional<std::string> firstReply = std::nullopt,
@@ -74,7 +74,7 @@ class RunDriver {
   // Reads and scans the lines of one unit; returns at its END line or the file's end.
   void scanUnit();
   // The same, in the form of the reading that the run reads in.
-  void scanUnit(SpecifiedReading& reading);
+  void scanUnit(DefaultReading& reading);
   void scanUnit(Fortran77Reading& reading);
   template <typename Reading>
   void scanLines(Reading& reading);

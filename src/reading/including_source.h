@@ -16,7 +16,7 @@
 namespace fxref {
 
 // Read by the line reader as it reads a source file (atEnd, readLine), but a type of
-// its own: the specified reading's source file keeps the only implementations of
+// its own: the default reading's source file keeps the only implementations of
 // SourceFile that its reading calls. What the line reader asks is kept out of line, as
 // Fortran77Rules's operations are.
 class IncludingSource {

@@ -1,5 +1,5 @@
 // How the source is to be read, as the command line chose it: the reading (the
-// specified one, or the FORTRAN 77 reading of today's compilers), the last column of
+// default one, or the FORTRAN 77 reading of today's compilers), the last column of
 // the statement field, and where the files that INCLUDE lines name are looked for.
 #pragma once
 

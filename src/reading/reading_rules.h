@@ -1,8 +1,8 @@
 // The reading rules of a run: the one object that the line reader, the statement text
-// and the token scanner ask how the source is read. Two forms: the specified reading
+// and the token scanner ask how the source is read. Two forms: the default reading
 // (the default) and the FORTRAN 77 reading (--f77). The form is chosen once, when the
 // run is made; visit hands the run's loops the form itself, so that what a line or a
-// token asks of it is decided at compile time, and the specified path stays the plain
+// token asks of it is decided at compile time, and the default path stays the plain
 // one. The last column of the statement field (--columns) holds in either form.
 #pragma once
 
@@ -11,10 +11,10 @@
 #include <variant>
 
 #include "platform/source_file.h"
+#include "reading/default_reading.h"
 #include "reading/fortran77_reading.h"
 #include "reading/include_files.h"
 #include "reading/reading_options.h"
-#include "reading/specified_reading.h"
 
 namespace fxref {
 
@@ -34,7 +34,7 @@ class ReadingRules {
   // The last column of the statement field.
   int lastColumn() const { return lastColumn_; }
 
-  // Calls body with the form of the reading: SpecifiedReading& or Fortran77Reading&.
+  // Calls body with the form of the reading: DefaultReading& or Fortran77Reading&.
   template <typename Body>
   decltype(auto) visit(Body&& body) {
     return std::visit(std::forward<Body>(body), form_);
@@ -55,7 +55,7 @@ class ReadingRules {
 
  private:
   int lastColumn_;
-  std::variant<SpecifiedReading, Fortran77Reading> form_;
+  std::variant<DefaultReading, Fortran77Reading> form_;
 };
 
 }  // namespace fxref

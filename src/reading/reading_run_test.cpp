@@ -64,15 +64,15 @@ RunEnd run(RunRig& rig, const std::string& source, bool fortran77) {
 TEST(Readings, OldFormsPrintTheSameBytesInBoth) {
   for (unsigned seed = 1; seed <= 300; ++seed) {
     const std::string program = test_support::OldFormProgram(seed).make();
-    RunRig specified;
+    RunRig byDefault;
     RunRig fortran77;
-    const RunEnd specifiedEnd = run(specified, program, false);
+    const RunEnd byDefaultEnd = run(byDefault, program, false);
     const RunEnd fortran77End = run(fortran77, program, true);
-    ASSERT_EQ(specifiedEnd, RunEnd::Normal) << seed;
-    ASSERT_EQ(fortran77End, specifiedEnd) << seed;
-    ASSERT_EQ(fortran77.port.printed(), specified.port.printed()) << "seed " << seed << ":\n"
+    ASSERT_EQ(byDefaultEnd, RunEnd::Normal) << seed;
+    ASSERT_EQ(fortran77End, byDefaultEnd) << seed;
+    ASSERT_EQ(fortran77.port.printed(), byDefault.port.printed()) << "seed " << seed << ":\n"
                                                                   << program;
-    ASSERT_EQ(fortran77.console.transcript(), specified.console.transcript()) << seed;
+    ASSERT_EQ(fortran77.console.transcript(), byDefault.console.transcript()) << seed;
   }
 }
 
@@ -82,7 +82,7 @@ TEST(Readings, UnitsAndWordsOfEachReading) {
   struct Row {
     std::string name;
     std::string source;
-    std::vector<std::vector<std::string>> specified;  // the rows of each page
+    std::vector<std::vector<std::string>> byDefault;  // the rows of each page
     std::vector<std::vector<std::string>> fortran77;
   };
   const Row rows[] = {
@@ -123,7 +123,7 @@ TEST(Readings, UnitsAndWordsOfEachReading) {
        {{row("2", {3}), row("999", {1, 2}), row("END", {2}), row("GOTO", {1}), row("Y", {3})}},
        {{row("999", {1, 2}), row("END", {2}), row("GOTO", {1})}, {row("2", {1}), row("Y", {1})}}},
       // A FORMAT keyword before a parenthesis skips the rest of its statement (X here),
-      // in the specified reading also on a line that begins with END; in the FORTRAN 77
+      // in the default reading also on a line that begins with END; in the FORTRAN 77
       // reading an END statement is no FORMAT statement.
       {"a unit named FORMAT",
        "      FUNCTION FORMAT(X)\n"
@@ -147,8 +147,8 @@ TEST(Readings, UnitsAndWordsOfEachReading) {
       EXPECT_EQ(run(rig, row.source, fortran77), RunEnd::Normal) << row.name;
       std::vector<std::vector<std::string>> got;
       for (const std::string& page : pages(rig)) got.push_back(entries(page));
-      EXPECT_EQ(got, fortran77 ? row.fortran77 : row.specified)
-          << row.name << (fortran77 ? ", FORTRAN 77" : ", specified");
+      EXPECT_EQ(got, fortran77 ? row.fortran77 : row.byDefault)
+          << row.name << (fortran77 ? ", FORTRAN 77" : ", by default");
     }
   }
 }

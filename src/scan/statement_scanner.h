@@ -11,7 +11,7 @@
 
 #include "core/step_performer.h"
 #include "platform/console.h"
-#include "reading/specified_reading.h"
+#include "reading/default_reading.h"
 #include "scan/operator_stripper.h"
 #include "scan/token_scanner.h"
 #include "source/line_reader.h"
@@ -44,7 +44,7 @@ class StatementScanner {
   // the unit or the end of the file. After a line that began a FORMAT statement's
   // skip, the reader lists the statement's continuation lines without handing them
   // on. Failures come out as they come out of nextLine and next. The lines are read
-  // and the END line told as reading says: the specified reading by the line's first
+  // and the END line told as reading says: the default reading by the line's first
   // token, the FORTRAN 77 reading by the whole line before its scan.
   template <typename Reading, typename Identifier>
   UnitEnd scanUnit(LineReader& reader, Reading& reading, Identifier identifier) {
@@ -62,10 +62,10 @@ class StatementScanner {
     }
     return UnitEnd::EndOfFile;
   }
-  // In the specified reading.
+  // In the default reading.
   template <typename Identifier>
   UnitEnd scanUnit(LineReader& reader, Identifier identifier) {
-    SpecifiedReading reading;
+    DefaultReading reading;
     return scanUnit(reader, reading, identifier);
   }
 
@@ -82,7 +82,7 @@ class StatementScanner {
     if (outcome == ScanOutcome::UnitComplete) return LineEnd::UnitComplete;
     return statementSkipped() ? LineEnd::StatementSkipped : LineEnd::Exhausted;
   }
-  // In the specified reading.
+  // In the default reading.
   template <typename Identifier>
   LineEnd scanLine(std::string_view line, Identifier identifier) {
     return scanLine<true>(line, false, identifier);
@@ -101,7 +101,7 @@ class StatementScanner {
   // a delimiter is first shown on the console (site 2791); a failing echo goes to
   // the error trap, and StopRunUnwind or AskAgainUnwind comes out of it when the trap
   // abandons the step. A dotted operator is not shown. END_BY_FIRST_TOKEN: a line
-  // whose first token is END completes the unit (the specified reading); without it
+  // whose first token is END completes the unit (the default reading); without it
   // only deliver's endsUnit does (the FORTRAN 77 reading).
   template <bool END_BY_FIRST_TOKEN = true>
   ScanOutcome next();

@@ -38,7 +38,7 @@ class TokenScanner {
   // first token was END, when the text is used up. Empty tokens between adjacent
   // delimiters are dropped unseen. A failing echo goes to the error trap;
   // StopRunUnwind or AskAgainUnwind comes out of it when the trap abandons the step.
-  // END_BY_FIRST_TOKEN: a first token END completes the unit (the specified reading);
+  // END_BY_FIRST_TOKEN: a first token END completes the unit (the default reading);
   // without it only startLine says so (the FORTRAN 77 reading). The choice is made at
   // compile time: no token asks it.
   template <bool END_BY_FIRST_TOKEN = true>

@@ -14,8 +14,8 @@
 #include "core/step_performer.h"
 #include "platform/console.h"
 #include "platform/source_file.h"
+#include "reading/default_reading.h"
 #include "reading/line_kind.h"
-#include "reading/specified_reading.h"
 
 namespace fxref {
 
@@ -42,13 +42,13 @@ class LineReader {
   // files left out are listed and shown where they arise.
   template <typename Reading>
   NextLineResult nextLine(Reading& reading);
-  // In the specified reading.
+  // In the default reading.
   NextLineResult nextLine() {
-    SpecifiedReading reading;
+    DefaultReading reading;
     return nextLine(reading);
   }
 
-  // The line of the last LineReady as the reading hands it on: in the specified
+  // The line of the last LineReady as the reading hands it on: in the default
   // reading the line as read, padded to six characters, with column 6 blanked. Valid
   // until the next call of nextLine.
   std::string_view line() const { return handedOn_; }
@@ -58,8 +58,8 @@ class LineReader {
   // that begins a statement ends the skip.
   void skipStatement() { skipStatement_ = true; }
 
-  // The kind of a line in the specified reading (SpecifiedReading::classify).
-  static LineKind classify(const std::string& line) { return SpecifiedReading::classify(line); }
+  // The kind of a line in the default reading (DefaultReading::classify).
+  static LineKind classify(const std::string& line) { return DefaultReading::classify(line); }
 
   // From now on every line listed is told to listener.
   void listen(RunListener& listener) { listener_ = &listener; }

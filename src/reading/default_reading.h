@@ -1,4 +1,4 @@
-// The specified reading of the source, the default: "C" or "c" in column 1 makes a
+// The default reading of the source, the default: "C" or "c" in column 1 makes a
 // comment, column 6 other than blank or "0" a continuation; the listing shows each line
 // as read; a line whose first token is END completes the unit. What the line reader
 // asks of a reading, this one answers from the line alone, so that its path is the
@@ -13,7 +13,7 @@
 
 namespace fxref {
 
-struct SpecifiedReading {
+struct DefaultReading {
   static constexpr int CONTINUATION_COLUMN = 6;
   // The scanner ends a unit after a line whose first token is END.
   static constexpr bool END_BY_FIRST_TOKEN = true;

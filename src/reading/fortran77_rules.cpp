@@ -57,7 +57,7 @@ constexpr std::array<std::string_view, 4> GENERIC_SPECS = {"OPERATOR(", "ASSIGNM
 bool isGenericSpec(std::string_view rest) {
   if (isName(rest)) return true;
   return std::any_of(GENERIC_SPECS.begin(), GENERIC_SPECS.end(),
-                     [&](std::string_view spec) { return rest.starts_with(spec); });
+                     [&](std::string_view generic) { return rest.starts_with(generic); });
 }
 
 bool endsProgramUnit(std::string_view squeezed) {

@@ -13,9 +13,10 @@
 # shown); without hyperfine, by a loop here. The peers: universal-ctags' tag listing
 # (ctags -x), a FORTRAN 77 checker's listing with cross reference (ftnchek -list
 # -crossref -nocheck), and the floor, cp of the file and wc -l. fxref runs with the
-# transcript console (standard input not a terminal) and the printer to a file; then
-# with the printer as standard output into cat, as a pipe into cat writing a file, and
-# to a file from a real terminal (a detached tmux window). Peak RSS is read with
+# transcript console (standard input not a terminal) and the printer to a file, in the
+# default reading and in the FORTRAN 77 reading (--f77); then with the printer as
+# standard output into cat, as a pipe into cat writing a file, and to a file from a
+# real terminal (a detached tmux window). Peak RSS is read with
 # /usr/bin/time, on 1 MB and on SIZE_MB; allocations are counted by a preloaded
 # library (count_allocations.cpp) on 1 MB and on SIZE_MB, and once warm per token by
 # build-bench/bench/run_bench. tools/install-deps.sh --bench installs the tools; what
@@ -157,6 +158,8 @@ bench() {
 say "timing each command $runs times (load average: $(cut -d' ' -f1-3 /proc/loadavg))"
 for input in "${inputs[@]}"; do
   commands=(fxref "$q --printer $input.prn $input </dev/null")
+  # The FORTRAN 77 reading of the same file, timed in the same run.
+  commands+=(f77 "$q --f77 --printer $input.f77.prn $input </dev/null")
   [ -n "$ctags" ] && commands+=(ctags "$ctags -x $input.FOR")
   # The checker's status tells what it found in the source; only a signal is a failure.
   [ -n "$ftnchek" ] && commands+=(ftnchek "$ftnchek -list -crossref -nocheck $input.FOR; [ \$? -lt 128 ]")
@@ -174,6 +177,8 @@ declare -A rss allocations
 for input in GEN GEN1 LIB LIB1; do
   /usr/bin/time -f %M -o rss "$fxref" --printer memory.prn "$input" </dev/null >/dev/null
   rss[$input]=$(tail -n 1 rss)
+  /usr/bin/time -f %M -o rss "$fxref" --f77 --printer memory.prn "$input" </dev/null >/dev/null
+  rss[f77/$input]=$(tail -n 1 rss)
   FXREF_ALLOCATION_COUNT=$work/allocations LD_PRELOAD=$build/bench/libfxref_count_allocations.so \
     "$fxref" --printer memory.prn "$input" </dev/null >/dev/null
   allocations[$input]=$(cat allocations)
@@ -187,6 +192,7 @@ per_token=$("$build/bench/run_bench" --benchmark_filter='^BM_WholeRun$' --benchm
 # shellcheck disable=SC2016 # the backquotes are the table's code spans
 declare -A label=(
   [fxref]='fxref (printer to a file)'
+  [f77]='fxref `--f77`'
   [ctags]='`ctags -x`'
   [ftnchek]='`ftnchek -list -crossref -nocheck`'
   [cp]='`cp`'
@@ -211,7 +217,7 @@ echo
 echo "| tool | input | seconds | ratio to fxref |"
 echo "|---|---|---|---|"
 for input in "${inputs[@]}"; do
-  for tool in fxref ctags ftnchek cp wc stdout pipe terminal; do
+  for tool in fxref f77 ctags ftnchek cp wc stdout pipe terminal; do
     [ -n "${seconds[$input/$tool]:-}" ] || continue
     printf '| %s | %s %s MB | %.3f | %s |\n' "${label[$tool]}" "${title[$input]}" "$size" \
       "${seconds[$input/$tool]}" "$(ratio "${seconds[$input/$tool]}" "${seconds[$input/fxref]}")"
@@ -238,10 +244,19 @@ goal "ftnchek seconds / fxref seconds, at least 4" ftnchek ">=" 4
 goal "printer to standard output into cat / to a file, at most 1.5" stdout "<=" 1.5
 goal "printer as a pipe into cat / to a file, at most 1.5" pipe "<=" 1.5
 goal "in a terminal / the transcript, at most 1.2" terminal "<=" 1.2
+# Library-style code is what the FORTRAN 77 reading is for; the generated input's
+# lower-case units and END IF are read otherwise by it, so its figure only informs.
+f77_lib=$(ratio "${seconds[LIB/f77]}" "${seconds[LIB/fxref]}")
+echo "- --f77 / the default reading on library style, at most 1.0: $f77_lib" \
+  "($(verdict "$f77_lib" "<=" 1.0)); generated (read otherwise) $(ratio "${seconds[GEN/f77]}" "${seconds[GEN/fxref]}")"
 largest=0
-for input in GEN GEN1 LIB LIB1; do ((rss[$input] > largest)) && largest=${rss[$input]}; done
+for input in GEN GEN1 LIB LIB1; do
+  ((rss[$input] > largest)) && largest=${rss[$input]}
+  ((rss[f77/$input] > largest)) && largest=${rss[f77/$input]}
+done
 echo "- peak RSS flat, under 8 MiB: generated $(mib "${rss[GEN1]}") MiB for 1 MB, $(mib "${rss[GEN]}") MiB" \
-  "for $size MB; library style $(mib "${rss[LIB1]}") and $(mib "${rss[LIB]}") MiB" \
+  "for $size MB; library style $(mib "${rss[LIB1]}") and $(mib "${rss[LIB]}") MiB;" \
+  "--f77 on library style $(mib "${rss[f77/LIB1]}") and $(mib "${rss[f77/LIB]}") MiB" \
   "($(verdict "$(mib "$largest")" "<=" 8))"
 more() {  # INPUT: the allocations that SIZE_MB needs more than 1 MB, and per line
   local extra=$((allocations[$1] - allocations[${1}1]))

@@ -520,6 +520,10 @@ void checkDialogue(const EventLog& log, RunEnd end) {
     case RunEnd::Normal:
       FUZZ_CHECK(!reason && stopLines == 0 && !handling && !messageShown);
       break;
+    case RunEnd::ListingIncomplete:
+      // Only the FORTRAN 77 reading leaves out a file, which the default one never reads.
+      FUZZ_CHECK(false && "a listing incomplete in the default reading");
+      break;
     case RunEnd::OperatorStop:
       FUZZ_CHECK(stopShown && reason == StopReason::OperatorEnd);
       break;

@@ -136,6 +136,7 @@ int listManyFiles(const fxref::RunOptions& options) {
   run.jobs = options.jobs.value_or(processors > 0 ? static_cast<int>(processors) : 1);
   run.timeout = options.printerTimeout;
   run.showProgress = isatty(STDERR_FILENO) == 1;
+  run.reading = options.reading;
   fxref::installInterruptHandlers();
   return fxref::listManyFiles(run);
 }
@@ -194,10 +195,18 @@ int main(int argc, char** argv) {
   int status;
   std::string runProblem;  // why a run that asks nothing stopped
   try {
+    // Files that INCLUDE lines name are refused as the program is: never the printer's.
+    auto makeIncluded = [&port]() -> std::unique_ptr<fxref::SourceFile> {
+      auto file = std::make_unique<fxref::PosixSourceFile>();
+      file->refuse(
+          [&port](const fxref::FileIdentity& printed) { return port->writesInto(printed); });
+      return file;
+    };
     const bool asItStands = program && program->form == fxref::ProgramArgument::Form::File;
     auto driver = std::make_unique<fxref::RunDriver>(
         *console, printer, source, clock,
-        program && !asItStands ? std::optional<std::string>(program->text) : std::nullopt);
+        program && !asItStands ? std::optional<std::string>(program->text) : std::nullopt,
+        options.reading, makeIncluded);
     if (asItStands) driver->nameFirstFile(program->text);
     if (views) {
       // The first failure ends the run, and is told in one sentence at the end.
@@ -230,12 +239,13 @@ int main(int argc, char** argv) {
   port->passOnCommandOutput(STDERR_FILENO);
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     std::fprintf(stderr, "fxref: %s\n", problem.c_str());
-    // The run went through, but not all of its output reached the printer.
-    if (status == 0) status = fxref::EXIT_OUTPUT_LOST;
+    // The run went through, but not all of its output reached the printer; that
+    // outweighs a listing that lacks an INCLUDE file.
+    if (status == 0 || status == fxref::EXIT_LISTING_INCOMPLETE) status = fxref::EXIT_OUTPUT_LOST;
   }
   if (views && !views->problem().empty()) {
     std::fprintf(stderr, "fxref: %s\n", views->problem().c_str());
-    if (status == 0) status = fxref::EXIT_OUTPUT_LOST;
+    if (status == 0 || status == fxref::EXIT_LISTING_INCOMPLETE) status = fxref::EXIT_OUTPUT_LOST;
   }
   return status;
 }

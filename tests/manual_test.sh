@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checks the manual page: groff and mandoc read it without a single warning, its
 # header carries the program's version, it documents every option that --help names,
-# and its two-unit example is what the program prints for that source.
-# Usage: manual_test.sh MANUAL VERSION FXREF TWO_UNITS_CASE_DIR
+# and its two examples, the two-unit one and the FORTRAN 77 reading's, are what the
+# program prints for their sources.
+# Usage: manual_test.sh MANUAL VERSION FXREF TWO_UNITS_CASE_DIR F77_CASE_DIR
 # Exit status 77 (skipped) when groff or mandoc is missing and every check that could
 # be made holds.
 set -u
-manual=$1 version=$2 fxref=$3 example=$4
+manual=$1 version=$2 fxref=$3 example=$4 f77example=$5
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -46,7 +47,7 @@ fi
 example_block() {  # LINE_BEFORE: the first .EX block after that line
   BEFORE=$1 awk '$0 == ENVIRON["BEFORE"] {found = 1} found && /^\.EE/ {exit}
                  found && shown {print} found && /^\.EX/ {shown = 1}' "$manual" |
-    sed "s/\\\\-/-/g; s/\\\\(aq/'/g"
+    sed "s/\\\\-/-/g; s/\\\\(aq/'/g; s/\\\\&//g"
 }
 plain() { tr -d '\r\f' | sed 's/ *$//'; }
 if ! diff <(example_block '.BI TIME: hh:mm:ss\fR,\fP') <(sed -n 2p "$example/printed" | plain); then
@@ -57,6 +58,18 @@ if ! diff <(example_block "A file with two units,") <(plain <"$example/PROG.FOR"
 fi
 if ! diff <(example_block "is printed as (form feeds left out)") <(tail -n +3 "$example/printed" | plain); then
   fail "the example's listing differs from $example/printed"
+fi
+if ! diff <(example_block "For instance, the file") <(plain <"$f77example/PSUM.FOR"); then
+  fail "the FORTRAN 77 example's source differs from $f77example/PSUM.FOR"
+fi
+if ! diff <(example_block "with the INCLUDE file") <(plain <"$f77example/sizes.inc"); then
+  fail "the FORTRAN 77 example's INCLUDE file differs from $f77example/sizes.inc"
+fi
+if ! diff <(example_block "as (form feeds left out)") <(tail -n +3 "$f77example/printed" | plain); then
+  fail "the FORTRAN 77 example's listing differs from $f77example/printed"
+fi
+if [ "$(cat "$f77example/args")" != "--f77" ]; then
+  fail "the FORTRAN 77 example is not run with --f77 alone"
 fi
 ((failures == 0)) || exit 1
 if ((${#missing[@]})); then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks that includes run one way: a part of fxref includes only the parts below it.
-#   base < platform < core < source < scan < symbols < report < driver < batch, views < main
+#   base < platform < core < reading < source < scan < symbols < report < driver
+#   < batch, views < main
 # (batch and views, the runs over many files and the views of a run, include neither
 # the other).
 # Test files (*_test.cpp), benchmarks and fuzz targets may include any part and
@@ -10,9 +11,9 @@ cd "$(dirname "$0")/.."
 
 rank() {
   case "$1" in
-    base) echo 0 ;; platform) echo 1 ;; core) echo 2 ;; source) echo 3 ;; scan) echo 4 ;;
-    symbols) echo 5 ;; report) echo 6 ;; driver) echo 7 ;; batch | views) echo 8 ;;
-    main) echo 9 ;; testing) echo 10 ;; *) echo -1 ;;
+    base) echo 0 ;; platform) echo 1 ;; core) echo 2 ;; reading) echo 3 ;; source) echo 4 ;;
+    scan) echo 5 ;; symbols) echo 6 ;; report) echo 7 ;; driver) echo 8 ;;
+    batch | views) echo 9 ;; main) echo 10 ;; testing) echo 11 ;; *) echo -1 ;;
   esac
 }
 

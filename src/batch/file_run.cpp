@@ -31,15 +31,22 @@ Answer UnattendedFailures::handle(const Failure& failure) {
 }
 
 FileRunResult listOneFile(const std::string& fileName, PrinterChannel& printer, SourceFile& source,
-                          Clock& clock, std::string_view printerName) {
+                          Clock& clock, std::string_view printerName, const ReadingOptions& reading,
+                          IncludeFiles::MakeSource makeIncluded) {
   UnwatchedConsole console;
   UnattendedFailures failures;
   // The driver's tables are large: made for the run, not on the stack.
-  auto driver = std::make_unique<RunDriver>(console, printer, source, clock);
+  auto driver = std::make_unique<RunDriver>(console, printer, source, clock, std::nullopt, reading,
+                                            std::move(makeIncluded));
   driver->nameFirstFile(fileName);
   const RunEnd end = driver->run(failures);
   FileRunResult result;
   if (end == RunEnd::Normal) return result;
+  if (end == RunEnd::ListingIncomplete) {
+    // Nobody watches the console: the listing's notices say which files were left out.
+    return {FILE_LISTING_INCOMPLETE,
+            fileName + ": an INCLUDE file was left out; its listing tells which and why"};
+  }
   result.status = end == RunEnd::TrapFailed ? FILE_STOP_FAILED : FILE_STOPPED;
   if (failures.first()) {
     result.problem =

@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/source_file.h"
+#include "reading/include_files.h"
+#include "reading/reading_options.h"
 
 namespace fxref {
 
@@ -21,6 +23,17 @@ inline constexpr int FILE_LISTED = 0;
 inline constexpr int FILE_STOPPED = 2;      // a failure ended its run
 inline constexpr int FILE_STOP_FAILED = 3;  // and ending the run failed too
 inline constexpr int FILE_OUTPUT_LOST = 4;  // listed, but not all of it reached the printer
+// Listed, but a file that an INCLUDE line names was left out (the FORTRAN 77 reading).
+inline constexpr int FILE_LISTING_INCOMPLETE = 5;
+
+// The graver of two statuses, the one the whole run ends with: the higher, but an
+// incomplete listing is graver than a listed file only, since it was listed to its end.
+inline int graverStatus(int a, int b) {
+  const auto gravity = [](int status) {
+    return status == FILE_LISTING_INCOMPLETE ? 2 * FILE_LISTED + 1 : 2 * status;
+  };
+  return gravity(a) >= gravity(b) ? a : b;
+}
 
 // The failures of a run that asks nothing: the first ends the run (StopRun); one that
 // arrives while the run stops ends it at once (TrapFailed), as the error trap does with
@@ -57,12 +70,15 @@ struct FileRunResult {
   std::string problem;
 };
 
-// Lists the file named fileName (opened as it stands) as a run of its own onto printer.
+// Lists the file named fileName (opened as it stands) as a run of its own onto printer,
+// read as reading says; makeIncluded makes the source files of its INCLUDE files.
 // printerName names the printer in a sentence about a printer failure. A terminating
 // signal, or a printer pipe whose reader has gone, ends the whole run: RunInterrupted
 // goes through.
 FileRunResult listOneFile(const std::string& fileName, PrinterChannel& printer, SourceFile& source,
-                          Clock& clock, std::string_view printerName);
+                          Clock& clock, std::string_view printerName,
+                          const ReadingOptions& reading = {},
+                          IncludeFiles::MakeSource makeIncluded = {});
 
 // The sentence for a failure of the file's run.
 std::string failureSentence(std::string_view fileName, std::string_view printerName,

@@ -83,5 +83,49 @@ TEST(FileRunTest, RunsOntoOnePrinterFollowOneAnother) {
             paperOfAnOrdinaryRun("a.f") + paperOfAnOrdinaryRun("b.f", "      Z = 3\r\n"));
 }
 
+// A file is read as the run's reading says: in the FORTRAN 77 reading its INCLUDE files
+// are listed with it, and one left out makes its listing incomplete.
+TEST(FileRunTest, EachFileIsReadInTheRunsReading) {
+  ScriptedPrinterPort port;
+  PrinterChannel printer(port);
+  ScriptedSourceFile source;
+  source.addFile("src/a.f", "      INCLUDE 'a.inc'\n      INCLUDE 'none.inc'\n      end\n");
+  source.addFile("src/a.inc", "      X = 1\n");
+  FixedClock clock{{3, 14, 2024, 9, 5, 30}};
+  ReadingOptions reading;
+  reading.fortran77 = true;
+  const FileRunResult result = listOneFile("src/a.f", printer, source, clock, "-", reading,
+                                           [&source] { return source.sibling(); });
+  EXPECT_EQ(result.status, FILE_LISTING_INCOMPLETE);
+  EXPECT_EQ(result.problem,
+            "src/a.f: an INCLUDE file was left out; its listing tells which and why");
+  EXPECT_NE(port.printed().find("    2+      X = 1\r\n"
+                                "    3      INCLUDE 'none.inc'\r\n"
+                                "     **** INCLUDE FILE 'none.inc' NOT FOUND\r\n"
+                                "    4      end\r\n"),
+            std::string::npos)
+      << port.printed();
+}
+
+// The status of a run over many files is its files' gravest: the highest, but an
+// incomplete listing is graver than a complete one only.
+TEST(FileRunTest, TheGravestStatusOfTheFilesIsTheRuns) {
+  const struct {
+    int a, b, graver;
+  } rows[] = {
+      {FILE_LISTED, FILE_LISTED, FILE_LISTED},
+      {FILE_LISTED, FILE_LISTING_INCOMPLETE, FILE_LISTING_INCOMPLETE},
+      {FILE_LISTING_INCOMPLETE, FILE_LISTED, FILE_LISTING_INCOMPLETE},
+      {FILE_LISTING_INCOMPLETE, FILE_STOPPED, FILE_STOPPED},
+      {FILE_STOP_FAILED, FILE_LISTING_INCOMPLETE, FILE_STOP_FAILED},
+      {FILE_LISTING_INCOMPLETE, FILE_OUTPUT_LOST, FILE_OUTPUT_LOST},
+      {FILE_STOPPED, FILE_OUTPUT_LOST, FILE_OUTPUT_LOST},
+      {128 + 15, FILE_LISTING_INCOMPLETE, 128 + 15},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(graverStatus(row.a, row.b), row.graver) << row.a << " " << row.b;
+  }
+}
+
 }  // namespace
 }  // namespace fxref

@@ -62,7 +62,7 @@ class Tally {
   }
 
   void ended(int status) {
-    worst_ = std::max(worst_, status);
+    worst_ = graverStatus(worst_, status);
     ++done_;
     if (SteadyClock::now() - painted_ >= REPAINT_EVERY) paint();
   }
@@ -75,7 +75,7 @@ class Tally {
   // The status of the whole run; the progress line is taken away.
   int finish(int status) {
     line_.clear();
-    return std::max(worst_, status);
+    return graverStatus(worst_, status);
   }
 
  private:
@@ -86,6 +86,15 @@ class Tally {
   SteadyClock::time_point painted_;
   StatusLine line_;
 };
+
+// The source files of INCLUDE files, which are never the printer's file either.
+IncludeFiles::MakeSource includedBeside(SystemPrinterPort& port) {
+  return [&port]() -> std::unique_ptr<SourceFile> {
+    auto file = std::make_unique<PosixSourceFile>();
+    file->refuse([&port](const FileIdentity& printed) { return port.writesInto(printed); });
+    return file;
+  };
+}
 
 const char* REFUSED_REPLY = ": the reply rule refuses this name (name the file with its extension)";
 
@@ -111,7 +120,8 @@ int listOntoOnePrinter(const ManyFiles& run, const std::vector<std::optional<std
       FileRunResult result;
       if (names[i]) {
         PrinterChannel printer(*port);
-        result = listOneFile(*names[i], printer, source, clock, printerName);
+        result = listOneFile(*names[i], printer, source, clock, printerName, run.reading,
+                             includedBeside(*port));
       } else {
         result = {FILE_STOPPED, run.programs[i] + REFUSED_REPLY};
       }
@@ -125,7 +135,7 @@ int listOntoOnePrinter(const ManyFiles& run, const std::vector<std::optional<std
   port->release();
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     tally.problem(problem);
-    status = std::max(status, FILE_OUTPUT_LOST);
+    status = graverStatus(status, FILE_OUTPUT_LOST);
   }
   return tally.finish(status);
 }
@@ -168,7 +178,8 @@ class ChildEvents : public ChildProcesses::Events {
 
 // A file's run in a child process of its own, onto its own printer file.
 int listIntoItsFile(const std::string& name, const std::string& printerFile,
-                    std::chrono::milliseconds timeout, const ChildProcesses::Outbox& outbox) {
+                    std::chrono::milliseconds timeout, const ReadingOptions& reading,
+                    const ChildProcesses::Outbox& outbox) {
   std::string problems;
   int status;
   std::error_code failed;
@@ -180,7 +191,8 @@ int listIntoItsFile(const std::string& name, const std::string& printerFile,
     SystemClock clock;
     try {
       PrinterChannel printer(*port);
-      FileRunResult result = listOneFile(name, printer, source, clock, printerFile);
+      FileRunResult result =
+          listOneFile(name, printer, source, clock, printerFile, reading, includedBeside(*port));
       status = result.status;
       if (!result.problem.empty()) problems += "fxref: " + result.problem + "\n";
     } catch (const RunInterrupted& interrupted) {
@@ -190,7 +202,7 @@ int listIntoItsFile(const std::string& name, const std::string& printerFile,
     port->release();
     if (const std::string problem = port->releaseProblem(); !problem.empty()) {
       problems += "fxref: " + name + ": " + problem + "\n";
-      status = std::max(status, FILE_OUTPUT_LOST);
+      status = graverStatus(status, FILE_OUTPUT_LOST);
     }
   }
   // A run that printed nothing (its program could not be opened) leaves no printer file
@@ -251,7 +263,7 @@ int listIntoDirectory(const ManyFiles& run, const std::vector<std::optional<std:
     ChildProcesses::runAll(
         listed.size(), run.jobs,
         [&](std::size_t job, const ChildProcesses::Outbox& outbox) {
-          return listIntoItsFile(listed[job], printerFiles[job], run.timeout, outbox);
+          return listIntoItsFile(listed[job], printerFiles[job], run.timeout, run.reading, outbox);
         },
         events, REPAINT_EVERY);
   } catch (const RunInterrupted& interrupted) {

@@ -6,14 +6,17 @@
 // printer files (see printer_files.h) each run is a child process of its own, and
 // `jobs` of them run at a time. A file that cannot be opened, or a printer failure,
 // ends that file's run with a sentence on standard error, and the others go on. The
-// exit status is the highest of the files' statuses (file_run.h); a terminating signal
-// ends the whole run with 128 + its number.
+// exit status is the gravest of the files' statuses (file_run.h: the highest, but an
+// incomplete listing only above a complete one); a terminating signal ends the whole run
+// with 128 + its number.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "reading/reading_options.h"
 
 namespace fxref {
 
@@ -24,6 +27,7 @@ struct ManyFiles {
   int jobs = 1;                          // runs at a time into the directory
   std::chrono::milliseconds timeout{30000};
   bool showProgress = false;  // standard error is a terminal: the progress line is painted
+  ReadingOptions reading;     // how every file is read
 };
 
 // Status 64 before anything is listed when two programs would share a printer file or

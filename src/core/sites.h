@@ -12,6 +12,7 @@ inline constexpr int PAGE_HEADER_SITE = 1820;        // the blank line and the h
 inline constexpr int END_OF_FILE_TEST_SITE = 2010;   // end-of-file test on the source
 inline constexpr int READ_LINE_SITE = 2011;          // read one source line
 inline constexpr int LINE_ECHO_SITE = 2012;          // the line on console row 15
+inline constexpr int INCLUDE_NOTICE_SITE = 2013;     // an INCLUDE file left out, on the console
 inline constexpr int NUMBERED_LINE_SITE = 2050;      // number field; text and line end
 inline constexpr int UNNUMBERED_LINE_SITE = 2055;    // five blanks, text, line end
 inline constexpr int TOKEN_ECHO_SITE = 2791;         // four blanks and the token

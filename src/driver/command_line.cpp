@@ -35,6 +35,14 @@ constexpr std::string_view HELP =
     "  --printer-timeout SECONDS\n"
     "                           a printer that accepts nothing for SECONDS has timed out;\n"
     "                           from 0.001 to 31536000 (365 days), default 30\n"
+    "  --f77                    read the program as FORTRAN 77 compilers do: * ! D in\n"
+    "                           column 1 and blank lines are comments, ! ends a line,\n"
+    "                           DEC tab format, names in either case, a unit ends at its\n"
+    "                           END statement only (not END IF, END DO), INCLUDE lines\n"
+    "  -I DIR                   with --f77: look for INCLUDE files in DIR too, after the\n"
+    "                           including file's own directory; in the order given\n"
+    "  --columns N              the statement field ends at column N, from 7 to 255\n"
+    "                           (default 72; 80 and 132 are common)\n"
     "  --html DIR               also writes DIR/index.html and a page for each unit: its\n"
     "                           listing, each word a link to its row of the unit's table\n"
     "  --json FILE              also writes the cross reference as JSON to FILE (- for\n"
@@ -52,11 +60,14 @@ constexpr std::string_view HELP =
     "Exit status: 0 the whole program was listed; 1 the operator ended the run (END);\n"
     "2 the run stopped after an error or at the end of the input; 3 the error trap\n"
     "itself failed, or the console could not be written or read; 4 the run ended but\n"
-    "printed output could not be delivered (the printer command failed); 64 bad\n"
+    "printed output could not be delivered (the printer command failed); 5 the run\n"
+    "ended but the listing is incomplete (an INCLUDE file could not be read); 64 bad\n"
     "command line; 128+N ended by signal N; 141 the reader of standard output or the\n"
-    "printer command quit. Over several files, the highest of the files' statuses.\n";
+    "printer command quit. Over several files, the gravest of the files' statuses:\n"
+    "the highest, with 5 graver than 0 only.\n";
 
 constexpr std::string_view TIMEOUT_RANGE = "from 0.001 to 31536000 (365 days)";
+constexpr std::string_view COLUMNS_RANGE = "from 7 to 255";
 
 EarlyExit usageError(std::string_view message) {
   std::string text = "fxref: ";
@@ -76,6 +87,20 @@ std::optional<std::chrono::milliseconds> parseTimeout(const std::string& text) {
     return std::nullopt;
   }
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000 + 0.5));
+}
+
+// The last column of the statement field, or nothing when the text is not a whole
+// number in the range.
+std::optional<int> parseColumn(const std::string& text) {
+  if (text.empty() || text.size() > 3 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const int column = std::stoi(text);
+  if (column < ReadingOptions::MIN_LAST_COLUMN || column > ReadingOptions::MAX_LAST_COLUMN) {
+    return std::nullopt;
+  }
+  return column;
 }
 
 // The number of files at a time, or nothing when the text is not one from 1 to MAX_JOBS.
@@ -109,6 +134,21 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
       optionsEnded = true;
       continue;
     }
+    if (argument == "--f77") {
+      options.reading.fortran77 = true;
+      continue;
+    }
+    if (argument.starts_with("-I")) {
+      // -I DIR or -IDIR, as compilers take it.
+      std::string directory(argument.substr(2));
+      if (argument.size() == 2) {
+        if (i + 1 == arguments.size()) return usageError("-I needs a directory");
+        directory = arguments[++i];
+      }
+      if (directory.empty()) return usageError("-I needs a directory");
+      options.reading.includeDirectories.push_back(std::move(directory));
+      continue;
+    }
     if (argument == "--help") {
       std::string text(USAGE);
       text += '\n';
@@ -129,7 +169,8 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
     const bool joinedJobs = name.size() > 2 && name.starts_with("-j") && name[2] != '-';
     if (joinedJobs) name = "-j";
     if (name != "--printer" && name != "--printer-timeout" && name != "--output-dir" &&
-        name != "-j" && name != "--jobs" && name != "--html" && name != "--json") {
+        name != "-j" && name != "--jobs" && name != "--html" && name != "--json" &&
+        name != "--columns") {
       return usageError("unknown option '" + std::string(argument) + "'");
     }
     std::string value;
@@ -147,6 +188,13 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
       if (value.empty()) return usageError("--printer needs a destination");
       if (isEmptyCommand(value)) return usageError("--printer '|' needs a command after the bar");
       options.printer = std::move(value);
+    } else if (name == "--columns") {
+      const std::optional<int> column = parseColumn(value);
+      if (!column) {
+        return usageError("--columns takes a column " + std::string(COLUMNS_RANGE) + ", not '" +
+                          value + "'");
+      }
+      options.reading.lastColumn = *column;
     } else if (name == "--output-dir") {
       if (value.empty()) return usageError("--output-dir needs a directory");
       options.outputDirectory = std::move(value);
@@ -170,6 +218,11 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
       }
       options.printerTimeout = *timeout;
     }
+  }
+  // INCLUDE lines are read in the FORTRAN 77 reading only: a directory for them would
+  // be searched by nothing.
+  if (!options.reading.includeDirectories.empty() && !options.reading.fortran77) {
+    return usageError("-I needs --f77: INCLUDE lines are read in the FORTRAN 77 reading only");
   }
   if (options.outputDirectory && !options.printer.empty()) {
     return usageError("--printer and --output-dir cannot be given together");
@@ -198,6 +251,8 @@ int exitStatus(RunEnd end) {
   switch (end) {
     case RunEnd::Normal:
       return 0;
+    case RunEnd::ListingIncomplete:
+      return EXIT_LISTING_INCOMPLETE;
     case RunEnd::OperatorStop:
       return 1;
     case RunEnd::ErrorStop:

@@ -12,21 +12,25 @@
 #include <vector>
 
 #include "driver/run_driver.h"
+#include "reading/reading_options.h"
 
 namespace fxref {
 
-// Exit statuses besides those of a run's end (exitStatus): the error trap, or the
-// console it talks on, failed; the run ended, but not all of its printed output was
-// delivered; a bad command line.
+// Exit statuses besides 0, 1 and 2: the error trap, or the console it talks on,
+// failed; the run ended, but not all of its printed output was delivered; the run
+// ended, but the listing is incomplete (a file that an INCLUDE line names could not be
+// read); a bad command line.
 inline constexpr int EXIT_TRAP_FAILED = 3;
 inline constexpr int EXIT_OUTPUT_LOST = 4;
+inline constexpr int EXIT_LISTING_INCOMPLETE = 5;
 inline constexpr int EXIT_USAGE = 64;
 
 inline constexpr std::string_view USAGE =
-    "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [PROGRAM]\n"
+    "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [READING] [PROGRAM]\n"
     "       fxref [--printer DEST | --output-dir DIR] [-j N] [options] FILE...\n"
-    "       fxref [--html DIR] [--json FILE] [--printer DEST] PROGRAM\n"
-    "       fxref --help | --version\n";
+    "       fxref [--html DIR] [--json FILE] [--printer DEST] [READING] PROGRAM\n"
+    "       fxref --help | --version\n"
+    "READING: [--f77 [-I DIR]...] [--columns N]\n";
 
 // Runs at a time into a directory of printer files (-j): from 1 to as many as there are
 // descriptors for.
@@ -42,6 +46,7 @@ struct RunOptions {
   std::string printer;  // the destination as given; empty for the default printer file
   std::chrono::milliseconds printerTimeout{30000};
   std::optional<std::string> program;  // the first reply to "PROGRAM TO XREF:"
+  ReadingOptions reading;
   // A run over many files instead: two programs or more, or any with --output-dir.
   std::vector<std::string> files;
   std::optional<std::string> outputDirectory;  // --output-dir
@@ -67,10 +72,11 @@ struct EarlyExit {
 // argument that is not understood ends it with a one-line error and the usage on
 // standard error, status 64. After "--" every argument is a program. One program is
 // the PROGRAM of a run with the dialogue; two or more, or --output-dir, are the files
-// of a run over many files. A later --printer, --printer-timeout, --output-dir or -j
-// takes the place of an earlier one. A run with views asks nothing, so it needs the
-// PROGRAM, and lists one program only; and standard output takes one of the listing
-// and the JSON, not both.
+// of a run over many files. A later --printer, --printer-timeout, --output-dir, -j or
+// --columns takes the place of an earlier one; each -I DIR (or -IDIR) adds a
+// directory after those before it, and needs --f77. A run with views asks nothing,
+// so it needs the PROGRAM, and lists one program only; and standard output takes
+// one of the listing and the JSON, not both.
 std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string_view> arguments,
                                                      std::string_view version);
 

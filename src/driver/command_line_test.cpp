@@ -90,6 +90,55 @@ TEST(CommandLine, ArgumentFormsGiveTheRunsOptions) {
     EXPECT_EQ(got.html, row.expected.html) << shown(row.arguments);
     EXPECT_EQ(got.json, row.expected.json) << shown(row.arguments);
     EXPECT_TRUE(got.files.empty()) << shown(row.arguments);
+    EXPECT_EQ(got.reading, ReadingOptions{}) << shown(row.arguments);
+  }
+}
+
+ReadingOptions reading(bool fortran77, int lastColumn = 72,
+                       std::vector<std::string> directories = {}) {
+  return {fortran77, lastColumn, std::move(directories)};
+}
+
+TEST(CommandLine, ReadingOptionsChooseHowTheSourceIsRead) {
+  struct Row {
+    std::vector<std::string_view> arguments;
+    ReadingOptions expected;
+    std::optional<std::string> program = std::nullopt;
+    std::vector<std::string> files = {};
+  };
+  const Row rows[] = {
+      {{}, reading(false)},
+      {{"--f77"}, reading(true)},
+      {{"--f77", "--f77"}, reading(true)},
+      {{"--f77", "PROG"}, reading(true), "PROG"},
+      {{"PROG", "--f77"}, reading(true), "PROG"},
+      // The statement field's last column, in either reading.
+      {{"--columns", "80"}, reading(false, 80)},
+      {{"--columns=132"}, reading(false, 132)},
+      {{"--columns=7"}, reading(false, 7)},
+      {{"--columns=255"}, reading(false, 255)},
+      {{"--columns=072"}, reading(false, 72)},
+      {{"--columns=80", "--columns=132", "--f77"}, reading(true, 132)},
+      // Directories for INCLUDE files, in the order given.
+      {{"--f77", "-I", "inc"}, reading(true, 72, {"inc"})},
+      {{"--f77", "-Iinc"}, reading(true, 72, {"inc"})},
+      {{"-I", "b", "--f77", "-Ia", "-I", "/usr/include"},
+       reading(true, 72, {"b", "a", "/usr/include"})},
+      {{"--f77", "-I", "-x"}, reading(true, 72, {"-x"})},  // the next argument, whatever it is
+      {{"--f77", "-I", "inc", "PROG"}, reading(true, 72, {"inc"}), "PROG"},
+      // They hold for every file of a run over many.
+      {{"--f77", "--columns=80", "a.f", "b.f"}, reading(true, 80), std::nullopt, {"a.f", "b.f"}},
+      // After "--" they are names.
+      {{"--", "--f77"}, reading(false), "--f77"},
+  };
+  for (const Row& row : rows) {
+    const auto parsed = parse(row.arguments);
+    ASSERT_TRUE(std::holds_alternative<RunOptions>(parsed)) << shown(row.arguments);
+    const RunOptions& got = std::get<RunOptions>(parsed);
+    EXPECT_EQ(got.reading, row.expected) << shown(row.arguments);
+    EXPECT_EQ(got.program, row.program) << shown(row.arguments);
+    EXPECT_EQ(got.files, row.files) << shown(row.arguments);
+    EXPECT_EQ(got.printer, "") << shown(row.arguments);
   }
 }
 
@@ -184,6 +233,22 @@ TEST(CommandLine, BadArgumentsEndWithOneLineAndTheUsage) {
        "--printer-timeout takes a number of seconds " + range + ", not 'inf'"},
       {{"--printer-timeout=5s"},
        "--printer-timeout takes a number of seconds " + range + ", not '5s'"},
+      {{"--columns"}, "--columns needs a value"},
+      {{"--columns=6"}, "--columns takes a column from 7 to 255, not '6'"},
+      {{"--columns=256"}, "--columns takes a column from 7 to 255, not '256'"},
+      {{"--columns", "0"}, "--columns takes a column from 7 to 255, not '0'"},
+      {{"--columns=-80"}, "--columns takes a column from 7 to 255, not '-80'"},
+      {{"--columns=+80"}, "--columns takes a column from 7 to 255, not '+80'"},
+      {{"--columns=80.0"}, "--columns takes a column from 7 to 255, not '80.0'"},
+      {{"--columns=1000"}, "--columns takes a column from 7 to 255, not '1000'"},
+      {{"--columns="}, "--columns takes a column from 7 to 255, not ''"},
+      {{"--columns=x"}, "--columns takes a column from 7 to 255, not 'x'"},
+      {{"--f77", "-I"}, "-I needs a directory"},
+      {{"--f77", "-I", ""}, "-I needs a directory"},
+      {{"-I", "inc"}, "-I needs --f77: INCLUDE lines are read in the FORTRAN 77 reading only"},
+      {{"-Iinc", "PROG"}, "-I needs --f77: INCLUDE lines are read in the FORTRAN 77 reading only"},
+      {{"--f77=yes"}, "unknown option '--f77=yes'"},
+      {{"--F77"}, "unknown option '--F77'"},
       // The first argument that is not understood decides, even before --help.
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
       {{"A", "--printer-timeout=x", "B"},
@@ -234,7 +299,8 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheTimeOutsRange) {
   const std::string& help = std::get<EarlyExit>(parsed).standardOutput;
   for (const char* part :
        {"--printer DEST", "--printer-timeout SECONDS", "--output-dir DIR", "-j N, --jobs N",
-        "--help, --version", "from 0.001 to 31536000 (365 days), default 30"}) {
+        "--help, --version", "from 0.001 to 31536000 (365 days), default 30", "--f77", "-I DIR",
+        "--columns N", "from 7 to 255", "5 the run\nended but the listing is incomplete"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }
@@ -246,7 +312,7 @@ TEST(CommandLine, ExitStatusOfEachEndOfARun) {
   };
   const Row rows[] = {
       {RunEnd::Normal, 0},     {RunEnd::OperatorStop, 1}, {RunEnd::ErrorStop, 2},
-      {RunEnd::InputEnded, 2}, {RunEnd::TrapFailed, 3},
+      {RunEnd::InputEnded, 2}, {RunEnd::TrapFailed, 3},   {RunEnd::ListingIncomplete, 5},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(exitStatus(row.end), row.status) << static_cast<int>(row.end);

@@ -20,13 +20,15 @@ std::string twoDigits(int value) {
 }  // namespace
 
 RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
-                     std::optional<std::string> firstReply)
+                     std::optional<std::string> firstReply, const ReadingOptions& reading,
+                     IncludeFiles::MakeSource makeIncluded)
     : console_(console),
       printer_(printer),
       source_(source),
       clock_(clock),
       firstReply_(std::move(firstReply)),
-      scanner_(console, steps_),
+      rules_(reading, source, programName_, std::move(makeIncluded)),
+      scanner_(console, steps_, rules_.lastColumn()),
       pool_(unit_),
       table_(unit_, pool_),
       report_(unit_, table_, pool_, printer, steps_),
@@ -47,7 +49,7 @@ RunEnd RunDriver::run(FailureHandler& handler) {
       listener_->runBegins(programName_);
       unitLoop();
       endRun();
-      return RunEnd::Normal;
+      return rules_.incomplete() ? RunEnd::ListingIncomplete : RunEnd::Normal;
     } catch (const StopRunUnwind& stop) {
       reason = stop.reason;
     }
@@ -133,7 +135,22 @@ void RunDriver::unitLoop() {
 }
 
 void RunDriver::scanUnit() {
-  const UnitEnd end = scanner_.scanUnit(lineReader_, [this](std::string_view token) {
+  // The reading's form is taken once a unit; each line and token then asks it at no
+  // cost.
+  rules_.visit([this](auto& reading) { scanUnit(reading); });
+}
+
+// The default reading's loop is flattened into one body with the scan and the symbol
+// table in it, as it was when it was the only loop: with a second loop calling them,
+// they would no longer be inlined into it, and it would run some 8% more instructions.
+[[gnu::flatten]] void RunDriver::scanUnit(DefaultReading& reading) { scanLines(reading); }
+// Flattened too, this one would grow by some 100 KB of code for some 1.6% fewer
+// instructions.
+void RunDriver::scanUnit(Fortran77Reading& reading) { scanLines(reading); }
+
+template <typename Reading>
+void RunDriver::scanLines(Reading& reading) {
+  const UnitEnd end = scanner_.scanUnit(lineReader_, reading, [this](std::string_view token) {
     const int notRecorded = unit_.notRecordedCount;
     table_.record(token, unit_.lineNumber);
     listener_->wordRecorded(token, unit_.lineNumber, unit_.notRecordedCount == notRecorded);
@@ -147,6 +164,7 @@ void RunDriver::endRun() {
     // full disk at the very end is a printer fault the operator can repair.
     printer_.flush();
     source_.close();
+    rules_.closeIncluded();
     console_.lineEnd();
   });
 }
@@ -178,6 +196,7 @@ RunEnd RunDriver::stopRun(StopReason reason) {
 void RunDriver::performFinalStep() {
   steps_.perform(FINAL_STEP_SITE, [&] {
     source_.close();
+    rules_.closeIncluded();
     printer_.setWidth(RESTORED_PRINTER_WIDTH);
     console_.lineEnd();
     console_.write("STOP");
@@ -193,6 +212,7 @@ RunEnd RunDriver::endAtOnce() {
     source_.close();
   } catch (const PlatformFailure&) {
   }
+  rules_.closeIncluded();
   return RunEnd::TrapFailed;
 }
 

@@ -13,6 +13,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/source_file.h"
+#include "reading/include_files.h"
+#include "reading/reading_options.h"
+#include "reading/reading_rules.h"
 #include "report/cross_reference_report.h"
 #include "scan/statement_scanner.h"
 #include "source/line_reader.h"
@@ -23,19 +26,24 @@ namespace fxref {
 
 // How the run ended; main turns it into the exit status.
 enum class RunEnd {
-  Normal,        // endRun after the last unit
-  OperatorStop,  // stopRun after the operator answered END
-  ErrorStop,     // stopRun after a failure that ends the run (the error line)
-  InputEnded,    // stopRun because the operator's input ended
-  TrapFailed,    // the handler could not take a failure over, or stopRun could not be
-                 // performed: the run ended at once
+  Normal,             // endRun after the last unit
+  ListingIncomplete,  // endRun after the last unit, but a file that an INCLUDE line
+                      // names could not be read: the listing lacks it
+  OperatorStop,       // stopRun after the operator answered END
+  ErrorStop,          // stopRun after a failure that ends the run (the error line)
+  InputEnded,         // stopRun because the operator's input ended
+  TrapFailed,         // the handler could not take a failure over, or stopRun could not be
+                      // performed: the run ended at once
 };
 
 class RunDriver {
  public:
-  // firstReply, when given, stands for the operator's first answer to the prompt.
+  // firstReply, when given, stands for the operator's first answer to the prompt. The
+  // source is read as reading says (the default reading by default); makeIncluded
+  // makes the source files that the FORTRAN 77 reading reads INCLUDE files with.
   RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
-            std::optional<std::string> firstReply = std::nullopt);
+            std::optional<std::string> firstReply = std::nullopt,
+            const ReadingOptions& reading = {}, IncludeFiles::MakeSource makeIncluded = {});
 
   // The first answer names the file as it stands: shown after the prompt as if typed,
   // and opened without the reply rule and without ".FOR". Later answers are replies.
@@ -65,6 +73,11 @@ class RunDriver {
   void unitLoop();
   // Reads and scans the lines of one unit; returns at its END line or the file's end.
   void scanUnit();
+  // The same, in the form of the reading that the run reads in.
+  void scanUnit(DefaultReading& reading);
+  void scanUnit(Fortran77Reading& reading);
+  template <typename Reading>
+  void scanLines(Reading& reading);
   void endRun();
   RunEnd stopRun(StopReason reason);
   void performFinalStep();
@@ -80,6 +93,7 @@ class RunDriver {
 
   std::string programName_;
   UnitState unit_;
+  ReadingRules rules_;
   StepPerformer steps_;
   StatementScanner scanner_;
   ReferencePool pool_;

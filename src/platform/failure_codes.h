@@ -20,7 +20,9 @@ inline constexpr int DISK_MEDIA_ERROR = 72;
 inline constexpr int SOURCE_IS_PRINTER_FILE = 99;
 
 // Thrown by a console, printer or source-file operation that fails. Nothing but the
-// step performer catches it; no component tests the outcome of an operation itself.
+// step performer catches it, and the FORTRAN 77 reading for the files that INCLUDE
+// lines name, which it leaves out with a notice; no component tests the outcome of an
+// operation itself.
 struct PlatformFailure {
   int code;
 };

@@ -186,6 +186,8 @@ void PosixSourceFile::openFile(const std::string& name) {
   }
   isFifo_ = S_ISFIFO(status.st_mode);
   writerCame_ = false;
+  identity_ = SourceIdentity{static_cast<std::uint64_t>(status.st_dev),
+                             static_cast<std::uint64_t>(status.st_ino)};
   fd_ = fd;
 }
 
@@ -213,6 +215,7 @@ void PosixSourceFile::closeFile() {
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
+  identity_.reset();
 }
 
 }  // namespace fxref

@@ -29,6 +29,8 @@ class PosixSourceFile : public BlockSourceFile {
   void refuse(std::function<bool(const FileIdentity&)> isPrinterFile) {
     isPrinterFile_ = std::move(isPrinterFile);
   }
+  // The device and inode of the open file.
+  std::optional<SourceIdentity> identity() const override { return identity_; }
 
  protected:
   // Opens the name exactly as formed; where no such file exists, the one file of that
@@ -52,6 +54,7 @@ class PosixSourceFile : public BlockSourceFile {
  private:
   std::function<bool(const FileIdentity&)> isPrinterFile_;
   int fd_ = -1;
+  std::optional<SourceIdentity> identity_;
   bool isFifo_ = false;
   bool writerCame_ = false;  // a FIFO's read that gives 0 is its end only after a writer came
 };

@@ -186,6 +186,30 @@ TEST_F(PosixSourceFileTest, TheFileThatIsRefusedIsNotOpenedUnderAnyName) {
   EXPECT_FALSE(PosixSourceFile::identify("/dev/null").has_value());
 }
 
+// The identity of the open file is the same under every name that leads to it, so that
+// a file that includes itself can be told whatever name it is included by.
+TEST_F(PosixSourceFileTest, TheOpenFileIsToldByItsIdentityUnderEveryName) {
+  write("ONE.FOR", "      X = 1\r\n");
+  write("TWO.FOR", "      X = 1\r\n");
+  ASSERT_EQ(::link(path("ONE.FOR").c_str(), path("HARD.FOR").c_str()), 0);
+  ASSERT_EQ(::symlink("ONE.FOR", path("SOFT.FOR").c_str()), 0);
+  PosixSourceFile file;
+  EXPECT_FALSE(file.identity().has_value()) << "nothing open";
+  file.open(path("ONE.FOR"));
+  const std::optional<SourceIdentity> one = file.identity();
+  ASSERT_TRUE(one.has_value());
+  for (const char* name : {"HARD.FOR", "SOFT.FOR", "one.for"}) {
+    PosixSourceFile other;
+    other.open(path(name));
+    EXPECT_EQ(other.identity(), one) << name;
+  }
+  PosixSourceFile two;
+  two.open(path("TWO.FOR"));
+  EXPECT_NE(two.identity(), one);
+  file.close();
+  EXPECT_FALSE(file.identity().has_value()) << "closed";
+}
+
 // findable says whether open would find something to open, by the same two ways.
 TEST_F(PosixSourceFileTest, FindableIsWhatOpenWouldFind) {
   write("covar.f", "");

@@ -9,9 +9,19 @@
 // file ends a begun line.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace fxref {
+
+// Which file a source file has open: the same through every name that leads to it (on
+// disk its device and inode), so that a file met again can be told.
+struct SourceIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const SourceIdentity&) const = default;
+};
 
 class SourceFile {
  public:
@@ -29,6 +39,8 @@ class SourceFile {
   // Closes the file; nothing happens when it is not open.
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
+  // The identity of the open file; nothing when no file is open or it cannot be told.
+  virtual std::optional<SourceIdentity> identity() const { return std::nullopt; }
 };
 
 }  // namespace fxref

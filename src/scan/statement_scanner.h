@@ -11,6 +11,7 @@
 
 #include "core/step_performer.h"
 #include "platform/console.h"
+#include "reading/default_reading.h"
 #include "scan/operator_stripper.h"
 #include "scan/token_scanner.h"
 #include "source/line_reader.h"
@@ -31,18 +32,25 @@ enum class UnitEnd { UnitComplete, EndOfFile };
 
 class StatementScanner {
  public:
-  StatementScanner(Console& console, StepPerformer& steps)
-      : stripper_(statement_), scanner_(statement_, stripper_, console, steps) {}
+  // lastColumn: the last column of the statement field (--columns).
+  StatementScanner(Console& console, StepPerformer& steps,
+                   int lastColumn = StatementText::STATEMENT_COLUMNS)
+      : statement_(lastColumn),
+        stripper_(statement_),
+        scanner_(statement_, stripper_, console, steps) {}
 
   // Reads the lines of a unit with reader and scans each one it hands on, calling
   // identifier(token) for every identifier in order, until the END line that completes
   // the unit or the end of the file. After a line that began a FORMAT statement's
   // skip, the reader lists the statement's continuation lines without handing them
-  // on. Failures come out as they come out of nextLine and next.
-  template <typename Identifier>
-  UnitEnd scanUnit(LineReader& reader, Identifier identifier) {
-    while (reader.nextLine() == NextLineResult::LineReady) {
-      switch (scanLine(reader.line(), identifier)) {
+  // on. Failures come out as they come out of nextLine and next. The lines are read
+  // and the END line told as reading says: the default reading by the line's first
+  // token, the FORTRAN 77 reading by the whole line before its scan.
+  template <typename Reading, typename Identifier>
+  UnitEnd scanUnit(LineReader& reader, Reading& reading, Identifier identifier) {
+    while (reader.nextLine(reading) == NextLineResult::LineReady) {
+      switch (
+          scanLine<Reading::END_BY_FIRST_TOKEN>(reader.line(), reading.endsUnit(), identifier)) {
         case LineEnd::UnitComplete:
           return UnitEnd::UnitComplete;
         case LineEnd::StatementSkipped:
@@ -54,22 +62,37 @@ class StatementScanner {
     }
     return UnitEnd::EndOfFile;
   }
+  // In the default reading.
+  template <typename Identifier>
+  UnitEnd scanUnit(LineReader& reader, Identifier identifier) {
+    DefaultReading reading;
+    return scanUnit(reader, reading, identifier);
+  }
 
   // Delivers the line and scans it to its end, calling identifier(token) for every
-  // identifier in order (the token valid during the call only).
-  template <typename Identifier>
-  LineEnd scanLine(std::string_view line, Identifier identifier) {
-    deliver(line);
+  // identifier in order (the token valid during the call only). endsUnit, and
+  // END_BY_FIRST_TOKEN, as for deliver and next.
+  template <bool END_BY_FIRST_TOKEN, typename Identifier>
+  LineEnd scanLine(std::string_view line, bool endsUnit, Identifier identifier) {
+    deliver(line, endsUnit);
     ScanOutcome outcome;
-    while ((outcome = next()) == ScanOutcome::Identifier) identifier(token());
+    while ((outcome = next<END_BY_FIRST_TOKEN>()) == ScanOutcome::Identifier) {
+      identifier(token());
+    }
     if (outcome == ScanOutcome::UnitComplete) return LineEnd::UnitComplete;
     return statementSkipped() ? LineEnd::StatementSkipped : LineEnd::Exhausted;
+  }
+  // In the default reading.
+  template <typename Identifier>
+  LineEnd scanLine(std::string_view line, Identifier identifier) {
+    return scanLine<true>(line, false, identifier);
   }
 
   // Starts the scan of a line that the line reader handed on (at least six
   // characters, column 6 blank), wherever the scan of the line before stood. The
-  // line is copied.
-  void deliver(std::string_view line);
+  // line is copied. endsUnit: the reading has told that the line completes the unit
+  // (the FORTRAN 77 reading tells by the whole line).
+  void deliver(std::string_view line, bool endsUnit = false);
 
   // The next token of the line: Identifier, with the token in token(); LineExhausted
   // when the line is used up, and also once a FORMAT statement's keyword has been
@@ -77,7 +100,10 @@ class StatementScanner {
   // UnitComplete when the line whose first token was END is used up. A token cut at
   // a delimiter is first shown on the console (site 2791); a failing echo goes to
   // the error trap, and StopRunUnwind or AskAgainUnwind comes out of it when the trap
-  // abandons the step. A dotted operator is not shown.
+  // abandons the step. A dotted operator is not shown. END_BY_FIRST_TOKEN: a line
+  // whose first token is END completes the unit (the default reading); without it
+  // only deliver's endsUnit does (the FORTRAN 77 reading).
+  template <bool END_BY_FIRST_TOKEN = true>
   ScanOutcome next();
 
   // The token of the last Identifier; valid until the next call of next or deliver.

@@ -51,12 +51,13 @@ std::uint32_t delimitersAt(const char* at) {
 
 }  // namespace
 
-void TokenScanner::startLine() {
+void TokenScanner::startLine(bool endsUnit) {
   tokenCount_ = 0;
-  unitEnded_ = false;
+  unitEnded_ = endsUnit;
   skipStatement_ = false;
 }
 
+template <bool END_BY_FIRST_TOKEN>
 ScanOutcome TokenScanner::next() {
   const std::string_view dottedOperator = stripper_.strip();
   if (!dottedOperator.empty()) {
@@ -69,7 +70,7 @@ ScanOutcome TokenScanner::next() {
     return unitEnded_ ? ScanOutcome::UnitComplete : ScanOutcome::LineExhausted;
   }
   steps_.perform(TOKEN_ECHO_SITE, [this] { console_.echoPair(ECHO_INDENT, token); });
-  accept();
+  accept<END_BY_FIRST_TOKEN>();
   return ScanOutcome::Identifier;
 }
 
@@ -155,10 +156,17 @@ std::array<int, TokenScanner::POSITION_TABLE_SIZE> TokenScanner::delimiterPositi
   return positions;
 }
 
+template <bool END_BY_FIRST_TOKEN>
 void TokenScanner::accept() {
   ++tokenCount_;
   // Only the first token of a source line can be the END that completes the unit.
-  if (tokenCount_ == 1 && token == "END") unitEnded_ = true;
+  if constexpr (END_BY_FIRST_TOKEN) {
+    if (tokenCount_ == 1 && token == "END") unitEnded_ = true;
+  } else {
+    // The reading told that the line is the unit's END statement (END FUNCTION FORMAT,
+    // say): it is no FORMAT statement.
+    if (unitEnded_) return;
+  }
   // A FORMAT keyword followed by its parenthesis (or by nothing) ends the scan of the
   // statement; one followed first by an equals sign is a variable named FORMAT.
   if (token == "FORMAT" || token == "format") {
@@ -166,5 +174,8 @@ void TokenScanner::accept() {
     if (positions[EQUALS_SIGN] >= positions[OPENING_PARENTHESIS]) skipStatement_ = true;
   }
 }
+
+template ScanOutcome TokenScanner::next<true>();
+template ScanOutcome TokenScanner::next<false>();
 
 }  // namespace fxref

@@ -27,8 +27,10 @@ class TokenScanner {
       : statement_(statement), stripper_(stripper), console_(console), steps_(steps) {}
 
   // A fresh source line is in the statement text: its tokens are counted from 0, and
-  // neither END nor FORMAT has been seen on it.
-  void startLine();
+  // no FORMAT has been seen on it. endsUnit: the reading has told by the whole line
+  // that it completes the unit (the FORTRAN 77 reading); otherwise its first token
+  // tells.
+  void startLine(bool endsUnit = false);
 
   // Delivers the next dotted operator (not shown) or the next non-empty token before
   // the nearest delimiter (shown as four blanks and the token, site 2791), with
@@ -36,6 +38,10 @@ class TokenScanner {
   // first token was END, when the text is used up. Empty tokens between adjacent
   // delimiters are dropped unseen. A failing echo goes to the error trap;
   // StopRunUnwind or AskAgainUnwind comes out of it when the trap abandons the step.
+  // END_BY_FIRST_TOKEN: a first token END completes the unit (the default reading);
+  // without it only startLine says so (the FORTRAN 77 reading). The choice is made at
+  // compile time: no token asks it.
+  template <bool END_BY_FIRST_TOKEN = true>
   ScanOutcome next();
 
   // The token most recently delivered: a view of the statement text it was cut from
@@ -58,6 +64,7 @@ class TokenScanner {
 
  private:
   // Counts a token just cut and makes the END and FORMAT tests.
+  template <bool END_BY_FIRST_TOKEN>
   void accept();
   // Drops the delimiters at the front (empty cuts), finds the nearest delimiter after
   // them and cuts the text before it off into token and the delimiter after it; false,

@@ -10,15 +10,16 @@
 #include "core/printer_channel.h"
 #include "core/run_listener.h"
 #include "core/run_record.h"
+#include "core/sites.h"
 #include "core/step_performer.h"
 #include "platform/console.h"
 #include "platform/source_file.h"
+#include "reading/default_reading.h"
+#include "reading/line_kind.h"
 
 namespace fxref {
 
 enum class NextLineResult { EndOfFile, LineReady };
-
-enum class LineKind { Comment, Continuation, Initial };
 
 class LineReader {
  public:
@@ -26,6 +27,9 @@ class LineReader {
   static constexpr int CONTINUATION_COLUMN = 6;
   static constexpr int ECHO_ROW = 15;
   static constexpr int ECHO_CLEAR_WIDTH = 79;
+  static constexpr std::string_view ECHO_BLANKS =
+      "                                                                               ";
+  static constexpr std::string_view UNNUMBERED_FIELD = "     ";
 
   LineReader(SourceFile& source, Console& console, PrinterChannel& printer, StepPerformer& steps,
              UnitState& unit)
@@ -33,35 +37,122 @@ class LineReader {
 
   // EndOfFile when the source holds no further line; otherwise LineReady with the line
   // to scan in line(), already echoed and listed, and lineNumber advanced when it is
-  // an initial line.
-  NextLineResult nextLine();
+  // an initial line. The reading says where lines come from, what kind each is, what
+  // the listing and the echo show of it and what the scanner gets; its notices of
+  // files left out are listed and shown where they arise.
+  template <typename Reading>
+  NextLineResult nextLine(Reading& reading);
+  // In the default reading.
+  NextLineResult nextLine() {
+    DefaultReading reading;
+    return nextLine(reading);
+  }
 
-  // The line of the last LineReady: as read, padded to six characters, with column 6
-  // blanked. Valid until the next call of nextLine.
-  std::string_view line() const { return line_; }
+  // The line of the last LineReady as the reading hands it on: in the default
+  // reading the line as read, padded to six characters, with column 6 blanked. Valid
+  // until the next call of nextLine.
+  std::string_view line() const { return handedOn_; }
 
   // The statement of the last line handed on is skipped from here on (it is a FORMAT
   // statement): its continuation lines are listed and not handed on. The next line
   // that begins a statement ends the skip.
   void skipStatement() { skipStatement_ = true; }
 
-  // Column 1 "C" or "c": a comment; otherwise column 6 other than blank or "0": a
-  // continuation; everything else (an empty line too) begins a statement. The line
-  // holds at least six characters.
-  static LineKind classify(const std::string& line);
+  // The kind of a line in the default reading (DefaultReading::classify).
+  static LineKind classify(const std::string& line) { return DefaultReading::classify(line); }
 
   // From now on every line listed is told to listener.
   void listen(RunListener& listener) { listener_ = &listener; }
 
  private:
+  // Prints a listing line's text: the line as shown, after the mark when there is one.
+  void printListed(std::string_view mark, std::string_view shown);
+  // Lists and shows each notice the reading has.
+  template <typename Reading>
+  void printNotices(Reading& reading);
+
   SourceFile& source_;
   Console& console_;
   PrinterChannel& printer_;
   StepPerformer& steps_;
   UnitState& unit_;
-  std::string line_;  // the line just read; reused
+  std::string line_;           // the line just read; reused
+  std::string marked_;         // a marked line as printed; reused
+  std::string_view handedOn_;  // what the scanner gets of the line
   bool skipStatement_ = false;
   RunListener* listener_ = &SILENT_LISTENER;
 };
+
+template <typename Reading>
+NextLineResult LineReader::nextLine(Reading& reading) {
+  auto& source = reading.source(source_);
+  for (;;) {
+    bool atEnd = false;
+    steps_.perform(END_OF_FILE_TEST_SITE, [&] { atEnd = source.atEnd(); });
+    printNotices(reading);
+    if (atEnd) return NextLineResult::EndOfFile;
+
+    steps_.perform(READ_LINE_SITE, [&] {
+      source.readLine(line_);
+      if (line_.size() < MIN_LINE_LENGTH) line_.append(MIN_LINE_LENGTH, ' ');
+    });
+    printNotices(reading);
+    const std::string_view shown = reading.listed(line_);
+    steps_.perform(LINE_ECHO_SITE, [&] {
+      console_.moveCursor(ECHO_ROW, 1);
+      console_.echo(ECHO_BLANKS);
+      console_.moveCursor(ECHO_ROW, 1);
+      console_.echo(shown);
+    });
+    const LineKind kind = reading.classify(line_);
+    if (kind == LineKind::Initial) {
+      skipStatement_ = false;
+      ++unit_.lineNumber;
+      steps_.perform(NUMBERED_LINE_SITE, [&] { printer_.printNumber(unit_.lineNumber); });
+      steps_.perform(NUMBERED_LINE_SITE, [&] { printListed(reading.mark(), shown); });
+      listener_->lineListed(shown, kind, unit_.lineNumber);
+    } else {
+      steps_.perform(UNNUMBERED_LINE_SITE, [&] {
+        printer_.printText(UNNUMBERED_FIELD);
+        printListed(reading.mark(), shown);
+      });
+      listener_->lineListed(shown, kind, unit_.lineNumber);
+      // A comment is never scanned, nor is the continuation of a skipped statement.
+      if (kind == LineKind::Comment || skipStatement_) continue;
+    }
+
+    // The listing showed the line as it stood; the scanner gets what the reading hands
+    // on (column 6 blank).
+    handedOn_ = reading.handOn(line_, kind);
+    return NextLineResult::LineReady;
+  }
+}
+
+inline void LineReader::printListed(std::string_view mark, std::string_view shown) {
+  if (mark.empty()) {
+    printer_.printLine(shown);
+    return;
+  }
+  // One text, so that the mark never stands apart from its line.
+  marked_ = mark;
+  marked_ += shown;
+  printer_.printLine(marked_);
+}
+
+template <typename Reading>
+void LineReader::printNotices(Reading& reading) {
+  for (std::string_view notice = reading.takeNotice(); !notice.empty();
+       notice = reading.takeNotice()) {
+    steps_.perform(UNNUMBERED_LINE_SITE, [&] {
+      printer_.printText(UNNUMBERED_FIELD);
+      printer_.printLine(notice);
+    });
+    steps_.perform(INCLUDE_NOTICE_SITE, [&] {
+      console_.lineEnd();
+      console_.write(notice);
+      console_.lineEnd();
+    });
+  }
+}
 
 }  // namespace fxref

@@ -30,25 +30,6 @@ std::size_t firstSet(const ShortBits& bits, std::size_t from) {
 
 }  // namespace
 
-void StatementText::setEnd(std::size_t end) {
-  if (buffer_.size() < end + READABLE_PAST_END) buffer_.resize(end + READABLE_PAST_END);
-  std::memset(buffer_.data() + end, 0, READABLE_PAST_END);
-  end_ = end;
-}
-
-void StatementText::assign(std::string_view line) {
-  assignRest(line);
-  freshLine_ = true;
-}
-
-void StatementText::assignRest(std::string_view text) {
-  front_ = 0;
-  setEnd(text.size());
-  std::memcpy(buffer_.data(), text.data(), text.size());
-  prepared_ = false;
-  freshLine_ = false;
-}
-
 void StatementText::replaceWithBlank(std::size_t at, std::size_t count) {
   char* const text = buffer_.data() + front_;
   text[at] = ' ';
@@ -79,7 +60,7 @@ void StatementText::prepare() {
 }
 
 void StatementText::cutToStatementColumns() {
-  if (end_ - front_ > STATEMENT_COLUMNS) end_ = front_ + STATEMENT_COLUMNS;
+  if (end_ - front_ > lastColumn_) end_ = front_ + lastColumn_;
   // The appended blank ends the last word, so the scanner always finds a delimiter
   // after it.
   const std::size_t blank = end_;

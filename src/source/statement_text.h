@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -10,13 +11,17 @@ namespace fxref {
 
 class StatementText {
  public:
-  // Columns 1 to 72 are scanned; 73 and beyond (sequence numbers) never are.
+  // Columns 1 to 72 are scanned; 73 and beyond (sequence numbers) never are, unless
+  // the run names another last column (--columns).
   static constexpr int STATEMENT_COLUMNS = 72;
   // Columns 1 to 6: the label field and the continuation column.
   static constexpr int LABEL_FIELD_WIDTH = 6;
 
-  // The first call after assign (a fresh line): cut to 72 columns, append one blank,
-  // drop a blank label field. Every call: remove double-quoted strings, then
+  explicit StatementText(int lastColumn = STATEMENT_COLUMNS)
+      : lastColumn_(static_cast<std::size_t>(lastColumn)) {}
+
+  // The first call after assign (a fresh line): cut to the last column (72), append
+  // one blank, drop a blank label field. Every call: remove double-quoted strings, then
   // apostrophe strings, and reduce each run of blanks to one. Afterwards the text is
   // empty or ends with a blank, holds no two adjacent blanks and at most one quote of
   // each kind. Works in place; cannot fail. Text that is what the last call left with
@@ -32,10 +37,19 @@ class StatementText {
   // Puts a fresh line in place of the text: a source line handed on for scanning,
   // which the next prepare cuts to the statement columns. Allocates nothing once the
   // storage has grown to the longest line.
-  void assign(std::string_view line);
+  void assign(std::string_view line) {
+    assignRest(line);
+    freshLine_ = true;
+  }
   // Puts text in place of the text as the rest of a line under scan, which prepare
   // takes as it stands: no cut, no blank appended, no label field dropped.
-  void assignRest(std::string_view text);
+  void assignRest(std::string_view text) {
+    front_ = 0;
+    setEnd(text.size());
+    std::memcpy(buffer_.data(), text.data(), text.size());
+    prepared_ = false;
+    freshLine_ = false;
+  }
   // Cuts count bytes off the front (a token and its delimiter): the bytes stay where
   // they were, so a view of them stays valid until the text next changes otherwise.
   void dropFront(std::size_t count) { front_ += count; }
@@ -54,7 +68,14 @@ class StatementText {
   // joinBlanks, it takes a whole run on a generated 100 MB file 9 to 13% less time.)
   bool joinBlanksOfShortText();
   // Ends the text at offset end of the storage and zeros what may be read past it.
-  void setEnd(std::size_t end);
+  // Here, with assign, so that the line reader of each reading inlines both.
+  void setEnd(std::size_t end) {
+    if (buffer_.size() < end + READABLE_PAST_END) buffer_.resize(end + READABLE_PAST_END);
+    std::memset(buffer_.data() + end, 0, READABLE_PAST_END);
+    end_ = end;
+  }
+
+  std::size_t lastColumn_;
 
   // The text is buffer_ from front_ to end_: what the scanner cuts off stays in front.
   std::string buffer_ = std::string(READABLE_PAST_END, '\0');

@@ -25,6 +25,7 @@
 #include "platform/failure_codes.h"
 #include "platform/printer_port.h"
 #include "platform/source_file.h"
+#include "reading/reading_options.h"
 #include "testing/scripted_console.h"
 #include "testing/scripted_printer_port.h"
 #include "testing/scripted_source_file.h"
@@ -194,6 +195,7 @@ class RunRig : private StepObserver {
       rig.logged({RunEvent::Source}, [&] { rig.source.close(); });
     }
     bool isOpen() const override { return rig.source.isOpen(); }
+    std::optional<SourceIdentity> identity() const override { return rig.source.identity(); }
     RunRig& rig;
   };
 
@@ -204,7 +206,8 @@ class RunRig : private StepObserver {
   }
 
   void makeDriver(std::optional<std::string> firstReply) {
-    driver_ = std::make_unique<RunDriver>(console_, printer, source_, clock, std::move(firstReply));
+    driver_ = std::make_unique<RunDriver>(console_, printer, source_, clock, std::move(firstReply),
+                                          reading, [this] { return source.sibling(); });
     if (firstFile) driver_->nameFirstFile(*firstFile);
     driver_->observeSteps(this);
     if (listener != nullptr) driver_->listen(*listener);
@@ -223,6 +226,8 @@ class RunRig : private StepObserver {
   ScriptedPrinterPort port;
   ScriptedSourceFile source;
   FixedClock clock{CLOCK};
+  // How the runs read the source; the files that INCLUDE lines name are the source's.
+  ReadingOptions reading;
   // The channel the run prints through.
   PrinterChannel printer{port_};
   // A file named on the command line as it stands, the first answer of every run.

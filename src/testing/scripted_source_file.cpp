@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "platform/failure_codes.h"
 
@@ -33,6 +34,7 @@ void ScriptedSourceFile::readLine(std::string& line) {
 void ScriptedSourceFile::close() {
   if (!isOpen()) return;
   count(Operation::Close);
+  identity_.reset();
   BlockSourceFile::close();
 }
 
@@ -41,6 +43,7 @@ void ScriptedSourceFile::openFile(const std::string& name) {
   if (file == files_.end()) throw PlatformFailure{FILE_NOT_FOUND};
   current_ = &file->second;
   offset_ = 0;
+  identity_ = SourceIdentity{0, std::hash<std::string>{}(file->first)};
 }
 
 std::size_t ScriptedSourceFile::readBlock(char* data, std::size_t size) {

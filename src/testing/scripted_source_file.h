@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ class ScriptedSourceFile : public BlockSourceFile {
   explicit ScriptedSourceFile(std::size_t blockSize = 7) : BlockSourceFile(blockSize) {}
 
   void addFile(std::string name, std::string bytes) { files_[std::move(name)] = std::move(bytes); }
+  // A new file, not open, over the same named files and without the faults: what a
+  // run opens a second file with (an INCLUDE line's).
+  std::unique_ptr<ScriptedSourceFile> sibling() const {
+    auto file = std::make_unique<ScriptedSourceFile>();
+    file->files_ = files_;
+    return file;
+  }
   // The nth call (counted from 1) of the operation throws PlatformFailure{code}.
   void failOn(Operation operation, int nth, int code) { faults_.push_back({operation, nth, code}); }
 
@@ -28,6 +36,8 @@ class ScriptedSourceFile : public BlockSourceFile {
   bool atEnd() override;
   void readLine(std::string& line) override;
   void close() override;
+  // Told by the name the file was added under.
+  std::optional<SourceIdentity> identity() const override { return identity_; }
 
  protected:
   void openFile(const std::string& name) override;
@@ -46,6 +56,7 @@ class ScriptedSourceFile : public BlockSourceFile {
   std::vector<Fault> faults_;
   std::vector<std::string> opened_;
   const std::string* current_ = nullptr;
+  std::optional<SourceIdentity> identity_;
   std::size_t offset_ = 0;
   int calls_[4] = {};
 };

@@ -1,0 +1,65 @@
+#include "reading/including_source.h"
+
+#include "platform/failure_codes.h"
+
+namespace fxref {
+
+std::string_view IncludingSource::takeNotice() {
+  if (notices_.empty()) return {};
+  taken_ = std::move(notices_.front());
+  notices_.pop_front();
+  return taken_;
+}
+
+void IncludingSource::leaveOut(std::string_view name, IncludeFiles::Outcome outcome) {
+  notices_.push_back(IncludeFiles::notice(name, outcome));
+  ++leftOut_;
+}
+
+bool IncludingSource::atEnd() {
+  if (hasPending_) {
+    hasPending_ = false;
+    const IncludeFiles::Outcome outcome = files_.open(pending_, program_, programPath_);
+    if (outcome.refusal == IncludeFiles::Refusal::None) {
+      if (names_.size() < static_cast<std::size_t>(files_.depth())) names_.emplace_back();
+      names_[static_cast<std::size_t>(files_.depth() - 1)] = pending_;
+    } else {
+      leaveOut(pending_, outcome);
+    }
+  }
+  while (SourceFile* file = files_.current()) {
+    try {
+      if (!file->atEnd()) return false;
+    } catch (const PlatformFailure& failure) {
+      leaveOut(names_[static_cast<std::size_t>(files_.depth() - 1)],
+               {IncludeFiles::Refusal::CannotBeRead, failure.code});
+    }
+    files_.closeCurrent();
+  }
+  // Failures of the program go to the step that asked.
+  return program_.atEnd();
+}
+
+void IncludingSource::readLine(std::string& line) {
+  depth_ = files_.depth();
+  SourceFile* file = files_.current();
+  if (file == nullptr) {
+    program_.readLine(line);
+    return;
+  }
+  try {
+    file->readLine(line);
+  } catch (const PlatformFailure& failure) {
+    line.clear();
+    leaveOut(names_[static_cast<std::size_t>(files_.depth() - 1)],
+             {IncludeFiles::Refusal::CannotBeRead, failure.code});
+    files_.closeCurrent();
+  }
+}
+
+void IncludingSource::closeIncluded() {
+  hasPending_ = false;
+  files_.closeAll();
+}
+
+}  // namespace fxref

@@ -96,7 +96,7 @@ void appendNumber(std::string& out, long long number) {
   out.append(digits, writeNumber(digits, number));
 }
 
-void appendWordId(std::string& out, std::size_t index) {
+char* writeWordId(char* out, std::size_t index) {
   constexpr std::string_view LETTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   // Counted as numbers are, but with no zero: a, ..., Z, aa, ab, ...
   char letters[16];
@@ -104,7 +104,12 @@ void appendWordId(std::string& out, std::size_t index) {
   for (std::size_t n = index + 1; n > 0; n = (n - 1) / LETTERS.size()) {
     *--first = LETTERS[(n - 1) % LETTERS.size()];
   }
-  out.append(first, std::end(letters));
+  return put(out, std::string_view(first, static_cast<std::size_t>(std::end(letters) - first)));
+}
+
+void appendWordId(std::string& out, std::size_t index) {
+  char id[16];
+  out.append(id, writeWordId(id, index));
 }
 
 Digits digitsOf(int number) {

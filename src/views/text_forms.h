@@ -41,6 +41,8 @@ void appendNumber(std::string& out, long long number);
 // the next 2,704, so that it can never be mistaken for a statement's, which is its
 // number.
 void appendWordId(std::string& out, std::size_t index);
+// The same, written at out (room for 16 bytes); returns the end.
+char* writeWordId(char* out, std::size_t index);
 
 // A number's decimal digits, made once and copied wherever the number stands again:
 // a page writes each statement's number many times over.

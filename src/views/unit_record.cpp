@@ -78,6 +78,23 @@ std::string unitTitle(const std::vector<std::string>& words) {
   return joined(words, PLAIN_TITLE_WORDS);
 }
 
+char* TextArena::room(std::size_t size) {
+  if (!blocks_.empty() && used_ + size <= blocks_[block_].size) {
+    char* at = blocks_[block_].bytes.get() + used_;
+    used_ += size;
+    return at;
+  }
+  // The next block, or a new one in its place when there is none or it is too small.
+  if (!blocks_.empty()) ++block_;
+  if (block_ == blocks_.size() || blocks_[block_].size < size) {
+    const std::size_t blockSize = std::max(BLOCK_SIZE, size);
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block_),
+                   Block{std::make_unique<char[]>(blockSize), blockSize});
+  }
+  used_ = size;
+  return blocks_[block_].bytes.get();
+}
+
 void UnitRecord::begin(int number) {
   number_ = number;
   firstLine_ = lastLine_ = statements_ = notRecorded_ = 0;
@@ -88,6 +105,7 @@ void UnitRecord::begin(int number) {
   title_.clear();
   for (std::size_t i = 0; i < used_; ++i) slots_[names_[i].slot].entry = EMPTY;
   used_ = 0;
+  texts_.clear();
   recorded_.clear();
   order_.clear();
   statementDigits_.clear();
@@ -129,17 +147,17 @@ int UnitRecord::word(std::string_view text, int statement, bool recorded) {
     }
     if (used_ == names_.size()) names_.emplace_back();
     Name& name = names_[used_];
-    name.text.assign(text);
+    char* kept = texts_.room(text.size());
+    name.text = std::string_view(put(kept, text) - text.size(), text.size());
     if (links_) {
-      name.link.assign("<a href=#");
-      appendWordId(name.link, used_);
-      name.idSize = name.link.size() - LINK_START;
-      const std::size_t at = name.link.size();
-      name.link.resize(at + 1 + MAX_FORM_BYTES * text.size() + LINK_END + TextBuffer::SLACK);
-      char* out = name.link.data() + at;
+      char* link = texts_.room(LINK_START + 16 + 1 + MAX_FORM_BYTES * text.size() + LINK_END +
+                               TextBuffer::SLACK);
+      char* out = writeWordId(put(link, "<a href=#"), used_);
+      name.idSize = static_cast<std::size_t>(out - link) - LINK_START;
       *out++ = '>';
       out = put(writeHtml(out, text), "</a>");
-      name.link.resize(static_cast<std::size_t>(out - name.link.data()));
+      texts_.shorten(out);
+      name.link = std::string_view(link, static_cast<std::size_t>(out - link));
     }
     name.count = 0;
     name.key = key;

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,16 +44,42 @@ class FileLines {
 // DGESVD; otherwise its first three words. The dotted operators are left out.
 std::string unitTitle(const std::vector<std::string>& words);
 
+// Texts kept for a while: they stay where they were put until the arena is cleared,
+// in blocks that are kept for the texts that come after.
+class TextArena {
+ public:
+  // Room for size bytes.
+  char* room(std::size_t size);
+  // The room made last ends at end, before the end asked for.
+  void shorten(char* end) { used_ = static_cast<std::size_t>(end - blocks_[block_].bytes.get()); }
+  // Everything put is given back.
+  void clear() {
+    block_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t BLOCK_SIZE = 1 << 16;
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size;
+  };
+  std::vector<Block> blocks_;
+  std::size_t block_ = 0;
+  std::size_t used_ = 0;
+};
+
 class UnitRecord {
  public:
   struct Reference {
     int statement;
     int line;  // the file line the word was read from
   };
+  // A name's texts are the record's, until the next unit begins.
   struct Name {
-    std::string text;
+    std::string_view text;
     // With links: <a href=#ID>TEXT</a>, the text in its HTML form.
-    std::string link;
+    std::string_view link;
     std::size_t idSize;
     // After end(): its references in the order they were recorded.
     std::span<const Reference> references;
@@ -61,10 +88,9 @@ class UnitRecord {
     std::size_t slot;   // where the index holds it
 
     // With links: its row's fragment identifier, and its text in HTML.
-    std::string_view id() const { return std::string_view(link).substr(LINK_START, idSize); }
+    std::string_view id() const { return link.substr(LINK_START, idSize); }
     std::string_view html() const {
-      return std::string_view(link).substr(LINK_START + idSize + 1,
-                                           link.size() - LINK_START - idSize - 1 - LINK_END);
+      return link.substr(LINK_START + idSize + 1, link.size() - LINK_START - idSize - 1 - LINK_END);
     }
   };
   static constexpr std::size_t LINK_START = 9;  // <a href=#
@@ -139,6 +165,7 @@ class UnitRecord {
 
   // The names in the order the unit met them; the storage is kept from unit to unit.
   std::vector<Name> names_;
+  TextArena texts_;
   std::size_t used_ = 0;
   // The index of the names: open addressing, at most half full, each slot the entry
   // of a name or EMPTY, with the name's key and size, so that a short name is found

@@ -60,7 +60,7 @@ std::string dump(const UnitRecord& unit) {
   for (std::size_t i = 0; i < unit.nameCount(); ++i) {
     const UnitRecord::Name& name = unit.name(i);
     if (!out.empty()) out += ' ';
-    out += name.text + ":";
+    out += std::string(name.text) + ":";
     for (std::size_t r = 0; r < name.references.size(); ++r) {
       if (r > 0) out += ',';
       out += std::to_string(name.references[r].statement) + "@" +

@@ -37,7 +37,7 @@ void Views::passOnLine() {
       words_[i] = std::string_view(unrecorded_).substr(offset, size);
     }
   }
-  html_->line(ListedLine{line_, kind_, statement_, fileLine_, words_, entries_}, unit_);
+  html_->line(ListedLine{line_.view(), kind_, statement_, fileLine_, words_, entries_}, unit_);
 }
 
 void Views::lineListed(std::string_view line, LineKind kind, int statement) {
@@ -46,7 +46,10 @@ void Views::lineListed(std::string_view line, LineKind kind, int statement) {
   fileLine_ = fileLines_.next(line.size());
   unit_.line(fileLine_, statement, kind == LineKind::Initial);
   linePending_ = true;
-  if (html_) line_.assign(line);
+  if (html_) {
+    line_.clear();
+    line_.append(line);
+  }
   kind_ = kind;
   statement_ = statement;
   entries_.clear();

@@ -50,7 +50,7 @@ class Views : public RunListener {
 
   // The line listed last, while its words come.
   bool linePending_ = false;
-  std::string line_;
+  TextBuffer line_;
   LineKind kind_{};
   int statement_ = 0;
   int fileLine_ = 0;

@@ -94,16 +94,19 @@ void Views::finish() {
 FileViews::FileViews(const std::optional<std::string>& htmlFolder,
                      const std::optional<std::string>& jsonFile)
     : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true, true) : nullptr),
-      jsonPlace_(jsonFile ? std::make_unique<FileFolder>("", false, true) : nullptr),
-      views_(htmlPlace_.get(), jsonPlace_.get(), jsonFile.value_or("")),
-      relay_(std::vector<RunListener*>{&views_}) {}
+      jsonPlace_(jsonFile ? std::make_unique<FileFolder>("") : nullptr) {
+  std::vector<RunListener*> listeners;
+  if (htmlPlace_) listeners.push_back(&html_.emplace(htmlPlace_.get(), nullptr));
+  if (jsonPlace_) listeners.push_back(&json_.emplace(nullptr, jsonPlace_.get(), *jsonFile));
+  relay_ = std::make_unique<Relay>(listeners);
+}
 
 void FileViews::finish() {
-  relay_.finish();
+  relay_->finish();
   finished_ = true;
-  views_.finish();
+  if (html_) html_->finish();
+  if (json_) json_->finish();
   if (htmlPlace_) htmlPlace_->finish();
-  if (jsonPlace_) jsonPlace_->finish();
 }
 
 std::string FileViews::problem() const {
@@ -112,7 +115,7 @@ std::string FileViews::problem() const {
   if (problem.empty() && jsonPlace_ && !jsonPlace_->problem().empty()) {
     problem = "--json: " + jsonPlace_->problem();
   }
-  if (problem.empty() && finished_ && relay_.failed()) problem = "the views ran out of memory";
+  if (problem.empty() && finished_ && relay_->failed()) problem = "the views ran out of memory";
   return problem;
 }
 

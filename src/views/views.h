@@ -63,17 +63,16 @@ class Views : public RunListener {
 };
 
 // The views a command line asks for, on files: --html DIR and --json FILE ("-" for
-// standard output). Making and writing them takes longer than the run itself, so they
-// are made and written while it goes on: the views follow the run on a thread of
-// their own, through a relay, and their files are written in the background. Keeps
-// their places; problem() after finish() says what could not be written, empty when
-// everything was.
+// standard output). Each view follows the run on a thread of its own, through a
+// relay: writing them takes longer than the run itself, and so they are written while
+// it goes on. Keeps their places; problem() after finish() says what could not be
+// written, empty when everything was.
 class FileViews {
  public:
   FileViews(const std::optional<std::string>& htmlFolder,
             const std::optional<std::string>& jsonFile);
 
-  RunListener& listener() { return relay_; }
+  RunListener& listener() { return *relay_; }
   // Waits for the views to be written.
   void finish();
   // The first failure of either view, with what it was writing.
@@ -82,8 +81,9 @@ class FileViews {
  private:
   std::unique_ptr<FileFolder> htmlPlace_;
   std::unique_ptr<FileFolder> jsonPlace_;
-  Views views_;
-  Relay relay_;
+  std::optional<Views> html_;
+  std::optional<Views> json_;
+  std::unique_ptr<Relay> relay_;
   bool finished_ = false;
 };
 

@@ -123,8 +123,8 @@ class FileFolder::Writer {
   };
   // At most this many bytes wait to be written; the buffers written are kept for
   // new bytes, as many as can be waiting.
-  static constexpr std::size_t WAITING_LIMIT = 16 * CHUNK;
-  static constexpr std::size_t SPARE_BUFFERS = 20;
+  static constexpr std::size_t WAITING_LIMIT = 8 * CHUNK;
+  static constexpr std::size_t SPARE_BUFFERS = 10;
 
   // An empty buffer with room for what a page writes at a time.
   TextBuffer buffer() {

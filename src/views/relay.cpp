@@ -65,21 +65,15 @@ Relay::Relay(const std::vector<RunListener*>& listeners)
 
 Relay::~Relay() { finish(); }
 
-char* Relay::room(std::size_t size) {
-  Block* block = &blocks_[filling_];
-  if (block->size + size > block->capacity) {
-    if (block->size != 0) {
-      pass();
-      block = &blocks_[filling_];
-    }
-    if (size > block->capacity) {  // an event larger than a block has one of its own
-      block->bytes = std::make_unique<char[]>(size);
-      block->capacity = size;
-    }
+char* Relay::roomInNextBlock(std::size_t size) {
+  if (blocks_[filling_].size != 0) pass();
+  Block& block = blocks_[filling_];
+  if (size > block.capacity) {  // an event larger than a block has one of its own
+    block.bytes = std::make_unique<char[]>(size);
+    block.capacity = size;
   }
-  char* at = block->bytes.get() + block->size;
-  block->size += size;
-  return at;
+  block.size = size;
+  return block.bytes.get();
 }
 
 void Relay::pass() {

@@ -56,7 +56,16 @@ class Relay : public RunListener {
   };
 
   // Room for an event of size bytes in the block being filled.
-  char* room(std::size_t size);
+  char* room(std::size_t size) {
+    Block& block = blocks_[filling_];
+    if (block.size + size <= block.capacity) [[likely]] {
+      char* at = block.bytes.get() + block.size;
+      block.size += size;
+      return at;
+    }
+    return roomInNextBlock(size);
+  }
+  char* roomInNextBlock(std::size_t size);
   // Hands the block being filled to the listeners and takes the next one.
   void pass();
   void follow(std::size_t listener);

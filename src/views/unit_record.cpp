@@ -36,22 +36,50 @@ std::string joined(const std::vector<std::string>& words, std::size_t count) {
   return text;
 }
 
-// The first eight bytes, big-endian, zeros after a shorter name.
-std::uint64_t keyOf(std::string_view text) {
-  if (text.size() >= 8) {
-    std::uint64_t key;
-    std::memcpy(&key, text.data(), sizeof key);
-    if constexpr (std::endian::native == std::endian::little) {
-      key = (key << 32) | (key >> 32);
-      key = ((key & 0x0000FFFF0000FFFF) << 16) | ((key >> 16) & 0x0000FFFF0000FFFF);
-      key = ((key & 0x00FF00FF00FF00FF) << 8) | ((key >> 8) & 0x00FF00FF00FF00FF);
-    }
-    return key;
+template <typename Word>
+Word loaded(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The bytes of a word in the order they stand, the first as the highest.
+std::uint64_t bigEndian(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    word = (word << 32) | (word >> 32);
+    word = ((word & 0x0000FFFF0000FFFF) << 16) | ((word >> 16) & 0x0000FFFF0000FFFF);
+    word = ((word & 0x00FF00FF00FF00FF) << 8) | ((word >> 8) & 0x00FF00FF00FF00FF);
   }
-  if (text.empty()) return 0;
-  std::uint64_t key = 0;
-  for (const char byte : text) key = (key << 8) | static_cast<unsigned char>(byte);
-  return key << (8 * (8 - text.size()));
+  return word;
+}
+std::uint64_t bigEndian(std::uint32_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return bigEndian(std::uint64_t{word} << 32);
+  }
+  return word;
+}
+std::uint64_t bigEndian(std::uint16_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return bigEndian(std::uint64_t{word} << 48);
+  }
+  return word;
+}
+
+// The first eight bytes, big-endian, zeros after a shorter name. A name of two to
+// seven bytes is read in two loads that overlap, its first and its last bytes.
+std::uint64_t keyOf(std::string_view text) {
+  const char* at = text.data();
+  const std::size_t size = text.size();
+  if (size >= 8) return bigEndian(loaded<std::uint64_t>(at));
+  if (size >= 4) {
+    return (bigEndian(loaded<std::uint32_t>(at)) << 32) |
+           (bigEndian(loaded<std::uint32_t>(at + size - 4)) << (64 - 8 * size));
+  }
+  if (size >= 2) {
+    return (bigEndian(loaded<std::uint16_t>(at)) << 48) |
+           (bigEndian(loaded<std::uint16_t>(at + size - 2)) << (64 - 8 * size));
+  }
+  return size == 1 ? std::uint64_t{static_cast<unsigned char>(at[0])} << 56 : 0;
 }
 
 }  // namespace

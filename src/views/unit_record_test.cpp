@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace fxref {
 namespace {
@@ -109,6 +111,30 @@ TEST(UnitRecordTest, HoldsTheRecordedWordsInByteOrderWithTheirStatementsAndLines
   EXPECT_EQ(text(unit.lineDigits(13)), "13");
   EXPECT_EQ(text(unit.lineDigits(9)), "9");
   EXPECT_EQ(text(unit.lineDigits(1234567)), "1234567");
+}
+
+TEST(UnitRecordTest, NamesOfEveryLengthAreInByteOrder) {
+  // Names that share their first bytes, of one to twelve bytes, with bytes above 127.
+  std::vector<std::string> names;
+  for (const std::string stem : {"A", "AB", "B\xFF", "\xE9"}) {
+    for (std::size_t length = 1; length <= 12; ++length) {
+      std::string name = stem;
+      while (name.size() < length) name += static_cast<char>('0' + (name.size() * 7 + length) % 10);
+      names.push_back(name.substr(0, length));
+      names.push_back(name.substr(0, length - 1) + "\x80");
+    }
+  }
+  UnitRecord unit;
+  unit.begin(1);
+  unit.line(1, 1, true);
+  for (const std::string& name : names) unit.word(name, 1, true);
+  unit.end(true);
+  std::sort(names.begin(), names.end());  // by unsigned bytes
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  ASSERT_EQ(unit.nameCount(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(unit.name(i).text, names[i]) << i;
+  }
 }
 
 TEST(UnitRecordTest, TheTitleIsSettledWhenTheFirstStatementWithWordsHasEnded) {

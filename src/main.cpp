@@ -1,5 +1,7 @@
 // fxref: command line -> platform -> run -> exit status.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "batch/file_run.h"
 #include "batch/many_files.h"
 #include "batch/program_argument.h"
 #include "core/printer_channel.h"
@@ -102,18 +105,9 @@ bool acceptedAsTheJsonFile(const fxref::RunOptions& options,
 std::unique_ptr<fxref::Console> openConsole(const fxref::RunOptions& options,
                                             fxref::SystemPrinterPort& port,
                                             fxref::TranscriptConsole*& transcript) {
-  // A run with views asks nothing: every question meets the end of the input, and
-  // what the console says goes to standard error, away from a JSON on standard output.
-  if (options.html || options.json) {
-    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (nothing < 0) {
-      std::fprintf(stderr, "fxref: /dev/null cannot be opened: %s\n", std::strerror(errno));
-      std::exit(fxref::EXIT_TRAP_FAILED);
-    }
-    auto console = std::make_unique<fxref::TranscriptConsole>(2, nothing);
-    transcript = console.get();
-    return console;
-  }
+  // A run with views asks nothing, as a file's run of many does: it shows nothing, and
+  // its first failure ends it (see main).
+  if (options.html || options.json) return std::make_unique<fxref::UnwatchedConsole>();
   if (options.printer != "-" && isatty(0) && isatty(1)) {
     if (auto terminal = fxref::TerminalConsole::open()) {
       // A printer command's own words (a spooler's request id) must not be drawn over
@@ -125,6 +119,11 @@ std::unique_ptr<fxref::Console> openConsole(const fxref::RunOptions& options,
   auto console = std::make_unique<fxref::TranscriptConsole>(options.printer == "-" ? 2 : 1, 0);
   transcript = console.get();
   return console;
+}
+
+// The printer as a sentence about its failure names it.
+std::string printerName(const fxref::RunOptions& options) {
+  return options.printer.empty() ? "LPT1.PRN" : options.printer;
 }
 
 // Several programs, or a directory of printer files: each program a run of its own.
@@ -168,7 +167,12 @@ int main(int argc, char** argv) {
   if (!acceptedAsTheJsonFile(options, program, *port)) return fxref::EXIT_USAGE;
   std::unique_ptr<fxref::FileViews> views;
   if (options.html || options.json) {
+    // The views' threads take no signal: one that ends the run is the run's thread's.
+    sigset_t signals, before;
+    sigfillset(&signals);
+    pthread_sigmask(SIG_BLOCK, &signals, &before);
     views = std::make_unique<fxref::FileViews>(options.html, options.json);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (const std::string problem = views->problem(); !problem.empty()) {
       std::fprintf(stderr, "fxref: %s\n", problem.c_str());
       return fxref::EXIT_OUTPUT_LOST;
@@ -184,13 +188,12 @@ int main(int argc, char** argv) {
   fxref::TranscriptConsole* transcript = nullptr;
   std::unique_ptr<fxref::Console> console = openConsole(options, *port, transcript);
   // Quiet when all is well: a scripted run of a program named on the command line says
-  // nothing unless it asks something or does not end normally. A run with views reads
-  // its answers from nowhere, as a script whose input has ended.
-  const bool quiet =
-      program && transcript != nullptr && (views != nullptr || isatty(STDIN_FILENO) != 1);
+  // nothing unless it asks something or does not end normally.
+  const bool quiet = program && transcript != nullptr && isatty(STDIN_FILENO) != 1;
   if (quiet) transcript->holdUntilAsked();
 
   int status;
+  std::string runProblem;  // why a run that asks nothing stopped
   try {
     // Files that INCLUDE lines name are refused as the program is: never the printer's.
     auto makeIncluded = [&port]() -> std::unique_ptr<fxref::SourceFile> {
@@ -205,9 +208,19 @@ int main(int argc, char** argv) {
         program && !asItStands ? std::optional<std::string>(program->text) : std::nullopt,
         options.reading, makeIncluded);
     if (asItStands) driver->nameFirstFile(program->text);
-    fxref::ErrorRecovery trap(*console, driver->programName());
-    if (views) driver->listen(views->listener());
-    status = fxref::exitStatus(driver->run(trap));
+    if (views) {
+      // The first failure ends the run, and is told in one sentence at the end.
+      driver->listen(views->listener());
+      fxref::UnattendedFailures failures;
+      status = fxref::exitStatus(driver->run(failures));
+      if (failures.first()) {
+        runProblem = fxref::failureSentence(driver->programName(), printerName(options),
+                                            *failures.first(), failures.whileStopping());
+      }
+    } else {
+      fxref::ErrorRecovery trap(*console, driver->programName());
+      status = fxref::exitStatus(driver->run(trap));
+    }
   } catch (const fxref::RunInterrupted& interrupted) {
     status = 128 + interrupted.signal;
   }
@@ -222,6 +235,7 @@ int main(int argc, char** argv) {
   const std::string consoleProblem = console->problem();
   console.reset();
   if (!consoleProblem.empty()) std::fprintf(stderr, "fxref: %s\n", consoleProblem.c_str());
+  if (!runProblem.empty()) std::fprintf(stderr, "fxref: %s\n", runProblem.c_str());
   port->passOnCommandOutput(STDERR_FILENO);
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     std::fprintf(stderr, "fxref: %s\n", problem.c_str());

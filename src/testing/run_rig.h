@@ -3,7 +3,8 @@
 // operations or sites, run, and read back the paper, the dialogue and a log of every
 // operation of the console, the printer and the source file with the step it belongs
 // to. The run is composed as the program composes it: the driver and the error trap
-// on the same console, unless the test hands the run another handler of failures.
+// on the same console, unless the test hands the run another handler of failures;
+// a listener set here is told of the run as the views are.
 #pragma once
 
 #include <cstddef>
@@ -209,6 +210,7 @@ class RunRig : private StepObserver {
                                           reading, [this] { return source.sibling(); });
     if (firstFile) driver_->nameFirstFile(*firstFile);
     driver_->observeSteps(this);
+    if (listener != nullptr) driver_->listen(*listener);
   }
 
   std::vector<RunEvent> log_;
@@ -230,6 +232,8 @@ class RunRig : private StepObserver {
   PrinterChannel printer{port_};
   // A file named on the command line as it stands, the first answer of every run.
   std::optional<std::string> firstFile;
+  // Told of every run as it goes, when set.
+  RunListener* listener = nullptr;
 
  private:
   std::unique_ptr<RunDriver> driver_;

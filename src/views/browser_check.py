@@ -115,9 +115,11 @@ def check(folder, word):
         units[0].click()
         WebDriverWait(driver, 10).until(lambda d: d.current_url.endswith("unit-0001.html"))
 
-        anchor = "n-" + word
-        links = driver.find_elements(By.CSS_SELECTOR, f'pre.listing a[href="#{anchor}"]')
+        links = [a for a in driver.find_elements(By.CSS_SELECTOR, "pre.listing a") if a.text == word]
         assert links, f"no link to {word} in the listing"
+        anchor = links[0].get_attribute("href").rsplit("#", 1)[1]
+        assert all(a.get_attribute("href").endswith("#" + anchor) for a in links), \
+            f"the links of {word} lead to different places"
         row = follow(driver, links[0], anchor)
         assert row.tag_name == "tr" and row.find_element(By.TAG_NAME, "th").text == word, row.text
 
@@ -125,7 +127,7 @@ def check(folder, word):
         assert references, f"the row of {word} has no reference"
         last = references[-1]
         statement_id = last.get_attribute("href").rsplit("#", 1)[1]
-        assert statement_id == "s" + last.text, (statement_id, last.text)
+        assert statement_id == last.text, (statement_id, last.text)
         line = follow(driver, last, statement_id)
         number = line.find_element(By.TAG_NAME, "i").text.split()
         assert number[-1] == last.text, f"#{statement_id} is the line of statement {number}"

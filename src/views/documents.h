@@ -13,12 +13,20 @@
 #include <string>
 #include <string_view>
 
+#include "views/text_forms.h"
+
 namespace fxref {
 
 class Document {
  public:
   virtual ~Document() = default;
   virtual void write(std::string_view text) = 0;
+  // Writes the text, which is empty afterwards; a document that can keep the text's
+  // storage instead of copying it does.
+  virtual void take(TextBuffer& text) {
+    write(text.view());
+    text.clear();
+  }
   // Ends the document; writing to it afterwards is a mistake.
   virtual void close() = 0;
 };
@@ -43,18 +51,31 @@ class FileFolder : public DocumentPlace {
   // until the file's last contents have reached the disk, which for a folder of pages
   // written a moment ago can take many times as long as the run. Only for folders whose
   // files the views name themselves: a name given by the user can be a device.
-  explicit FileFolder(std::string folder, bool removeOld = false);
+  //
+  // In the background, the files are created, written and closed by a thread of the
+  // folder's own, in the order they are given, while whoever writes them goes on:
+  // writing a page costs the system as much as making it. Then problem() tells of the
+  // files only after finish().
+  explicit FileFolder(std::string folder, bool removeOld = false, bool background = false);
+  ~FileFolder() override;
 
   std::unique_ptr<Document> create(const std::string& name) override;
   const std::string& problem() const override { return problem_; }
+  // Waits until every document closed has been written.
+  void finish();
 
   // Notes a failure of the named file, with the reason errno gives, unless one is kept.
   void fail(const std::string& path, int error);
 
  private:
+  class Writer;
+  class BackgroundDocument;
+  std::unique_ptr<Document> createNow(const std::string& name);
+
   std::string folder_;
   bool removeOld_;
   std::string problem_;
+  std::unique_ptr<Writer> writer_;
 };
 
 // Documents in memory, kept when they are closed; for tests.

@@ -1,7 +1,9 @@
 #include "views/html_view.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "core/run_record.h"
 #include "source/line_reader.h"
 #include "views/text_forms.h"
 
@@ -46,13 +48,24 @@ constexpr std::string_view FILTER_SCRIPT =
 
 constexpr std::string_view END = "</body>\n</html>\n";
 
-// The number right-aligned in a field of width characters (wider when it needs more).
-char* writeRightAligned(char* out, int number, int width) {
-  char digits[20];
-  const char* end = writeNumber(digits, number);
-  for (int pad = width - static_cast<int>(end - digits); pad > 0; --pad) *out++ = ' ';
-  return put(out, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+// The digits right-aligned in a field of width characters (at most 8; wider when the
+// number needs more).
+char* writeRightAligned(char* out, const Digits& digits, int width) {
+  const int pad = width - digits.size;
+  if (pad > 0) {
+    std::memcpy(out, "        ", 8);
+    out += pad;
+  }
+  return put(out, digits);
 }
+
+// The most bytes of markup a word's link adds to the word's own form, and a
+// reference's in the table (sizeof(Digits) counted for each number).
+constexpr std::size_t LINK_MARKUP = UnitRecord::LINK_START + 8 + 1 + UnitRecord::LINK_END;
+constexpr std::size_t REFERENCE_MARKUP = 1 + 9 + sizeof(Digits) + 1 + sizeof(Digits) + 4;
+
+// A row's identifier has one or two letters, and so is never "xref".
+static_assert(MAX_SYMBOLS <= 52 + 52 * 52);
 
 }  // namespace
 
@@ -114,50 +127,39 @@ void HtmlView::line(const ListedLine& line, UnitRecord& unit) {
   TextBuffer& buffer = topWritten_ ? text_ : held_;
   locateWords(line.text, line.words, spans_);
   // Room for the markup around the line, each byte of it in its longest form, and
-  // each link.
-  std::size_t size = 96 + MAX_FORM_BYTES * line.text.size();
-  for (const WordSpan& span : spans_) {
-    const int entry = line.entries[static_cast<std::size_t>(span.word)];
-    if (entry >= 0) size += 16 + unit.entry(entry).anchor.size();
-  }
-  char* out = buffer.room(size);
+  // each link's markup.
+  char* out = buffer.room(112 + MAX_FORM_BYTES * line.text.size() + LINK_MARKUP * spans_.size());
 
-  // A statement's first line is where its references lead (s0: the lines before the
+  // A statement's first line is where its references lead (0: the lines before the
   // unit's first statement).
   const bool initial = line.kind == LineKind::Initial;
   const bool target = initial || (line.kind == LineKind::Continuation && line.statement == 0 &&
                                   !statementZeroShown_);
+  const Digits& statement = unit.statementDigits(line.statement);
   if (target) {
-    out = put(out, "<span id=s");
-    out = writeNumber(out, line.statement);
+    out = put(out, "<span id=");
+    out = put(out, statement);
     out = put(out, "><i>");
     statementZeroShown_ = statementZeroShown_ || !initial;
   } else {
     out = put(out, line.kind == LineKind::Comment ? "<span class=c><i>" : "<i>");
   }
-  out = writeRightAligned(out, line.fileLine, 6);
+  out = writeRightAligned(out, unit.lineDigits(line.fileLine), 6);
   if (initial) {
     *out++ = ' ';
-    out = writeRightAligned(out, line.statement, 5);
+    out = writeRightAligned(out, statement, 5);
     out = put(out, "</i> ");
   } else {
     out = put(out, "      </i> ");
   }
+  const char* text = line.text.data();
   std::size_t at = 0;
   for (const WordSpan& span : spans_) {
     const auto start = static_cast<std::size_t>(span.start);
-    out = writeHtml(out, line.text.substr(at, start - at));
-    const std::string_view word = line.text.substr(start, static_cast<std::size_t>(span.length));
+    out = writeHtml(out, std::string_view(text + at, start - at));
+    const std::string_view word(text + start, static_cast<std::size_t>(span.length));
     const int entry = line.entries[static_cast<std::size_t>(span.word)];
-    if (entry < 0) {
-      out = writeHtml(out, word);
-    } else {
-      out = put(out, "<a href=#");
-      out = put(out, unit.entry(entry).anchor);
-      *out++ = '>';
-      out = writeHtml(out, word);
-      out = put(out, "</a>");
-    }
+    out = entry < 0 ? writeHtml(out, word) : put(out, unit.entry(entry).link);
     at = start + word.size();
   }
   out = writeHtml(out, line.text.substr(at));
@@ -167,8 +169,7 @@ void HtmlView::line(const ListedLine& line, UnitRecord& unit) {
   if (!topWritten_) {
     if (unit.titleReady() || held_.size() > HELD_LIMIT) writeTop(unit);
   } else if (text_.size() >= WRITE_CHUNK) {
-    page_->write(text_.view());
-    text_.clear();
+    page_->take(text_);
   }
 }
 
@@ -186,23 +187,20 @@ void HtmlView::writeTable(UnitRecord& unit) {
   text_.append(head);
   for (std::size_t position = 0; position < unit.nameCount(); ++position) {
     const UnitRecord::Name& name = unit.name(position);
-    // Room for the row's markup, its name in the longest form, and its references.
-    char* out = text_.room(32 + name.anchor.size() + MAX_FORM_BYTES * name.text.size() +
-                           56 * name.references.size());
+    // Room for the row's markup, its id and name, and its references.
+    char* out = text_.room(16 + name.link.size() + REFERENCE_MARKUP * name.references.size());
     // The end tags of rows and cells are left out, as HTML allows.
     out = put(out, "<tr id=");
-    out = put(out, name.anchor);
+    out = put(out, name.id());
     out = put(out, "><th>");
-    out = writeHtml(out, name.text);
+    out = put(out, name.html());
     out = put(out, "<td>");
     bool first = true;
     for (const UnitRecord::Reference& reference : name.references) {
       if (!first) *out++ = ' ';
       first = false;
-      char digits[20];
-      const std::string_view number(
-          digits, static_cast<std::size_t>(writeNumber(digits, reference.statement) - digits));
-      out = put(out, "<a href=#s");
+      const Digits& number = unit.statementDigits(reference.statement);
+      out = put(out, "<a href=#");
       out = put(out, number);
       *out++ = '>';
       out = put(out, number);
@@ -211,8 +209,7 @@ void HtmlView::writeTable(UnitRecord& unit) {
     *out++ = '\n';
     text_.commit(out);
     if (text_.size() >= WRITE_CHUNK) {
-      page_->write(text_.view());
-      text_.clear();
+      page_->take(text_);
     }
   }
   std::string tail = "</tbody>\n</table>\n";
@@ -237,8 +234,7 @@ void HtmlView::endPage(UnitRecord& unit, std::string_view note) {
   }
   text_.append(FILTER_SCRIPT);
   text_.append(END);
-  page_->write(text_.view());
-  text_.clear();
+  page_->take(text_);
   page_->close();
   page_.reset();
   indexRow(unit);

@@ -30,7 +30,7 @@ struct ListedLine {
   int statement;
   int fileLine;
   // The words in the order the scan delivered them, and each one's entry in the
-  // unit's table (-1 when it was not recorded).
+  // unit's table (negative when it was not recorded).
   const std::vector<std::string_view>& words;
   const std::vector<int>& entries;
 };

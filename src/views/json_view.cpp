@@ -17,9 +17,9 @@ void appendString(std::string& out, std::string_view text) {
 
 void JsonView::begin(std::string_view programName) {
   document_ = place_.create(name_);
-  std::string head = "{\"program\": ";
+  std::string head = "{\"program\":";
   appendString(head, programName);
-  head += ", \"units\": [";
+  head += ",\"units\":[";
   text_.append(head);
 }
 
@@ -27,30 +27,33 @@ void JsonView::unitEnds(UnitRecord& unit) {
   if (!unit.printed()) return;
   std::string head = firstUnit_ ? "\n {" : ",\n {";
   firstUnit_ = false;
-  head += "\"name\": ";
+  head += "\"name\":";
   appendString(head, unit.title());
-  head += ", \"first_line\": ";
+  head += ",\"first_line\":";
   appendNumber(head, unit.firstLine());
-  head += ", \"last_line\": ";
+  head += ",\"last_line\":";
   appendNumber(head, unit.lastLine());
-  head += ", \"not_recorded\": ";
+  head += ",\"not_recorded\":";
   appendNumber(head, unit.notRecorded());
-  head += ", \"names\": [";
+  head += ",\"names\":[";
   text_.append(head);
   for (std::size_t position = 0; position < unit.nameCount(); ++position) {
     const UnitRecord::Name& name = unit.name(position);
-    char* out = text_.room(64 + MAX_FORM_BYTES * name.text.size() + 42 * name.references.size());
-    out = put(out, position == 0 ? "\n  {\"name\": \"" : ",\n  {\"name\": \"");
+    // Room for the markup, the name in its longest form, and each reference's two
+    // numbers (sizeof(Digits) counted for each) and their commas.
+    char* out = text_.room(48 + MAX_FORM_BYTES * name.text.size() +
+                           2 * (sizeof(Digits) + 1) * name.references.size());
+    out = put(out, position == 0 ? "\n  {\"name\":\"" : ",\n  {\"name\":\"");
     out = writeJson(out, name.text);
-    out = put(out, "\", \"statements\": [");
+    out = put(out, "\",\"statements\":[");
     for (std::size_t i = 0; i < name.references.size(); ++i) {
       if (i > 0) *out++ = ',';
-      out = writeNumber(out, name.references[i].statement);
+      out = put(out, unit.statementDigits(name.references[i].statement));
     }
-    out = put(out, "], \"lines\": [");
+    out = put(out, "],\"lines\":[");
     for (std::size_t i = 0; i < name.references.size(); ++i) {
       if (i > 0) *out++ = ',';
-      out = writeNumber(out, name.references[i].line);
+      out = put(out, unit.lineDigits(name.references[i].line));
     }
     out = put(out, "]}");
     text_.commit(out);
@@ -60,8 +63,10 @@ void JsonView::unitEnds(UnitRecord& unit) {
     }
   }
   text_.append("]}");
-  document_->write(text_.view());
-  text_.clear();
+  if (text_.size() >= WRITE_CHUNK) {
+    document_->write(text_.view());
+    text_.clear();
+  }
 }
 
 void JsonView::finish() {

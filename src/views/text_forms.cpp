@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 
 #include "platform/cp437.h"
 
@@ -11,21 +12,45 @@ namespace {
 
 constexpr char HEX[] = "0123456789ABCDEF";
 
-// Printable ASCII other than the characters of HTML markup.
-constexpr std::array<bool, 256> STANDS_FOR_ITSELF = [] {
-  std::array<bool, 256> table{};
-  for (int c = 32; c < 127; ++c) table[c] = c != '&' && c != '<' && c != '>' && c != '"';
-  return table;
-}();
+// Each byte's HTML form, in UTF-8, and its size in the last byte: written whole, eight
+// bytes at a time, and the end moved on by the size.
+struct Form {
+  std::array<char, 8> bytes;
+};
+static_assert(sizeof(Form) == 8);
 
-bool isAsciiAlnum(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+std::array<Form, 256> makeForms() {
+  std::array<Form, 256> forms{};
+  for (int c = 0; c < 256; ++c) {
+    std::string form;
+    switch (c) {
+      case '&':
+        form = "&amp;";
+        break;
+      case '<':
+        form = "&lt;";
+        break;
+      case '>':
+        form = "&gt;";
+        break;
+      case '"':
+        form = "&quot;";
+        break;
+      default:
+        appendVisible(form, static_cast<unsigned char>(c));
+    }
+    std::memcpy(forms[c].bytes.data(), form.data(), form.size());
+    forms[c].bytes[7] = static_cast<char>(form.size());
+  }
+  return forms;
 }
+
+const std::array<Form, 256> FORMS = makeForms();
 
 template <typename Write>
 void appendThrough(std::string& out, std::string_view bytes, Write write) {
   const std::size_t at = out.size();
-  out.resize(at + MAX_FORM_BYTES * bytes.size() + 20);
+  out.resize(at + MAX_FORM_BYTES * bytes.size() + TextBuffer::SLACK);
   char* end = write(out.data() + at, bytes);
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
@@ -34,30 +59,9 @@ void appendThrough(std::string& out, std::string_view bytes, Write write) {
 
 char* writeHtml(char* out, std::string_view bytes) {
   for (const char byte : bytes) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (STANDS_FOR_ITSELF[c]) [[likely]] {
-      *out++ = byte;
-      continue;
-    }
-    switch (c) {
-      case '&':
-        out = put(out, "&amp;");
-        break;
-      case '<':
-        out = put(out, "&lt;");
-        break;
-      case '>':
-        out = put(out, "&gt;");
-        break;
-      case '"':
-        out = put(out, "&quot;");
-        break;
-      default: {
-        std::string glyph;
-        appendVisible(glyph, c);
-        out = put(out, glyph);
-      }
-    }
+    const Form& form = FORMS[static_cast<unsigned char>(byte)];
+    std::memcpy(out, form.bytes.data(), sizeof form);
+    out += form.bytes[7];
   }
   return out;
 }
@@ -92,18 +96,42 @@ void appendNumber(std::string& out, long long number) {
   out.append(digits, writeNumber(digits, number));
 }
 
-void appendAnchor(std::string& out, std::string_view name) {
-  out += "n-";
-  for (const char byte : name) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (isAsciiAlnum(c)) {
-      out.push_back(byte);
-    } else {
-      out.push_back('_');
-      out.push_back(HEX[c >> 4]);
-      out.push_back(HEX[c & 15]);
-    }
+char* writeWordId(char* out, std::size_t index) {
+  constexpr std::string_view LETTERS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  // Counted as numbers are, but with no zero: a, ..., Z, aa, ab, ...
+  char letters[16];
+  char* first = std::end(letters);
+  for (std::size_t n = index + 1; n > 0; n = (n - 1) / LETTERS.size()) {
+    *--first = LETTERS[(n - 1) % LETTERS.size()];
   }
+  return put(out, std::string_view(first, static_cast<std::size_t>(std::end(letters) - first)));
+}
+
+void appendWordId(std::string& out, std::size_t index) {
+  char id[16];
+  out.append(id, writeWordId(id, index));
+}
+
+Digits digitsOf(int number) {
+  Digits digits{};
+  digits.size =
+      static_cast<std::uint8_t>(writeNumber(digits.text.data(), number) - digits.text.data());
+  return digits;
+}
+
+Digits nextDigits(const Digits& digits) {
+  Digits next = digits;
+  int at = next.size - 1;
+  for (; at >= 0 && next.text[static_cast<std::size_t>(at)] == '9'; --at) {
+    next.text[static_cast<std::size_t>(at)] = '0';
+  }
+  if (at >= 0) {
+    ++next.text[static_cast<std::size_t>(at)];
+  } else {  // all nines: one digit more
+    next.text[next.size++] = '0';
+    next.text[0] = '1';
+  }
+  return next;
 }
 
 void TextBuffer::append(std::string_view text) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fxref {
 namespace {
@@ -65,16 +70,39 @@ TEST(TextFormsTest, JsonIsValidUtf8ForAnyByteAndGivesTheBytesBackAsLatin1) {
   }
 }
 
-TEST(TextFormsTest, AnchorsKeepLettersAndDigitsAndSpellEveryOtherByteInHex) {
-  expectForms(appendAnchor, {
-                                {"DGESVD", "n-DGESVD"},
-                                {"npts", "n-npts"},
-                                {".EQ.", "n-_2EEQ_2E"},
-                                {"X$1", "n-X_241"},
-                                {"A_B", "n-A_5FB"},
-                                {"\"ABC", "n-_22ABC"},
-                                {"\xFF\x01", "n-_FF_01"},
-                            });
+TEST(TextFormsTest, WordIdsAreLettersDistinctAndShort) {
+  const std::vector<std::pair<std::size_t, std::string>> cases = {
+      {0, "a"},   {25, "z"},   {26, "A"},   {51, "Z"},         {52, "aa"},
+      {53, "ab"}, {103, "aZ"}, {104, "ba"}, {52 + 2703, "ZZ"}, {52 + 2704, "aaa"},
+  };
+  for (const auto& [index, expected] : cases) {
+    std::string id;
+    appendWordId(id, index);
+    EXPECT_EQ(id, expected) << index;
+  }
+  std::set<std::string> seen;
+  for (std::size_t index = 0; index < 52 + 2704; ++index) {
+    std::string id;
+    appendWordId(id, index);
+    EXPECT_LE(id.size(), 2u);
+    EXPECT_TRUE(std::all_of(id.begin(), id.end(), [](char c) { return std::isalpha(c) != 0; }));
+    EXPECT_TRUE(seen.insert(id).second) << id;
+  }
+}
+
+TEST(TextFormsTest, DigitsAreTheNumbersDecimalFormAndCountOn) {
+  for (const int number : {0, 7, 10, 99, 4942, 1046798, -12, 2147483647, -2147483647 - 1}) {
+    const Digits digits = digitsOf(number);
+    EXPECT_EQ(std::string(digits.text.data(), digits.size), std::to_string(number));
+  }
+  for (const int number : {0, 8, 9, 10, 99, 100, 4999, 9999, 99999, 1046798}) {
+    const Digits next = nextDigits(digitsOf(number));
+    EXPECT_EQ(std::string(next.text.data(), next.size), std::to_string(number + 1));
+  }
+  // Written whole, moved on by their size.
+  char out[40];
+  char* end = put(put(out, digitsOf(12)), digitsOf(345));
+  EXPECT_EQ(std::string(out, end), "12345");
 }
 
 }  // namespace

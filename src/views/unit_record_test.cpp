@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace fxref {
 namespace {
@@ -60,7 +62,7 @@ std::string dump(const UnitRecord& unit) {
   for (std::size_t i = 0; i < unit.nameCount(); ++i) {
     const UnitRecord::Name& name = unit.name(i);
     if (!out.empty()) out += ' ';
-    out += name.text + ":";
+    out += std::string(name.text) + ":";
     for (std::size_t r = 0; r < name.references.size(); ++r) {
       if (r > 0) out += ',';
       out += std::to_string(name.references[r].statement) + "@" +
@@ -70,8 +72,10 @@ std::string dump(const UnitRecord& unit) {
   return out;
 }
 
+std::string text(const Digits& digits) { return std::string(digits.text.data(), digits.size); }
+
 TEST(UnitRecordTest, HoldsTheRecordedWordsInByteOrderWithTheirStatementsAndLines) {
-  UnitRecord unit;
+  UnitRecord unit(true);
   unit.begin(1);
   unit.line(10, 0, false);  // a comment before the first statement
   unit.line(11, 1, true);
@@ -94,7 +98,43 @@ TEST(UnitRecordTest, HoldsTheRecordedWordsInByteOrderWithTheirStatementsAndLines
   EXPECT_EQ(unit.statements(), 2);
   EXPECT_TRUE(unit.printed());
   EXPECT_EQ(unit.title(), "SUBROUTINE S");
-  EXPECT_EQ(unit.name(1).anchor, "n-S");
+  // Each name's link, made when the unit met it (S second: b), its text in HTML.
+  EXPECT_EQ(unit.name(1).link, "<a href=#b>S</a>");
+  EXPECT_EQ(unit.name(1).id(), "b");
+  EXPECT_EQ(unit.name(4).link, "<a href=#d>\xCE\x98T\xCE\x98</a>");
+  EXPECT_EQ(unit.name(4).html(), "\xCE\x98T\xCE\x98");
+  // The digits of the unit's numbers, and of others when asked.
+  EXPECT_EQ(text(unit.statementDigits(0)), "0");
+  EXPECT_EQ(text(unit.statementDigits(2)), "2");
+  EXPECT_EQ(text(unit.statementDigits(31)), "31");
+  EXPECT_EQ(text(unit.lineDigits(10)), "10");
+  EXPECT_EQ(text(unit.lineDigits(13)), "13");
+  EXPECT_EQ(text(unit.lineDigits(9)), "9");
+  EXPECT_EQ(text(unit.lineDigits(1234567)), "1234567");
+}
+
+TEST(UnitRecordTest, NamesOfEveryLengthAreInByteOrder) {
+  // Names that share their first bytes, of one to twelve bytes, with bytes above 127.
+  std::vector<std::string> names;
+  for (const std::string stem : {"A", "AB", "B\xFF", "\xE9"}) {
+    for (std::size_t length = 1; length <= 12; ++length) {
+      std::string name = stem;
+      while (name.size() < length) name += static_cast<char>('0' + (name.size() * 7 + length) % 10);
+      names.push_back(name.substr(0, length));
+      names.push_back(name.substr(0, length - 1) + "\x80");
+    }
+  }
+  UnitRecord unit;
+  unit.begin(1);
+  unit.line(1, 1, true);
+  for (const std::string& name : names) unit.word(name, 1, true);
+  unit.end(true);
+  std::sort(names.begin(), names.end());  // by unsigned bytes
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  ASSERT_EQ(unit.nameCount(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(unit.name(i).text, names[i]) << i;
+  }
 }
 
 TEST(UnitRecordTest, TheTitleIsSettledWhenTheFirstStatementWithWordsHasEnded) {
@@ -131,6 +171,7 @@ TEST(UnitRecordTest, ANewUnitStartsEmpty) {
   unit.word("B", 1, true);
   unit.end(false);
   EXPECT_EQ(dump(unit), "B:1@2");
+  EXPECT_EQ(text(unit.lineDigits(2)), "2");
   EXPECT_EQ(unit.notRecorded(), 0);
   EXPECT_EQ(unit.firstLine(), 2);
   EXPECT_FALSE(unit.printed());

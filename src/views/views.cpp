@@ -4,7 +4,8 @@
 
 namespace fxref {
 
-Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName) {
+Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName)
+    : unit_(htmlPlace != nullptr) {
   if (htmlPlace != nullptr) html_.emplace(*htmlPlace);
   if (jsonPlace != nullptr) json_.emplace(*jsonPlace, std::move(jsonName));
 }
@@ -26,19 +27,17 @@ void Views::passOnLine() {
   if (!html_) return;
   // The names are read now that the line's words are all in: the table no longer
   // grows while the listing uses them.
-  words_.clear();
-  links_.clear();
-  for (const int entry : entries_) {
+  words_.resize(entries_.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const int entry = entries_[i];
     if (entry >= 0) {
-      words_.push_back(unit_.entry(entry).text);
-      links_.push_back(entry);
+      words_[i] = unit_.entry(entry).text;
     } else {
       const auto [offset, size] = places_[static_cast<std::size_t>(-1 - entry)];
-      words_.push_back(std::string_view(unrecorded_).substr(offset, size));
-      links_.push_back(-1);
+      words_[i] = std::string_view(unrecorded_).substr(offset, size);
     }
   }
-  html_->line(ListedLine{line_, kind_, statement_, fileLine_, words_, links_}, unit_);
+  html_->line(ListedLine{line_.view(), kind_, statement_, fileLine_, words_, entries_}, unit_);
 }
 
 void Views::lineListed(std::string_view line, LineKind kind, int statement) {
@@ -47,7 +46,10 @@ void Views::lineListed(std::string_view line, LineKind kind, int statement) {
   fileLine_ = fileLines_.next(line.size());
   unit_.line(fileLine_, statement, kind == LineKind::Initial);
   linePending_ = true;
-  if (html_) line_.assign(line);
+  if (html_) {
+    line_.clear();
+    line_.append(line);
+  }
   kind_ = kind;
   statement_ = statement;
   entries_.clear();
@@ -91,9 +93,21 @@ void Views::finish() {
 
 FileViews::FileViews(const std::optional<std::string>& htmlFolder,
                      const std::optional<std::string>& jsonFile)
-    : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true) : nullptr),
-      jsonPlace_(jsonFile ? std::make_unique<FileFolder>("") : nullptr),
-      views_(htmlPlace_.get(), jsonPlace_.get(), jsonFile.value_or("")) {}
+    : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true, true) : nullptr),
+      jsonPlace_(jsonFile ? std::make_unique<FileFolder>("") : nullptr) {
+  std::vector<RunListener*> listeners;
+  if (htmlPlace_) listeners.push_back(&html_.emplace(htmlPlace_.get(), nullptr));
+  if (jsonPlace_) listeners.push_back(&json_.emplace(nullptr, jsonPlace_.get(), *jsonFile));
+  relay_ = std::make_unique<Relay>(listeners);
+}
+
+void FileViews::finish() {
+  relay_->finish();
+  finished_ = true;
+  if (html_) html_->finish();
+  if (json_) json_->finish();
+  if (htmlPlace_) htmlPlace_->finish();
+}
 
 std::string FileViews::problem() const {
   std::string problem;
@@ -101,6 +115,7 @@ std::string FileViews::problem() const {
   if (problem.empty() && jsonPlace_ && !jsonPlace_->problem().empty()) {
     problem = "--json: " + jsonPlace_->problem();
   }
+  if (problem.empty() && finished_ && relay_->failed()) problem = "the views ran out of memory";
   return problem;
 }
 

@@ -16,6 +16,7 @@
 #include "views/documents.h"
 #include "views/html_view.h"
 #include "views/json_view.h"
+#include "views/relay.h"
 #include "views/unit_record.h"
 
 namespace fxref {
@@ -49,7 +50,7 @@ class Views : public RunListener {
 
   // The line listed last, while its words come.
   bool linePending_ = false;
-  std::string line_;
+  TextBuffer line_;
   LineKind kind_{};
   int statement_ = 0;
   int fileLine_ = 0;
@@ -59,26 +60,31 @@ class Views : public RunListener {
   std::string unrecorded_;
   std::vector<std::pair<std::size_t, std::size_t>> places_;
   std::vector<std::string_view> words_;
-  std::vector<int> links_;
 };
 
 // The views a command line asks for, on files: --html DIR and --json FILE ("-" for
-// standard output). Keeps their places; problem() after finish() says what could not
-// be written, empty when everything was.
+// standard output). Each view follows the run on a thread of its own, through a
+// relay: writing them takes longer than the run itself, and so they are written while
+// it goes on. Keeps their places; problem() after finish() says what could not be
+// written, empty when everything was.
 class FileViews {
  public:
   FileViews(const std::optional<std::string>& htmlFolder,
             const std::optional<std::string>& jsonFile);
 
-  Views& listener() { return views_; }
-  void finish() { views_.finish(); }
+  RunListener& listener() { return *relay_; }
+  // Waits for the views to be written.
+  void finish();
   // The first failure of either view, with what it was writing.
   std::string problem() const;
 
  private:
   std::unique_ptr<FileFolder> htmlPlace_;
   std::unique_ptr<FileFolder> jsonPlace_;
-  Views views_;
+  std::optional<Views> html_;
+  std::optional<Views> json_;
+  std::unique_ptr<Relay> relay_;
+  bool finished_ = false;
 };
 
 }  // namespace fxref

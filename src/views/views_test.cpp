@@ -3,36 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/sites.h"
-#include "driver/error_recovery.h"
 #include "driver/run_driver.h"
-#include "testing/scripted_console.h"
-#include "testing/scripted_printer_port.h"
-#include "testing/scripted_source_file.h"
+#include "testing/run_rig.h"
 
 namespace fxref {
 namespace {
 
 // A whole run over the scripted platform with both views on, written into memory.
-struct Rig {
-  struct SiteForwarder : StepObserver {
-    explicit SiteForwarder(ScriptedPrinterPort& port) : port(port) {}
-    void stepBegins(int site) override { port.enterSite(site); }
-    ScriptedPrinterPort& port;
-  };
-
-  explicit Rig(bool withViews = true) : withViews(withViews) {}
+class Rig : public test_support::RunRig {
+ public:
+  explicit Rig(bool withViews = true) {
+    if (withViews) listener = &views;
+  }
 
   // The replies are typed in advance: the program's name, then what later questions get.
-  RunEnd run(const std::string& source, const std::vector<std::string>& replies = {"PROG"}) {
-    files.addFile("PROG.FOR", source);
+  RunEnd run(const std::string& program, const std::vector<std::string>& replies = {"PROG"}) {
+    source.addFile("PROG.FOR", program);
     for (const std::string& reply : replies) console.type(reply);
-    RunDriver driver(console, printer, files, clock);
-    driver.observeSteps(&forwarder);
-    if (withViews) driver.listen(views);
-    ErrorRecovery trap(console, driver.programName());
-    const RunEnd end = driver.run(trap);
+    const RunEnd end = RunRig::run();
     views.finish();
     return end;
   }
@@ -41,13 +32,6 @@ struct Rig {
   const std::string& page(int number) const { return htmlPlace[HtmlView::pageName(number)]; }
   const std::string& index() const { return htmlPlace["index.html"]; }
 
-  bool withViews;
-  ScriptedConsole console;
-  ScriptedPrinterPort port;
-  PrinterChannel printer{port};
-  ScriptedSourceFile files;
-  FixedClock clock{{3, 14, 2024, 9, 5, 30}};
-  SiteForwarder forwarder{port};
   MemoryFolder htmlPlace;
   MemoryFolder jsonPlace;
   Views views{&htmlPlace, &jsonPlace, "prog.json"};
@@ -74,30 +58,29 @@ const std::string TWO_UNITS =
 TEST(ViewsTest, TheJsonHoldsEachPagesNamesWithTheirStatementsAndFileLines) {
   Rig rig;
   ASSERT_EQ(rig.run(TWO_UNITS), RunEnd::Normal);
-  EXPECT_EQ(
-      rig.json(),
-      "{\"program\": \"PROG.FOR\", \"units\": [\n"
-      " {\"name\": \"PROGRAM ONE\", \"first_line\": 1, \"last_line\": 6, \"not_recorded\": 0, "
-      "\"names\": [\n"
-      "  {\"name\": \".EQ.\", \"statements\": [3], \"lines\": [5]},\n"
-      "  {\"name\": \"1\", \"statements\": [2], \"lines\": [3]},\n"
-      "  {\"name\": \"CALL\", \"statements\": [3], \"lines\": [5]},\n"
-      "  {\"name\": \"END\", \"statements\": [4], \"lines\": [6]},\n"
-      "  {\"name\": \"IF\", \"statements\": [3], \"lines\": [5]},\n"
-      "  {\"name\": \"ONE\", \"statements\": [1], \"lines\": [2]},\n"
-      "  {\"name\": \"PROGRAM\", \"statements\": [1], \"lines\": [2]},\n"
-      "  {\"name\": \"TWO\", \"statements\": [3], \"lines\": [5]},\n"
-      "  {\"name\": \"X\", \"statements\": [2,3,3], \"lines\": [3,5,5]},\n"
-      "  {\"name\": \"Y\", \"statements\": [2,3], \"lines\": [4,5]}]},\n"
-      " {\"name\": \"SUBROUTINE TWO\", \"first_line\": 7, \"last_line\": 10, \"not_recorded\": 0, "
-      "\"names\": [\n"
-      "  {\"name\": \"6\", \"statements\": [2], \"lines\": [9]},\n"
-      "  {\"name\": \"A\", \"statements\": [1,2], \"lines\": [8,9]},\n"
-      "  {\"name\": \"END\", \"statements\": [3], \"lines\": [10]},\n"
-      "  {\"name\": \"SUBROUTINE\", \"statements\": [1], \"lines\": [8]},\n"
-      "  {\"name\": \"TWO\", \"statements\": [1], \"lines\": [8]},\n"
-      "  {\"name\": \"WRITE\", \"statements\": [2], \"lines\": [9]}]}\n"
-      "]}\n");
+  EXPECT_EQ(rig.json(),
+            "{\"program\":\"PROG.FOR\",\"units\":[\n"
+            " {\"name\":\"PROGRAM ONE\",\"first_line\":1,\"last_line\":6,\"not_recorded\":0,"
+            "\"names\":[\n"
+            "  {\"name\":\".EQ.\",\"statements\":[3],\"lines\":[5]},\n"
+            "  {\"name\":\"1\",\"statements\":[2],\"lines\":[3]},\n"
+            "  {\"name\":\"CALL\",\"statements\":[3],\"lines\":[5]},\n"
+            "  {\"name\":\"END\",\"statements\":[4],\"lines\":[6]},\n"
+            "  {\"name\":\"IF\",\"statements\":[3],\"lines\":[5]},\n"
+            "  {\"name\":\"ONE\",\"statements\":[1],\"lines\":[2]},\n"
+            "  {\"name\":\"PROGRAM\",\"statements\":[1],\"lines\":[2]},\n"
+            "  {\"name\":\"TWO\",\"statements\":[3],\"lines\":[5]},\n"
+            "  {\"name\":\"X\",\"statements\":[2,3,3],\"lines\":[3,5,5]},\n"
+            "  {\"name\":\"Y\",\"statements\":[2,3],\"lines\":[4,5]}]},\n"
+            " {\"name\":\"SUBROUTINE TWO\",\"first_line\":7,\"last_line\":10,\"not_recorded\":0,"
+            "\"names\":[\n"
+            "  {\"name\":\"6\",\"statements\":[2],\"lines\":[9]},\n"
+            "  {\"name\":\"A\",\"statements\":[1,2],\"lines\":[8,9]},\n"
+            "  {\"name\":\"END\",\"statements\":[3],\"lines\":[10]},\n"
+            "  {\"name\":\"SUBROUTINE\",\"statements\":[1],\"lines\":[8]},\n"
+            "  {\"name\":\"TWO\",\"statements\":[1],\"lines\":[8]},\n"
+            "  {\"name\":\"WRITE\",\"statements\":[2],\"lines\":[9]}]}\n"
+            "]}\n");
 }
 
 TEST(ViewsTest, EachUnitHasAPageWhoseWordsLinkToTheirRowsAndRowsBackToTheStatements) {
@@ -118,29 +101,30 @@ TEST(ViewsTest, EachUnitHasAPageWhoseWordsLinkToTheirRowsAndRowsBackToTheStateme
 
   const std::string& one = rig.page(1);
   EXPECT_NE(one.find("<title>PROGRAM ONE \xC2\xB7 PROG.FOR</title>"), std::string::npos);
+  // Each row's id is one or two letters, in the order the unit met the words: the
+  // listing's links are written before the table is in order.
   EXPECT_NE(
       one.find(
           "<pre class=\"listing\">\n"
           "<span class=c><i>     1      </i> C FIRST UNIT</span>\n"
-          "<span id=s1><i>     2     1</i>       <a href=#n-PROGRAM>PROGRAM</a> "
-          "<a href=#n-ONE>ONE</a></span>\n"
-          "<span id=s2><i>     3     2</i>       <a href=#n-X>X</a> = <a href=#n-1>1</a></span>\n"
-          "<i>     4      </i>      &amp;  + <a href=#n-Y>Y</a>\n"
-          "<span id=s3><i>     5     3</i>       <a href=#n-IF>IF</a> (<a href=#n-X>X</a>"
-          "<a href=#n-_2EEQ_2E>.EQ.</a><a href=#n-Y>Y</a>) <a href=#n-CALL>CALL</a> "
-          "<a href=#n-TWO>TWO</a>(<a href=#n-X>X</a>)</span>\n"
-          "<span id=s4><i>     6     4</i>       <a href=#n-END>END</a></span>\n"
+          "<span id=1><i>     2     1</i>       <a href=#a>PROGRAM</a> <a href=#b>ONE</a></span>\n"
+          "<span id=2><i>     3     2</i>       <a href=#c>X</a> = <a href=#d>1</a></span>\n"
+          "<i>     4      </i>      &amp;  + <a href=#e>Y</a>\n"
+          "<span id=3><i>     5     3</i>       <a href=#g>IF</a> (<a href=#c>X</a>"
+          "<a href=#f>.EQ.</a><a href=#e>Y</a>) <a href=#h>CALL</a> <a href=#i>TWO</a>"
+          "(<a href=#c>X</a>)</span>\n"
+          "<span id=4><i>     6     4</i>       <a href=#j>END</a></span>\n"
           "</pre>\n"),
       std::string::npos)
       << one;
-  EXPECT_NE(one.find("<tr id=n-X><th>X<td><a href=#s2>2</a> <a href=#s3>3</a> <a href=#s3>3</a>\n"
-                     "<tr id=n-Y><th>Y<td><a href=#s2>2</a> <a href=#s3>3</a>\n</tbody>"),
+  EXPECT_NE(one.find("<tr id=c><th>X<td><a href=#2>2</a> <a href=#3>3</a> <a href=#3>3</a>\n"
+                     "<tr id=e><th>Y<td><a href=#2>2</a> <a href=#3>3</a>\n</tbody>"),
             std::string::npos);
   EXPECT_NE(one.find("<p>10 names, 4 statements, file lines 1 to 6.</p>"), std::string::npos);
 
   const std::string& two = rig.page(2);
-  EXPECT_NE(two.find("<span id=s2><i>     9     2</i>       <a href=#n-WRITE>WRITE</a>(<a "
-                     "href=#n-6>6</a>,*) 'A = ', <a href=#n-A>A</a></span>\n"),
+  EXPECT_NE(two.find("<span id=2><i>     9     2</i>       <a href=#d>WRITE</a>(<a "
+                     "href=#e>6</a>,*) 'A = ', <a href=#c>A</a></span>\n"),
             std::string::npos)
       << two;
   // Every line of the file is on a page, once; every page is complete.
@@ -157,22 +141,20 @@ TEST(ViewsTest, WordsBeforeTheFirstStatementLeadToTheirLine) {
   ASSERT_EQ(rig.run("C HEAD\r\n     1  A = B\r\n     2  + C\r\n      X = A\r\n      END\r\n"),
             RunEnd::Normal);
   const std::string& page = rig.page(1);
-  EXPECT_NE(
-      page.find("<span id=s0><i>     2      </i>      1  <a href=#n-A>A</a> = "
-                "<a href=#n-B>B</a></span>\n<i>     3      </i>      2  + <a href=#n-C>C</a>\n"),
-      std::string::npos)
+  EXPECT_NE(page.find("<span id=0><i>     2      </i>      1  <a href=#a>A</a> = "
+                      "<a href=#b>B</a></span>\n<i>     3      </i>      2  + <a href=#c>C</a>\n"),
+            std::string::npos)
       << page;
-  EXPECT_NE(page.find("<tr id=n-A><th>A<td><a href=#s0>0</a> <a href=#s1>1</a>\n"),
-            std::string::npos);
+  EXPECT_NE(page.find("<tr id=a><th>A<td><a href=#0>0</a> <a href=#1>1</a>\n"), std::string::npos);
   // On the printed page a 0 in a chain is an empty slot, which the next number fills:
   // A shows 1 alone, B and C show 0. The data keeps every reference.
   EXPECT_NE(rig.port.printed().find("\r\nA                 1\r\n \r\nB                 0\r\n"),
             std::string::npos);
-  EXPECT_NE(rig.json().find("{\"name\": \"A\", \"statements\": [0,1], \"lines\": [2,4]}"),
+  EXPECT_NE(rig.json().find("{\"name\":\"A\",\"statements\":[0,1],\"lines\":[2,4]}"),
             std::string::npos)
       << rig.json();
   // The unit is named by its first statement.
-  EXPECT_NE(rig.json().find("{\"name\": \"X A\","), std::string::npos);
+  EXPECT_NE(rig.json().find("{\"name\":\"X A\","), std::string::npos);
 }
 
 TEST(ViewsTest, ThePrintedOutputIsTheSameWithViewsAndWithout) {
@@ -184,6 +166,28 @@ TEST(ViewsTest, ThePrintedOutputIsTheSameWithViewsAndWithout) {
   EXPECT_EQ(viewed.port.printed(), plain.port.printed());
   EXPECT_EQ(viewed.console.transcript(), plain.console.transcript());
   EXPECT_TRUE(plain.htmlPlace.documents().empty());
+}
+
+TEST(ViewsTest, ViewsToldThroughARelayWriteWhatTheyWriteToldDirectly) {
+  std::string source;
+  for (int unit = 0; unit < 300; ++unit) {
+    source += "C UNIT " + std::to_string(unit) + "\r\n      SUBROUTINE S" + std::to_string(unit) +
+              "(A, B)\r\n      A = B + 'Q' .EQ. C" + std::to_string(unit) + "\r\n     &  + D\r\n" +
+              "      END\r\n";
+  }
+  Rig direct;
+  ASSERT_EQ(direct.run(source), RunEnd::Normal);
+  Rig relayed;
+  Relay relay({&relayed.views});
+  relayed.listener = &relay;
+  relayed.source.addFile("PROG.FOR", source);
+  relayed.console.type("PROG");
+  ASSERT_EQ(relayed.RunRig::run(), RunEnd::Normal);
+  relay.finish();
+  relayed.views.finish();
+  EXPECT_EQ(relayed.htmlPlace.documents(), direct.htmlPlace.documents());
+  EXPECT_EQ(relayed.json(), direct.json());
+  EXPECT_EQ(relayed.htmlPlace.documents().size(), 301u);
 }
 
 TEST(ViewsTest, EveryByteOfTheSourceIsShownSafely) {
@@ -198,12 +202,11 @@ TEST(ViewsTest, EveryByteOfTheSourceIsShownSafely) {
   EXPECT_EQ(page.find('\x07'), std::string::npos);
   EXPECT_NE(page.find("C &lt;script&gt;alert(1)&lt;/script&gt; \xE2\x86\x90[2J \xE2\x80\xA2"),
             std::string::npos);
-  // The name X and byte 255 (shown as U+00A0), its row's identifier in hexadecimal.
-  EXPECT_NE(page.find("<a href=#n-X_FF>X\xC2\xA0</a> = <a href=#n-A_3CB>A&lt;B</a>"),
-            std::string::npos)
+  // The name X and byte 255 (shown as U+00A0).
+  EXPECT_NE(page.find("<a href=#a>X\xC2\xA0</a> = <a href=#b>A&lt;B</a>"), std::string::npos)
       << page;
-  EXPECT_NE(page.find("<tr id=n-X_FF><th>X\xC2\xA0<td>"), std::string::npos);
-  EXPECT_NE(rig.json().find("{\"name\": \"X\xC3\xBF\", \"statements\": [1], \"lines\": [2]}"),
+  EXPECT_NE(page.find("<tr id=a><th>X\xC2\xA0<td>"), std::string::npos);
+  EXPECT_NE(rig.json().find("{\"name\":\"X\xC3\xBF\",\"statements\":[1],\"lines\":[2]}"),
             std::string::npos)
       << rig.json();
 }
@@ -220,8 +223,8 @@ TEST(ViewsTest, AUnitBeyondTheTableLimitsShowsWhatItsPageShowsAndTheCount) {
   const int printedCount =
       std::stoi(paper.substr(notice + CrossReferenceReport::NOT_RECORDED_NOTICE.size()));
   EXPECT_EQ(printedCount, 12);  // 760 names, 1 and END: 762 for 750 places
-  EXPECT_NE(rig.json().find("\"not_recorded\": 12,"), std::string::npos);
-  EXPECT_EQ(count(rig.json(), "{\"name\": "), 1 + 750);
+  EXPECT_NE(rig.json().find("\"not_recorded\":12,"), std::string::npos);
+  EXPECT_EQ(count(rig.json(), "{\"name\":"), 1 + 750);
   // What the page leaves out, the views leave out: END came too late.
   EXPECT_EQ(rig.json().find("\"END\""), std::string::npos);
   EXPECT_EQ(paper.find("\r\nEND   "), std::string::npos);

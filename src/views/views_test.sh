@@ -54,16 +54,21 @@ case $case in
     [ ! -e LPT1.PRN ] || fail "the run went on without its folder"
 
     # The run asks nothing, even when standard input has answers: a missing program
-    # ends it, and the views write nothing.
+    # ends it with one sentence, and the views write nothing.
     printf 'PROG\nPROG\n' | run --html h --json j.json MISSING >out.txt 2>err.txt
-    status=$?
-    [ "$status" -ne 0 ] || fail "a missing program ended the run with status 0"
-    expect_in err.txt "PROGRAM MISSING.FOR DOES NOT EXIST"
+    expect_status $? 2
+    expect_in err.txt "fxref: MISSING.FOR: File not found (error 53 at site 1810)"
     [ ! -e j.json ] && [ ! -e h/index.html ] || fail "the views of a run without its program wrote"
+    # A printer that fails ends the run as well, and the views are complete.
+    run --printer /dev/full --html full --json full.json PROG </dev/null >out.txt 2>err.txt
+    expect_status $? 2
+    expect_in err.txt "fxref: PROG.FOR: printer /dev/full: Out of Paper (error 27 at site"
+    [ "$(tail -c 3 full.json)" = "]}" ] ||
+      fail "the JSON of a run that stopped is not a whole document"
+    [ "$(tail -c 8 full/index.html)" = "</html>" ] || fail "the index of a run that stopped is cut"
 
     # The listing is the same with views and without; the JSON on standard output is
-    # the JSON of the file; the console says nothing, as a run of a program named on
-    # the command line that ends normally does where standard input is no terminal.
+    # the JSON of the file; the run says nothing.
     run --printer plain.prn PROG </dev/null >/dev/null 2>&1; expect_status $? 0
     run --printer viewed.prn --html h --json j.json PROG >out.txt 2>err.txt; expect_status $? 0
     cmp -s plain.prn viewed.prn || fail "the printed output differs with views on"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "core/run_record.h"
 #include "scan/words.h"
@@ -12,62 +13,76 @@ namespace {
 
 constexpr int CONTINUATION_INDEX = StatementText::LABEL_FIELD_WIDTH - 1;
 
-enum Mark : unsigned char { Open, Blocked, Taken };
+// What each column the scan reads holds: a byte that can be part of a word (open, not
+// a delimiter), an open delimiter, or a closed column (column 6, a string, a word
+// found).
+enum Column : unsigned char { WordByte, Delimiter, Closed };
 
-using Marks = std::array<unsigned char, StatementText::STATEMENT_COLUMNS>;
-
-constexpr std::array<bool, 256> IS_DELIMITER = [] {
-  std::array<bool, 256> table{};
-  for (const char c : DELIMITERS) table[static_cast<unsigned char>(c)] = true;
+constexpr std::array<unsigned char, 256> CLASS_OF = [] {
+  std::array<unsigned char, 256> table{};
+  for (const char c : DELIMITERS) table[static_cast<unsigned char>(c)] = Delimiter;
   return table;
 }();
 
-bool isDelimiter(char c) { return IS_DELIMITER[static_cast<unsigned char>(c)]; }
+bool isDelimiter(char c) { return CLASS_OF[static_cast<unsigned char>(c)] == Delimiter; }
 
-// Blocks every pair of quotes (first with second, third with fourth, ...) with what
-// stands between them; an odd last quote stays open.
-void blockStrings(std::string_view text, Marks& marks, char quote) {
+// The columns of a line. The column past the last is closed: the end is an edge.
+class Columns {
+ public:
+  explicit Columns(std::string_view text) : text_(text), closed_{} {
+    closed_[text.size()] = 1;
+    if (static_cast<int>(text.size()) > CONTINUATION_INDEX) closed_[CONTINUATION_INDEX] = 1;
+  }
+  // i from 0 to the size of the text.
+  unsigned char operator[](int i) const {
+    return closed_[i] != 0 ? static_cast<unsigned char>(Closed)
+                           : CLASS_OF[static_cast<unsigned char>(text_[i])];
+  }
+  void close(int start, int length) {
+    std::fill_n(closed_.begin() + start, length, static_cast<unsigned char>(1));
+  }
+  bool isClosed(int i) const { return closed_[i] != 0; }
+
+ private:
+  std::string_view text_;
+  std::array<unsigned char, StatementText::STATEMENT_COLUMNS + 1> closed_;
+};
+
+// Closes every pair of quotes (first with second, third with fourth, ...) in open
+// columns with what stands between them; an odd last quote stays open.
+void closeStrings(std::string_view text, Columns& columns, char quote) {
   if (text.find(quote) == std::string_view::npos) return;
   int opening = -1;
   for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-    if (marks[i] != Open || text[i] != quote) continue;
+    if (columns.isClosed(i) || text[i] != quote) continue;
     if (opening < 0) {
       opening = i;
       continue;
     }
-    std::fill(marks.begin() + opening, marks.begin() + i + 1, Blocked);
+    columns.close(opening, i + 1 - opening);
     opening = -1;
   }
 }
 
-bool allOpen(const Marks& marks, int start, int length) {
-  return std::all_of(marks.begin() + start, marks.begin() + start + length,
-                     [](unsigned char m) { return m == Open; });
-}
-
-bool isEdge(std::string_view text, const Marks& marks, int at) {
-  return at < 0 || at >= static_cast<int>(text.size()) || marks[at] != Open ||
-         isDelimiter(text[at]);
-}
-
-// The first place from `from` on where word stands in open columns (and, when whole,
-// with an edge on either side); -1 when there is none.
-int find(std::string_view text, const Marks& marks, std::string_view word, int from, bool whole) {
-  if (word.empty()) return -1;
+// The word stands at start in open columns and, when whole, with an edge (the start,
+// the end, a delimiter or a closed column) on either side.
+bool fits(std::string_view text, const Columns& columns, std::string_view word, int start,
+          bool whole) {
   const int length = static_cast<int>(word.size());
-  auto fits = [&](int start) {
-    return allOpen(marks, start, length) &&
-           (!whole || (isEdge(text, marks, start - 1) && isEdge(text, marks, start + length)));
-  };
-  // Nearly always the word is the next thing in the line after the delimiters.
-  int next = from;
-  while (next < static_cast<int>(text.size()) && marks[next] == Open && isDelimiter(text[next])) {
-    ++next;
+  if (start + length > static_cast<int>(text.size())) return false;
+  for (int i = 0; i < length; ++i) {
+    if (text[start + i] != word[i] || columns.isClosed(start + i)) return false;
   }
-  if (text.compare(next, word.size(), word) == 0 && fits(next)) return next;
-  for (std::size_t at = text.find(word, from); at != std::string_view::npos;
-       at = text.find(word, at + 1)) {
-    if (fits(static_cast<int>(at))) return static_cast<int>(at);
+  return !whole ||
+         ((start == 0 || columns[start - 1] != WordByte) && columns[start + length] != WordByte);
+}
+
+// The first place from `from` on where word fits; -1 when there is none.
+int find(std::string_view text, const Columns& columns, std::string_view word, int from,
+         bool whole) {
+  for (std::size_t at = text.find(word, static_cast<std::size_t>(from));
+       at != std::string_view::npos; at = text.find(word, at + 1)) {
+    if (fits(text, columns, word, static_cast<int>(at), whole)) return static_cast<int>(at);
   }
   return -1;
 }
@@ -81,32 +96,73 @@ bool isOperatorWord(std::string_view word) {
 void locateWords(std::string_view line, const std::vector<std::string_view>& words,
                  std::vector<WordSpan>& spans) {
   spans.clear();
-  const std::string_view text = line.substr(0, std::min<std::size_t>(line.size(), Marks().size()));
-  Marks marks{};
-  if (static_cast<int>(text.size()) > CONTINUATION_INDEX) marks[CONTINUATION_INDEX] = Blocked;
-  blockStrings(text, marks, '"');
-  blockStrings(text, marks, '\'');
+  if (words.empty()) return;
+  const std::string_view text =
+      line.substr(0, std::min<std::size_t>(line.size(), StatementText::STATEMENT_COLUMNS));
+  const int size = static_cast<int>(text.size());
+  Columns columns(text);
+  closeStrings(text, columns, '"');
+  closeStrings(text, columns, '\'');
 
-  auto take = [&](int start, std::size_t word) {
-    const int length = static_cast<int>(words[word].size());
-    std::fill(marks.begin() + start, marks.begin() + start + length, Taken);
-    spans.push_back({start, length, static_cast<int>(word)});
-    return start + length;
+  // A word found is closed only where a later search could meet it. Each word is
+  // looked for from the end of the one found before it, which is an edge: only a word
+  // that begins with a delimiter can stand right there.
+  std::size_t closed = 0;
+  auto closeFound = [&] {
+    for (; closed < spans.size(); ++closed)
+      columns.close(spans[closed].start, spans[closed].length);
   };
+
+  // The dotted operators first, anywhere in open columns. They are rare.
+  bool dotted = false;
   int from = 0;
   for (std::size_t w = 0; w < words.size(); ++w) {
-    if (!isDottedOperator(words[w])) continue;
-    const int at = find(text, marks, words[w], from, false);
-    if (at >= 0) from = take(at, w);
+    const std::string_view word = words[w];
+    if (!isDottedOperator(word)) continue;
+    dotted = true;
+    const int at = find(text, columns, word, from, false);
+    if (at < 0) continue;
+    spans.push_back({at, static_cast<int>(word.size()), static_cast<int>(w)});
+    from = at + static_cast<int>(word.size());
+    closeFound();
   }
+  const std::size_t operators = spans.size();
+
+  // Then the other words, whole.
   from = 0;
   for (std::size_t w = 0; w < words.size(); ++w) {
-    if (isDottedOperator(words[w])) continue;
-    const int at = find(text, marks, words[w], from, true);
-    if (at >= 0) from = take(at, w);
+    const std::string_view word = words[w];
+    const int length = static_cast<int>(word.size());
+    if (length == 0 || (dotted && isDottedOperator(word))) continue;
+    int at = from;
+    if (isDelimiter(word.front())) {
+      closeFound();
+    } else {
+      // Nearly always the word is the first thing from `from` that can begin one;
+      // nothing before it can, and its left side is an edge.
+      while (at < size && columns[at] != WordByte) ++at;
+      int i = 0;
+      if (at + length <= size) {
+        while (i < length && text[at + i] == word[i] && !columns.isClosed(at + i)) ++i;
+      }
+      if (i == length && columns[at + length] != WordByte) {
+        spans.push_back({at, length, static_cast<int>(w)});
+        from = at + length;
+        continue;
+      }
+      ++at;
+    }
+    at = find(text, columns, word, at, true);
+    if (at < 0) continue;
+    spans.push_back({at, length, static_cast<int>(w)});
+    from = at + length;
   }
-  std::sort(spans.begin(), spans.end(),
-            [](const WordSpan& a, const WordSpan& b) { return a.start < b.start; });
+  // Each kind is found from left to right.
+  if (operators != 0 && operators != spans.size()) {
+    std::inplace_merge(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(operators),
+                       spans.end(),
+                       [](const WordSpan& a, const WordSpan& b) { return a.start < b.start; });
+  }
 }
 
 }  // namespace fxref

@@ -1,0 +1,87 @@
+// A listener that lets others follow the run on threads of their own: it notes each
+// call of the run in blocks of bytes, and each of its listeners, on its own thread,
+// is told every call again, in the same order, with the same arguments. What a
+// listener makes is thus exactly what it would make told directly; only the time
+// differs. The views write hundreds of megabytes for a large program, and so take
+// longer than the run; relayed, they are written while the run goes on.
+//
+// The run waits only when the listeners are a few blocks behind, so that what is
+// held stays small however long the run.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/run_listener.h"
+
+namespace fxref {
+
+class Relay : public RunListener {
+ public:
+  // Each listener gets a thread, started here; they must outlive finish().
+  explicit Relay(const std::vector<RunListener*>& listeners);
+  ~Relay() override;
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+
+  void runBegins(std::string_view programName) override;
+  void unitBegins() override;
+  void lineListed(std::string_view line, LineKind kind, int statement) override;
+  void wordRecorded(std::string_view name, int statement, bool recorded) override;
+  void unitEnds(bool printed) override;
+
+  // Waits until every listener has been told everything; nothing may be told
+  // afterwards. Called again, it does nothing.
+  void finish();
+
+  // After finish(): a listener failed (it ran out of memory), and was told nothing
+  // more from then on.
+  bool failed() const;
+
+  // The size of a block, and how many there are.
+  static constexpr std::size_t BLOCK_SIZE = 1 << 16;
+  static constexpr std::size_t BLOCKS = 8;
+
+ private:
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    std::size_t readers = 0;  // listeners that have yet to read it
+  };
+
+  // Room for an event of size bytes in the block being filled.
+  char* room(std::size_t size) {
+    Block& block = blocks_[filling_];
+    if (block.size + size <= block.capacity) [[likely]] {
+      char* at = block.bytes.get() + block.size;
+      block.size += size;
+      return at;
+    }
+    return roomInNextBlock(size);
+  }
+  char* roomInNextBlock(std::size_t size);
+  // Hands the block being filled to the listeners and takes the next one.
+  void pass();
+  void follow(std::size_t listener);
+  // Tells the listener the events of the block.
+  static void replay(std::string_view bytes, RunListener& listener);
+
+  std::vector<RunListener*> listeners_;
+  std::vector<unsigned char> failed_;  // each listener's, set by its thread
+  std::vector<Block> blocks_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable passed_;  // a block was passed, or the run ended
+  std::condition_variable read_;    // a block was read by all
+  std::size_t filling_ = 0;         // the block being filled
+  std::size_t passedCount_ = 0;     // blocks passed so far
+  bool ended_ = false;
+};
+
+}  // namespace fxref

@@ -23,6 +23,7 @@
 
 #include "core/step_performer.h"
 #include "fuzz_check.h"
+#include "no_failure_expected.h"
 #include "reading/default_reading.h"
 #include "reading/fortran77_rules.h"
 #include "scan/statement_scanner.h"
@@ -31,13 +32,6 @@
 namespace {
 
 using namespace fxref;
-
-struct NoFailureExpected : FailureHandler {
-  Answer handle(const Failure&) override {
-    FUZZ_CHECK(false && "a step failed");
-    return Resolution::StopRun;
-  }
-};
 
 void checkListed(std::string_view line, std::string_view listed) {
   std::size_t at = 0;

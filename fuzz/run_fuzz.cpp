@@ -35,6 +35,7 @@
 #include "driver/error_recovery.h"
 #include "driver/run_driver.h"
 #include "fuzz_check.h"
+#include "no_failure_expected.h"
 #include "platform/failure_codes.h"
 #include "reading_model.h"
 #include "table_model.h"
@@ -172,14 +173,6 @@ Scenario decode(const std::uint8_t* data, std::size_t size) {
 
 // ---------------------------------------------------------------------------------
 // The model of the fault-free run's printer steps.
-
-// The echo of a token is the only step the scanner performs; here nothing fails.
-struct NoFailureExpected : FailureHandler {
-  Answer handle(const Failure&) override {
-    FUZZ_CHECK(false && "a step of the model failed");
-    return Resolution::StopRun;
-  }
-};
 
 class PaperOracle {
  public:

@@ -23,6 +23,7 @@
 #include "core/run_record.h"
 #include "core/step_performer.h"
 #include "fuzz_check.h"
+#include "no_failure_expected.h"
 #include "scan/operator_stripper.h"
 #include "scan/statement_scanner.h"
 #include "scan/token_scanner.h"
@@ -33,15 +34,6 @@
 namespace {
 
 using namespace fxref;
-
-// The echo of a token is the only step here, and the scripted console never fails
-// unless told to.
-struct NoFailureExpected : FailureHandler {
-  Answer handle(const Failure&) override {
-    FUZZ_CHECK(false && "a step failed");
-    return Resolution::StopRun;
-  }
-};
 
 bool isDelimiter(char c) {
   return std::find(DELIMITERS.begin(), DELIMITERS.end(), c) != DELIMITERS.end();

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     sigset_t signals, before;
     sigfillset(&signals);
     pthread_sigmask(SIG_BLOCK, &signals, &before);
-    views = std::make_unique<fxref::FileViews>(options.html, options.json);
+    views = std::make_unique<fxref::FileViews>(options.html, options.json, options.reading);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (const std::string problem = views->problem(); !problem.empty()) {
       std::fprintf(stderr, "fxref: %s\n", problem.c_str());

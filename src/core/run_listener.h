@@ -22,8 +22,12 @@ class RunListener {
   virtual void runBegins(std::string_view /*programName*/) {}
   // A unit begins: statement numbers count from 1 again and its table is empty.
   virtual void unitBegins() {}
-  // A line of the source has been listed, as read (a short one padded to six
-  // characters, column 6 as it stood). statement is the statement number it was
+  // The lines listed from now on are read from a file that INCLUDE lines named, this
+  // deep (1: named by the program), or from the program itself again (0). Told when it
+  // changes, before the first such line.
+  virtual void fileDepth(int /*depth*/) {}
+  // A line of the source has been listed; line is the line as read (a short one padded
+  // to six characters, column 6 as it stood, tabs not expanded). statement is the statement number it was
   // listed with when it begins a statement, otherwise the number of the statement it
   // follows (0 before the unit's first statement).
   virtual void lineListed(std::string_view /*line*/, LineKind /*kind*/, int /*statement*/) {}

@@ -19,6 +19,7 @@ struct DefaultReading {
   static constexpr bool END_BY_FIRST_TOKEN = true;
 
   // Lines come from the program alone.
+  static constexpr bool INCLUDES = false;
   static SourceFile& source(SourceFile& program) { return program; }
   // Nothing is ever left out.
   static constexpr std::string_view takeNotice() { return {}; }

@@ -32,7 +32,10 @@ class Fortran77Reading {
         source_(program, programPath, std::move(makeSource), options.includeDirectories) {}
 
   // Lines come from the program and its INCLUDE files.
+  static constexpr bool INCLUDES = true;
   IncludingSource& source(SourceFile&) { return source_; }
+  // How deep the file of the last line read is included: 0 for the program itself.
+  int depth() const { return source_.depth(); }
   // A notice of a file left out, to be listed and shown, or an empty text.
   std::string_view takeNotice() { return source_.takeNotice(); }
   std::string_view listed(const std::string& line) { return rules_.listed(line); }

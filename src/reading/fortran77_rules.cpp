@@ -126,10 +126,11 @@ LineKind Fortran77Rules::classify(std::string_view line) const {
   return form.mark != '0' && !isBlank(form.mark) ? LineKind::Continuation : LineKind::Initial;
 }
 
-void Fortran77Rules::prepare(std::string_view line, LineKind kind) {
+template <bool TRACE>
+void Fortran77Rules::prepareLine(std::string_view line, LineKind kind) {
   const FixedForm form = fixedForm(line);
   const bool continuation = kind == LineKind::Continuation;
-  makeScanText(form.label, form.statement, continuation);
+  makeScanText<TRACE>(line, form.label, form.statement, continuation);
   endsUnit_ = false;
   isInclude_ = false;
   if (continuation) return;
@@ -145,19 +146,41 @@ void Fortran77Rules::prepare(std::string_view line, LineKind kind) {
   isInclude_ = readInclude();
 }
 
-void Fortran77Rules::makeScanText(std::string_view label, std::string_view statement,
-                                  bool continuation) {
+void Fortran77Rules::prepare(std::string_view line, LineKind kind) {
+  prepareLine<false>(line, kind);
+}
+
+void Fortran77Rules::prepareTracing(std::string_view line, LineKind kind) {
+  prepareLine<true>(line, kind);
+}
+
+template <bool TRACE>
+void Fortran77Rules::makeScanText(std::string_view line, std::string_view label,
+                                  std::string_view statement, bool continuation) {
   scan_.clear();
-  for (const char c : label) {
+  if constexpr (TRACE) origins_.clear();
+  // Where the character of the line at offset i of the label or the statement is read.
+  const auto trace = [&](std::string_view part, std::size_t i, bool quoted) {
+    if constexpr (TRACE) {
+      origins_.push_back(quoted ? -1 : static_cast<int>(part.data() - line.data() + i));
+    }
+  };
+  const auto fillLabel = [&] {
+    scan_.resize(CONTINUATION_COLUMN, ' ');
+    if constexpr (TRACE) origins_.resize(CONTINUATION_COLUMN, -1);
+  };
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    const char c = label[i];
     if (c == '!') {
       // The rest of the line is a comment: no statement at all.
-      scan_.resize(CONTINUATION_COLUMN, ' ');
+      fillLabel();
       if (!continuation) openQuote_ = 0;
       return;
     }
     scan_ += c == '\t' ? ' ' : upper(c);
+    trace(label, i, false);
   }
-  scan_.resize(CONTINUATION_COLUMN, ' ');
+  fillLabel();
 
   // A statement begins outside any character constant; a continuation line goes on
   // where its statement's last line left off.
@@ -174,7 +197,11 @@ void Fortran77Rules::makeScanText(std::string_view label, std::string_view state
       if (c == quote && !doubled) quote = 0;
       if (openedAt != std::string::npos) {
         scan_ += c;
-        if (doubled) scan_ += c;
+        trace(statement, i, true);
+        if (doubled) {
+          scan_ += c;
+          trace(statement, i, true);
+        }
       }
       if (doubled) ++i;
       continue;
@@ -184,12 +211,17 @@ void Fortran77Rules::makeScanText(std::string_view label, std::string_view state
       quote = c;
       openedAt = scan_.size();
       scan_ += c;
+      trace(statement, i, true);
     } else {
       scan_ += c == '\t' ? ' ' : upper(c);
+      trace(statement, i, false);
     }
   }
   // A constant still open runs on into the next line: its part here goes.
-  if (quote != 0 && openedAt != std::string::npos) scan_.resize(openedAt);
+  if (quote != 0 && openedAt != std::string::npos) {
+    scan_.resize(openedAt);
+    if constexpr (TRACE) origins_.resize(openedAt);
+  }
   openQuote_ = quote;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reading/line_kind.h"
 #include "reading/reading_options.h"
@@ -52,9 +53,15 @@ class Fortran77Rules {
   // case, and a character constant that runs over the line's end left out on both
   // lines (the parts on each line would otherwise pair with other strings).
   [[gnu::noinline]] void prepare(std::string_view line, LineKind kind);
+  // As prepare, and keeps where each character of the text came from (origins).
+  void prepareTracing(std::string_view line, LineKind kind);
 
   // The text of the last prepare; valid until the next one.
   std::string_view scanText() const { return scan_; }
+  // After prepareTracing, for each character of the text: the offset in the line of
+  // the character it was read from, or -1 when it stands in a character constant or
+  // was put in (the blanks up to column 6 of a short label).
+  const std::vector<int>& origins() const { return origins_; }
   // The last prepared line is an initial line whose statement, blanks left out, is
   // END or END PROGRAM, END SUBROUTINE, END FUNCTION, END BLOCK DATA (or BLOCKDATA),
   // each optionally followed by a name, and it does not stand in an INTERFACE block.
@@ -67,8 +74,13 @@ class Fortran77Rules {
   }
 
  private:
-  // Builds scan_ from the line in fixed form.
-  void makeScanText(std::string_view label, std::string_view statement, bool continuation);
+  template <bool TRACE>
+  void prepareLine(std::string_view line, LineKind kind);
+  // Builds scan_ from the line in fixed form; with TRACE, origins_ too. The label and
+  // the statement lie in line.
+  template <bool TRACE>
+  void makeScanText(std::string_view line, std::string_view label, std::string_view statement,
+                    bool continuation);
   // The statement field of scan_ without its blanks, in squeezed_.
   void squeeze();
   bool readInclude();
@@ -78,6 +90,7 @@ class Fortran77Rules {
   std::string scan_;
   std::string squeezed_;
   std::string includeName_;
+  std::vector<int> origins_;
   bool endsUnit_ = false;
   bool isInclude_ = false;
   // The statement field of the last scanned line ended inside a character constant

@@ -80,6 +80,7 @@ class LineReader {
   std::string marked_;         // a marked line as printed; reused
   std::string_view handedOn_;  // what the scanner gets of the line
   bool skipStatement_ = false;
+  int depth_ = 0;  // of the file the listener was told of last
   RunListener* listener_ = &SILENT_LISTENER;
 };
 
@@ -97,6 +98,12 @@ NextLineResult LineReader::nextLine(Reading& reading) {
       if (line_.size() < MIN_LINE_LENGTH) line_.append(MIN_LINE_LENGTH, ' ');
     });
     printNotices(reading);
+    if constexpr (Reading::INCLUDES) {
+      if (const int depth = reading.depth(); depth != depth_) {
+        depth_ = depth;
+        listener_->fileDepth(depth);
+      }
+    }
     const std::string_view shown = reading.listed(line_);
     steps_.perform(LINE_ECHO_SITE, [&] {
       console_.moveCursor(ECHO_ROW, 1);
@@ -110,13 +117,13 @@ NextLineResult LineReader::nextLine(Reading& reading) {
       ++unit_.lineNumber;
       steps_.perform(NUMBERED_LINE_SITE, [&] { printer_.printNumber(unit_.lineNumber); });
       steps_.perform(NUMBERED_LINE_SITE, [&] { printListed(reading.mark(), shown); });
-      listener_->lineListed(shown, kind, unit_.lineNumber);
+      listener_->lineListed(line_, kind, unit_.lineNumber);
     } else {
       steps_.perform(UNNUMBERED_LINE_SITE, [&] {
         printer_.printText(UNNUMBERED_FIELD);
         printListed(reading.mark(), shown);
       });
-      listener_->lineListed(shown, kind, unit_.lineNumber);
+      listener_->lineListed(line_, kind, unit_.lineNumber);
       // A comment is never scanned, nor is the continuation of a skipped statement.
       if (kind == LineKind::Comment || skipStatement_) continue;
     }

@@ -125,7 +125,7 @@ void HtmlView::writeTop(UnitRecord& unit) {
 void HtmlView::line(const ListedLine& line, UnitRecord& unit) {
   if (!page_) beginPage(unit);
   TextBuffer& buffer = topWritten_ ? text_ : held_;
-  locateWords(line.text, line.words, spans_);
+  locateWords(line.columns, line.words, spans_);
   // Room for the markup around the line, each byte of it in its longest form, and
   // each link's markup.
   char* out = buffer.room(112 + MAX_FORM_BYTES * line.text.size() + LINK_MARKUP * spans_.size());
@@ -144,7 +144,15 @@ void HtmlView::line(const ListedLine& line, UnitRecord& unit) {
   } else {
     out = put(out, line.kind == LineKind::Comment ? "<span class=c><i>" : "<i>");
   }
-  out = writeRightAligned(out, unit.lineDigits(line.fileLine), 6);
+  if (line.includedLine == 0) [[likely]] {
+    out = writeRightAligned(out, unit.lineDigits(line.fileLine), 6);
+  } else {
+    // As the printed listing marks it: a line of an included file, by its own number.
+    const Digits digits = digitsOf(line.includedLine);
+    for (int pad = 5 - digits.size; pad > 0; --pad) *out++ = ' ';
+    *out++ = '+';
+    out = put(out, digits);
+  }
   if (initial) {
     *out++ = ' ';
     out = writeRightAligned(out, statement, 5);
@@ -159,7 +167,15 @@ void HtmlView::line(const ListedLine& line, UnitRecord& unit) {
     out = writeHtml(out, std::string_view(text + at, start - at));
     const std::string_view word(text + start, static_cast<std::size_t>(span.length));
     const int entry = line.entries[static_cast<std::size_t>(span.word)];
-    out = entry < 0 ? writeHtml(out, word) : put(out, unit.entry(entry).link);
+    if (entry < 0) {
+      out = writeHtml(out, word);
+    } else if (const UnitRecord::Name& name = unit.entry(entry); !line.folded || word == name.text) {
+      out = put(out, name.link);
+    } else {
+      // The link as the line has the word.
+      out = put(out, name.link.substr(0, UnitRecord::LINK_START + name.idSize + 1));
+      out = put(writeHtml(out, word), "</a>");
+    }
     at = start + word.size();
   }
   out = writeHtml(out, line.text.substr(at));

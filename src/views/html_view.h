@@ -29,10 +29,17 @@ struct ListedLine {
   LineKind kind;
   int statement;
   int fileLine;
+  // The line's number in the file an INCLUDE line named, which it was read from; 0 for
+  // a line of the program itself.
+  int includedLine;
   // The words in the order the scan delivered them, and each one's entry in the
   // unit's table (negative when it was not recorded).
   const std::vector<std::string_view>& words;
   const std::vector<int>& entries;
+  // The line as the scan read it, ready when there are words.
+  ScannedColumns& columns;
+  // The words may stand in the line otherwise than the table holds them (folded).
+  bool folded;
 };
 
 class HtmlView {

@@ -15,6 +15,7 @@ namespace {
 enum Event : char {
   RunBegins = 'R',     // size, name
   UnitBegins = 'B',    //
+  FileDepth = 'D',     // depth
   LineListed = 'L',    // kind, statement, size, line
   WordRecorded = 'W',  // recorded, statement, size, name
   UnitEnds = 'E',      // printed
@@ -95,6 +96,12 @@ void Relay::runBegins(std::string_view programName) {
 
 void Relay::unitBegins() { *room(1) = UnitBegins; }
 
+void Relay::fileDepth(int depth) {
+  char* out = room(1 + sizeof(std::int32_t));
+  *out++ = FileDepth;
+  putNumber(out, static_cast<std::int32_t>(depth));
+}
+
 void Relay::lineListed(std::string_view line, LineKind kind, int statement) {
   char* out = room(LINE_HEAD + line.size());
   *out++ = LineListed;
@@ -166,6 +173,9 @@ void Relay::replay(std::string_view bytes, RunListener& listener) {
         break;
       case UnitBegins:
         listener.unitBegins();
+        break;
+      case FileDepth:
+        listener.fileDepth(takeNumber<std::int32_t>(in));
         break;
       case LineListed: {
         const auto kind = static_cast<LineKind>(*in++);

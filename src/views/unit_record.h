@@ -31,6 +31,8 @@ class FileLines {
  public:
   // The file line of the next listed line, given its length as read.
   int next(std::size_t length);
+  // The file line of the line listed last (0 before the first).
+  int current() const { return line_; }
 
  private:
   int line_ = 0;

@@ -4,8 +4,10 @@
 
 namespace fxref {
 
-Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName)
-    : unit_(htmlPlace != nullptr) {
+Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName,
+             const ReadingOptions& reading)
+    : lastColumn_(reading.lastColumn), unit_(htmlPlace != nullptr) {
+  if (reading.fortran77) fortran77_.emplace(reading.lastColumn);
   if (htmlPlace != nullptr) html_.emplace(*htmlPlace);
   if (jsonPlace != nullptr) json_.emplace(*jsonPlace, std::move(jsonName));
 }
@@ -19,6 +21,10 @@ void Views::runBegins(std::string_view programName) {
 void Views::unitBegins() {
   unitOpen_ = true;
   unit_.begin(units_ + 1);
+}
+
+void Views::fileDepth(int depth) {
+  files_.resize(static_cast<std::size_t>(depth) + 1);
 }
 
 void Views::passOnLine() {
@@ -37,18 +43,34 @@ void Views::passOnLine() {
       words_[i] = std::string_view(unrecorded_).substr(offset, size);
     }
   }
-  html_->line(ListedLine{line_.view(), kind_, statement_, fileLine_, words_, entries_}, unit_);
+  if (!traced_ && !words_.empty()) columns_.read(line_.view(), lastColumn_);
+  html_->line(ListedLine{line_.view(), kind_, statement_, fileLine_, includedLine_, words_,
+                         entries_, columns_, fortran77_.has_value()},
+              unit_);
 }
 
 void Views::lineListed(std::string_view line, LineKind kind, int statement) {
   passOnLine();
   if (!unit_.hasLines()) ++units_;
-  fileLine_ = fileLines_.next(line.size());
+  const int read = files_.back().next(line.size());
+  const bool included = files_.size() > 1;
+  fileLine_ = included ? files_.front().current() : read;
+  includedLine_ = included ? read : 0;
   unit_.line(fileLine_, statement, kind == LineKind::Initial);
   linePending_ = true;
   if (html_) {
     line_.clear();
-    line_.append(line);
+    traced_ = false;
+    if (!fortran77_) {
+      line_.append(line);
+    } else {
+      line_.append(fortran77_->listed(line));
+      if (kind != LineKind::Comment) {
+        fortran77_->prepareTracing(line, kind);
+        columns_.trace(line_.view(), line, fortran77_->scanText(), fortran77_->origins());
+        traced_ = true;
+      }
+    }
   }
   kind_ = kind;
   statement_ = statement;
@@ -92,12 +114,12 @@ void Views::finish() {
 }
 
 FileViews::FileViews(const std::optional<std::string>& htmlFolder,
-                     const std::optional<std::string>& jsonFile)
+                     const std::optional<std::string>& jsonFile, const ReadingOptions& reading)
     : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true, true) : nullptr),
       jsonPlace_(jsonFile ? std::make_unique<FileFolder>("") : nullptr) {
   std::vector<RunListener*> listeners;
-  if (htmlPlace_) listeners.push_back(&html_.emplace(htmlPlace_.get(), nullptr));
-  if (jsonPlace_) listeners.push_back(&json_.emplace(nullptr, jsonPlace_.get(), *jsonFile));
+  if (htmlPlace_) listeners.push_back(&html_.emplace(htmlPlace_.get(), nullptr, "", reading));
+  if (jsonPlace_) listeners.push_back(&json_.emplace(nullptr, jsonPlace_.get(), *jsonFile, reading));
   relay_ = std::make_unique<Relay>(listeners);
 }
 

@@ -13,22 +13,28 @@
 #include <vector>
 
 #include "core/run_listener.h"
+#include "reading/fortran77_rules.h"
+#include "reading/reading_options.h"
 #include "views/documents.h"
 #include "views/html_view.h"
 #include "views/json_view.h"
 #include "views/relay.h"
 #include "views/unit_record.h"
+#include "views/word_spans.h"
 
 namespace fxref {
 
 class Views : public RunListener {
  public:
   // Each place may be null (that view is off); jsonName is the JSON document's name
-  // in its place.
-  Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName = "");
+  // in its place. reading is how the run reads its source: the listing shows each
+  // line as the run listed it, and finds its words where the run's reading read them.
+  Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName = "",
+        const ReadingOptions& reading = {});
 
   void runBegins(std::string_view programName) override;
   void unitBegins() override;
+  void fileDepth(int depth) override;
   void lineListed(std::string_view line, LineKind kind, int statement) override;
   void wordRecorded(std::string_view name, int statement, bool recorded) override;
   void unitEnds(bool printed) override;
@@ -45,7 +51,14 @@ class Views : public RunListener {
   bool running_ = false;
   bool unitOpen_ = false;
   int units_ = 0;  // units shown so far
-  FileLines fileLines_;
+  int lastColumn_;
+  // The FORTRAN 77 reading's rules, when the run reads so: each line is read again
+  // here, as the run read it, to find its words.
+  std::optional<Fortran77Rules> fortran77_;
+  // The lines read so far of the program and of each included file open, innermost
+  // last. A line of an included file counts, as the references' file line, at the
+  // program's INCLUDE line that it comes from.
+  std::vector<FileLines> files_ = std::vector<FileLines>(1);
   UnitRecord unit_;
 
   // The line listed last, while its words come.
@@ -54,6 +67,9 @@ class Views : public RunListener {
   LineKind kind_{};
   int statement_ = 0;
   int fileLine_ = 0;
+  int includedLine_ = 0;
+  ScannedColumns columns_;
+  bool traced_ = false;  // columns_ holds the line, as the FORTRAN 77 reading read it
   // Each word's entry in the unit's table; a word that was not recorded has none, and
   // its text is kept (at offset and size in unrecorded_) as -1 - its index in places_.
   std::vector<int> entries_;
@@ -70,7 +86,7 @@ class Views : public RunListener {
 class FileViews {
  public:
   FileViews(const std::optional<std::string>& htmlFolder,
-            const std::optional<std::string>& jsonFile);
+            const std::optional<std::string>& jsonFile, const ReadingOptions& reading = {});
 
   RunListener& listener() { return *relay_; }
   // Waits for the views to be written.

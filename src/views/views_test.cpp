@@ -15,7 +15,9 @@ namespace {
 // A whole run over the scripted platform with both views on, written into memory.
 class Rig : public test_support::RunRig {
  public:
-  explicit Rig(bool withViews = true) {
+  explicit Rig(bool withViews = true, const ReadingOptions& options = {})
+      : views(&htmlPlace, &jsonPlace, "prog.json", options) {
+    reading = options;
     if (withViews) listener = &views;
   }
 
@@ -34,7 +36,7 @@ class Rig : public test_support::RunRig {
 
   MemoryFolder htmlPlace;
   MemoryFolder jsonPlace;
-  Views views{&htmlPlace, &jsonPlace, "prog.json"};
+  Views views;
 };
 
 int count(const std::string& text, std::string_view part) {
@@ -157,6 +159,42 @@ TEST(ViewsTest, WordsBeforeTheFirstStatementLeadToTheirLine) {
   EXPECT_NE(rig.json().find("{\"name\":\"X A\","), std::string::npos);
 }
 
+TEST(ViewsTest, TheViewsFollowTheFortran77ReadingAndItsIncludedFiles) {
+  ReadingOptions f77;
+  f77.fortran77 = true;
+  Rig rig(true, f77);
+  rig.source.addFile("blk.inc", "      common /blk/ m\n\tm = n\n");
+  ASSERT_EQ(rig.run("      program demo\n"
+                    "\tinteger n, m ! counts\n"
+                    "      include 'blk.inc'\n"
+                    "      call show(n, 'n')\n"
+                    "      end\n"),
+            RunEnd::Normal);
+  // Each word links as the line has it; an included line shows its own file line, as
+  // the printed listing marks it, and the program's lines keep theirs.
+  const std::string& page = rig.page(1);
+  EXPECT_NE(page.find("<span id=2><i>     2     2</i>         <a href=#c>integer</a> "
+                      "<a href=#d>n</a>, <a href=#e>m</a> ! counts</span>\n"
+                      "<span id=3><i>     3     3</i>       <a href=#f>include</a> 'blk.inc'</span>\n"
+                      "<span id=4><i>    +1     4</i>       <a href=#g>common</a> /<a href=#h>blk</a>/ "
+                      "<a href=#e>m</a></span>\n"
+                      "<span id=5><i>    +2     5</i>         <a href=#e>m</a> = <a href=#d>n</a></span>\n"
+                      "<span id=6><i>     4     6</i>       <a href=#i>call</a> <a href=#j>show</a>("
+                      "<a href=#d>n</a>, 'n')</span>\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<tr id=d><th>N<td>"), std::string::npos);
+  // In the data a word of an included file counts at the INCLUDE line it came in by.
+  const std::string& json = rig.json();
+  EXPECT_NE(json.find("\"first_line\":1,\"last_line\":5,"), std::string::npos) << json;
+  EXPECT_NE(json.find("{\"name\":\"M\",\"statements\":[2,4,5],\"lines\":[2,3,3]}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("{\"name\":\"N\",\"statements\":[2,5,6],\"lines\":[2,3,4]}"),
+            std::string::npos)
+      << json;
+}
+
 TEST(ViewsTest, ThePrintedOutputIsTheSameWithViewsAndWithout) {
   const std::string source =
       TWO_UNITS + "C TRAILING COMMENT\r\n      FORMAT(I5)\r\n" + std::string("      X\xFF = 1\r\n");
@@ -173,21 +211,29 @@ TEST(ViewsTest, ViewsToldThroughARelayWriteWhatTheyWriteToldDirectly) {
   for (int unit = 0; unit < 300; ++unit) {
     source += "C UNIT " + std::to_string(unit) + "\r\n      SUBROUTINE S" + std::to_string(unit) +
               "(A, B)\r\n      A = B + 'Q' .EQ. C" + std::to_string(unit) + "\r\n     &  + D\r\n" +
-              "      END\r\n";
+              "      INCLUDE 'inc.f'\r\n      END\r\n";
   }
-  Rig direct;
-  ASSERT_EQ(direct.run(source), RunEnd::Normal);
-  Rig relayed;
-  Relay relay({&relayed.views});
-  relayed.listener = &relay;
-  relayed.source.addFile("PROG.FOR", source);
-  relayed.console.type("PROG");
-  ASSERT_EQ(relayed.RunRig::run(), RunEnd::Normal);
-  relay.finish();
-  relayed.views.finish();
-  EXPECT_EQ(relayed.htmlPlace.documents(), direct.htmlPlace.documents());
-  EXPECT_EQ(relayed.json(), direct.json());
-  EXPECT_EQ(relayed.htmlPlace.documents().size(), 301u);
+  for (const bool fortran77 : {false, true}) {
+    ReadingOptions reading;
+    reading.fortran77 = fortran77;
+    Rig direct(true, reading);
+    direct.source.addFile("inc.f", "      common /c/ d\n");
+    ASSERT_EQ(direct.run(source), RunEnd::Normal);
+    Rig relayed(true, reading);
+    Relay relay({&relayed.views});
+    relayed.listener = &relay;
+    relayed.source.addFile("inc.f", "      common /c/ d\n");
+    relayed.source.addFile("PROG.FOR", source);
+    relayed.console.type("PROG");
+    ASSERT_EQ(relayed.RunRig::run(), RunEnd::Normal);
+    relay.finish();
+    relayed.views.finish();
+    EXPECT_EQ(relayed.htmlPlace.documents(), direct.htmlPlace.documents());
+    EXPECT_EQ(relayed.json(), direct.json());
+    EXPECT_EQ(relayed.htmlPlace.documents().size(), 301u);
+    // The included lines are there in the FORTRAN 77 reading only.
+    EXPECT_EQ(relayed.page(1).find("<i>    +1 ") != std::string::npos, fortran77);
+  }
 }
 
 TEST(ViewsTest, EveryByteOfTheSourceIsShownSafely) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/run_record.h"
+#include "reading/fortran77_rules.h"
 #include "scan/words.h"
 #include "source/statement_text.h"
 
@@ -12,6 +12,7 @@ namespace fxref {
 namespace {
 
 constexpr int CONTINUATION_INDEX = StatementText::LABEL_FIELD_WIDTH - 1;
+constexpr int TAB_STOP = Fortran77Rules::TAB_STOP;
 
 // What each column the scan reads holds: a byte that can be part of a word (open, not
 // a delimiter), an open delimiter, or a closed column (column 6, a string, a word
@@ -26,26 +27,21 @@ constexpr std::array<unsigned char, 256> CLASS_OF = [] {
 
 bool isDelimiter(char c) { return CLASS_OF[static_cast<unsigned char>(c)] == Delimiter; }
 
-// The columns of a line. The column past the last is closed: the end is an edge.
+// The columns of a line, as the search reads them.
 class Columns {
  public:
-  explicit Columns(std::string_view text) : text_(text), closed_{} {
-    closed_[text.size()] = 1;
-    if (static_cast<int>(text.size()) > CONTINUATION_INDEX) closed_[CONTINUATION_INDEX] = 1;
-  }
+  explicit Columns(ScannedColumns& scanned) : scanned_(scanned), text_(scanned.text()) {}
   // i from 0 to the size of the text.
   unsigned char operator[](int i) const {
-    return closed_[i] != 0 ? static_cast<unsigned char>(Closed)
-                           : CLASS_OF[static_cast<unsigned char>(text_[i])];
+    return scanned_.isClosed(i) ? static_cast<unsigned char>(Closed)
+                                : CLASS_OF[static_cast<unsigned char>(text_[i])];
   }
-  void close(int start, int length) {
-    std::fill_n(closed_.begin() + start, length, static_cast<unsigned char>(1));
-  }
-  bool isClosed(int i) const { return closed_[i] != 0; }
+  void close(int start, int length) { scanned_.close(start, length); }
+  bool isClosed(int i) const { return scanned_.isClosed(i); }
 
  private:
+  ScannedColumns& scanned_;
   std::string_view text_;
-  std::array<unsigned char, StatementText::STATEMENT_COLUMNS + 1> closed_;
 };
 
 // Closes every pair of quotes (first with second, third with fourth, ...) in open
@@ -93,16 +89,57 @@ bool isOperatorWord(std::string_view word) {
   return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
 }
 
+void ScannedColumns::read(std::string_view line, int lastColumn) {
+  text_ = line.substr(0, std::min<std::size_t>(line.size(), static_cast<std::size_t>(lastColumn)));
+  closed_.assign(text_.size() + 1, 0);
+  closed_[text_.size()] = 1;
+  if (static_cast<int>(text_.size()) > CONTINUATION_INDEX) closed_[CONTINUATION_INDEX] = 1;
+  Columns columns(*this);
+  closeStrings(text_, columns, '"');
+  closeStrings(text_, columns, '\'');
+}
+
+void ScannedColumns::trace(std::string_view listed, std::string_view read,
+                           std::string_view scanText, const std::vector<int>& origins) {
+  // The column each byte read is listed in: a tab reaches to the next tab stop.
+  columnOf_.resize(read.size());
+  int column = 0;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    columnOf_[i] = column;
+    column = read[i] == '\t' ? (column / TAB_STOP + 1) * TAB_STOP : column + 1;
+  }
+  folded_.assign(listed);
+  text_ = folded_;
+  closed_.assign(folded_.size() + 1, 1);
+  for (std::size_t k = 0; k < origins.size() && k < scanText.size(); ++k) {
+    if (origins[k] < 0) continue;
+    const auto at = static_cast<std::size_t>(columnOf_[static_cast<std::size_t>(origins[k])]);
+    if (at >= folded_.size()) continue;
+    folded_[at] = scanText[k];
+    closed_[at] = 0;
+  }
+}
+
+void ScannedColumns::close(int start, int length) {
+  std::fill_n(closed_.begin() + start, length, static_cast<unsigned char>(1));
+}
+
 void locateWords(std::string_view line, const std::vector<std::string_view>& words,
+                 std::vector<WordSpan>& spans, int lastColumn) {
+  spans.clear();
+  if (words.empty()) return;
+  ScannedColumns columns;
+  columns.read(line, lastColumn);
+  locateWords(columns, words, spans);
+}
+
+void locateWords(ScannedColumns& scanned, const std::vector<std::string_view>& words,
                  std::vector<WordSpan>& spans) {
   spans.clear();
   if (words.empty()) return;
-  const std::string_view text =
-      line.substr(0, std::min<std::size_t>(line.size(), StatementText::STATEMENT_COLUMNS));
+  const std::string_view text = scanned.text();
   const int size = static_cast<int>(text.size());
-  Columns columns(text);
-  closeStrings(text, columns, '"');
-  closeStrings(text, columns, '\'');
+  Columns columns(scanned);
 
   // A word found is closed only where a later search could meet it. Each word is
   // looked for from the end of the one found before it, which is an edge: only a word

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks fxref's JSON against the printed cross-reference pages of the same run.
 
-Usage: json_check.py LISTING JSON SCHEMA
+Usage: json_check.py LISTING JSON SCHEMA [--folded]
 
 LISTING is the printed output, JSON the --json document of the same run, SCHEMA the
 document's JSON Schema, which it must meet (the parts of JSON Schema that the schema
@@ -11,7 +11,7 @@ source's lines must be short enough that none is broken at the printer's width),
 must give, unit by unit, the same names in the same order with the same statement
 numbers as the JSON, the same count of references not recorded, and the same file
 lines. Each reference's file line must be a line of its statement that holds the
-word. Prints what differs and exits 1; prints a summary and exits 0 when all agrees.
+word (in either case with --folded, for a run that folds names). Prints what differs and exits 1; prints a summary and exits 0 when all agrees.
 """
 import json
 import sys
@@ -107,6 +107,7 @@ def schema_problems(value, schema, where="document"):
 
 def main():
     listing, document, schema = sys.argv[1:4]
+    folded = sys.argv[4:5] == ["--folded"]
     with open(document, "rb") as f:
         data = json.loads(f.read().decode("utf-8"))
     with open(schema, encoding="utf-8") as f:
@@ -147,7 +148,7 @@ def main():
             if statement is not None:
                 current = statement
             statement_of[file_line] = current
-            text_of[file_line] = text
+            text_of[file_line] = text.upper() if folded else text
         for name in unit["names"]:
             if len(name["lines"]) != len(name["statements"]):
                 problem(f"unit {n}: {name['name']!r} has {len(name['lines'])} lines for "

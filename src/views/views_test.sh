@@ -92,6 +92,15 @@ case $case in
     # The statement-numbered listing words of the sample, too (continuation lines, FORMAT).
     run --printer prog.prn --json prog.json PROG >/dev/null 2>&1; expect_status $? 0
     python3 "$here/json_check.py" prog.prn prog.json "$schema" || fail "the sample's JSON and pages differ"
+    # The FORTRAN 77 reading of the program in lower case: the same pages and data, and
+    # as many words linked in the listings as in upper case.
+    tr 'A-Z' 'a-z' <GEN.FOR >gen.f
+    run --f77 --printer low.prn --json low.json --html low gen.f >/dev/null 2>&1; expect_status $? 0
+    python3 "$here/json_check.py" low.prn low.json "$schema" --folded || fail "the --f77 JSON and pages differ"
+    run --f77 --printer /dev/null --html up GEN.FOR >/dev/null 2>&1; expect_status $? 0
+    links() { sed -n '/^<pre class="listing">/,/^<\/pre>/p' "$1"/unit-*.html | grep -o '<a href=#' | wc -l; }
+    [ "$(links low)" -eq "$(links up)" ] && [ "$(links up)" -gt 0 ] ||
+      fail "words linked: $(links low) in lower case, $(links up) in upper case"
     ;;
   browser)
     for tool in /usr/bin/chromium /usr/bin/chromedriver /usr/bin/python3; do

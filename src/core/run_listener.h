@@ -31,6 +31,9 @@ class RunListener {
   // listed with when it begins a statement, otherwise the number of the statement it
   // follows (0 before the unit's first statement).
   virtual void lineListed(std::string_view /*line*/, LineKind /*kind*/, int /*statement*/) {}
+  // A notice has been listed, as a line of the listing without a number: a file that
+  // an INCLUDE line names was left out, in whole or in part.
+  virtual void noticeListed(std::string_view /*notice*/) {}
   // A word of the line listed last has been taken for the cross reference under the
   // statement number; the name is the word as the table holds it. recorded is false
   // when the full table could not take it: the unit's page does not show it.

@@ -154,6 +154,7 @@ void LineReader::printNotices(Reading& reading) {
       printer_.printText(UNNUMBERED_FIELD);
       printer_.printLine(notice);
     });
+    listener_->noticeListed(notice);
     steps_.perform(INCLUDE_NOTICE_SITE, [&] {
       console_.lineEnd();
       console_.write(notice);

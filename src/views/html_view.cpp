@@ -26,7 +26,7 @@ constexpr std::string_view STYLE =
     "body{font-family:sans-serif;margin:1em 2em;color:#111;background:#fff}\n"
     "h1{font-size:1.4em}h2{font-size:1.2em;margin-top:1.5em}\n"
     "a{color:#0645ad;text-decoration:none}a:hover{text-decoration:underline}\n"
-    "pre{line-height:1.3}pre i{font-style:normal;color:#888;user-select:none}.c{color:#666}\n"
+    "pre{line-height:1.3}pre i{font-style:normal;color:#888;user-select:none}.c{color:#666}.n{color:#a00}\n"
     "table{border-collapse:collapse}td,th{padding:.1em .6em;vertical-align:top;text-align:left}\n"
     ".units td:not(:nth-child(2)){text-align:right}\n"
     ".xref th{font-family:monospace;font-weight:normal;white-space:nowrap}"
@@ -187,6 +187,16 @@ void HtmlView::line(const ListedLine& line, UnitRecord& unit) {
   } else if (text_.size() >= WRITE_CHUNK) {
     page_->take(text_);
   }
+}
+
+void HtmlView::notice(std::string_view text, UnitRecord& unit) {
+  if (!page_) beginPage(unit);
+  TextBuffer& buffer = topWritten_ ? text_ : held_;
+  char* out = buffer.room(64 + MAX_FORM_BYTES * text.size());
+  // As the listing prints it: without a file line or a statement number.
+  out = put(out, "<span class=n><i>            </i> ");
+  out = writeHtml(out, text);
+  buffer.commit(put(out, "</span>\n"));
 }
 
 void HtmlView::writeTable(UnitRecord& unit) {

@@ -50,6 +50,8 @@ class HtmlView {
   void begin(std::string_view programName);
   // A line of the unit under way; the unit's page begins with its first line.
   void line(const ListedLine& line, UnitRecord& unit);
+  // A notice listed in the unit under way, after its lines so far.
+  void notice(std::string_view text, UnitRecord& unit);
   // The unit has ended: its page ends with its table (when it got one) and the index
   // gains its row.
   void unitEnds(UnitRecord& unit);

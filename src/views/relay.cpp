@@ -16,6 +16,7 @@ enum Event : char {
   RunBegins = 'R',     // size, name
   UnitBegins = 'B',    //
   FileDepth = 'D',     // depth
+  NoticeListed = 'N',  // size, notice
   LineListed = 'L',    // kind, statement, size, line
   WordRecorded = 'W',  // recorded, statement, size, name
   UnitEnds = 'E',      // printed
@@ -102,6 +103,12 @@ void Relay::fileDepth(int depth) {
   putNumber(out, static_cast<std::int32_t>(depth));
 }
 
+void Relay::noticeListed(std::string_view notice) {
+  char* out = room(1 + TEXT_HEAD + notice.size());
+  *out++ = NoticeListed;
+  putText(out, notice);
+}
+
 void Relay::lineListed(std::string_view line, LineKind kind, int statement) {
   char* out = room(LINE_HEAD + line.size());
   *out++ = LineListed;
@@ -176,6 +183,9 @@ void Relay::replay(std::string_view bytes, RunListener& listener) {
         break;
       case FileDepth:
         listener.fileDepth(takeNumber<std::int32_t>(in));
+        break;
+      case NoticeListed:
+        listener.noticeListed(takeText(in));
         break;
       case LineListed: {
         const auto kind = static_cast<LineKind>(*in++);

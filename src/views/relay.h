@@ -32,6 +32,7 @@ class Relay : public RunListener {
   void runBegins(std::string_view programName) override;
   void unitBegins() override;
   void fileDepth(int depth) override;
+  void noticeListed(std::string_view notice) override;
   void lineListed(std::string_view line, LineKind kind, int statement) override;
   void wordRecorded(std::string_view name, int statement, bool recorded) override;
   void unitEnds(bool printed) override;

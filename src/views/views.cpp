@@ -27,10 +27,22 @@ void Views::fileDepth(int depth) {
   files_.resize(static_cast<std::size_t>(depth) + 1);
 }
 
+void Views::noticeListed(std::string_view notice) {
+  passOnLine();
+  if (!html_) return;
+  if (!unit_.hasLines()) {
+    heldNotices_.emplace_back(notice);
+  } else {
+    html_->notice(notice, unit_);
+  }
+}
+
 void Views::passOnLine() {
   if (!linePending_) return;
   linePending_ = false;
   if (!html_) return;
+  for (const std::string& notice : heldNotices_) html_->notice(notice, unit_);
+  heldNotices_.clear();
   // The names are read now that the line's words are all in: the table no longer
   // grows while the listing uses them.
   words_.resize(entries_.size());

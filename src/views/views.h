@@ -35,6 +35,7 @@ class Views : public RunListener {
   void runBegins(std::string_view programName) override;
   void unitBegins() override;
   void fileDepth(int depth) override;
+  void noticeListed(std::string_view notice) override;
   void lineListed(std::string_view line, LineKind kind, int statement) override;
   void wordRecorded(std::string_view name, int statement, bool recorded) override;
   void unitEnds(bool printed) override;
@@ -61,6 +62,8 @@ class Views : public RunListener {
   std::vector<FileLines> files_ = std::vector<FileLines>(1);
   UnitRecord unit_;
 
+  // Notices listed before the unit's first line, which its page shows before it.
+  std::vector<std::string> heldNotices_;
   // The line listed last, while its words come.
   bool linePending_ = false;
   TextBuffer line_;

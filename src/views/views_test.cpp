@@ -168,8 +168,9 @@ TEST(ViewsTest, TheViewsFollowTheFortran77ReadingAndItsIncludedFiles) {
                     "\tinteger n, m ! counts\n"
                     "      include 'blk.inc'\n"
                     "      call show(n, 'n')\n"
+                    "      include 'gone.inc'\n"
                     "      end\n"),
-            RunEnd::Normal);
+            RunEnd::ListingIncomplete);
   // Each word links as the line has it; an included line shows its own file line, as
   // the printed listing marks it, and the program's lines keep theirs.
   const std::string& page = rig.page(1);
@@ -183,10 +184,16 @@ TEST(ViewsTest, TheViewsFollowTheFortran77ReadingAndItsIncludedFiles) {
                       "<a href=#d>n</a>, 'n')</span>\n"),
             std::string::npos)
       << page;
+  // A file left out is told where the printed listing tells it.
+  EXPECT_NE(page.find("<span id=7><i>     5     7</i>       <a href=#f>include</a> 'gone.inc'</span>\n"
+                      "<span class=n><i>            </i> **** INCLUDE FILE 'gone.inc' NOT FOUND"
+                      "</span>\n<span id=8><i>     6     8</i>"),
+            std::string::npos)
+      << page;
   EXPECT_NE(page.find("<tr id=d><th>N<td>"), std::string::npos);
   // In the data a word of an included file counts at the INCLUDE line it came in by.
   const std::string& json = rig.json();
-  EXPECT_NE(json.find("\"first_line\":1,\"last_line\":5,"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"first_line\":1,\"last_line\":6,"), std::string::npos) << json;
   EXPECT_NE(json.find("{\"name\":\"M\",\"statements\":[2,4,5],\"lines\":[2,3,3]}"),
             std::string::npos)
       << json;

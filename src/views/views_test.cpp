@@ -220,26 +220,29 @@ TEST(ViewsTest, ViewsToldThroughARelayWriteWhatTheyWriteToldDirectly) {
               "(A, B)\r\n      A = B + 'Q' .EQ. C" + std::to_string(unit) + "\r\n     &  + D\r\n" +
               "      INCLUDE 'inc.f'\r\n      END\r\n";
   }
+  source += "      INCLUDE 'gone.f'\r\n      END\r\n";
   for (const bool fortran77 : {false, true}) {
     ReadingOptions reading;
     reading.fortran77 = fortran77;
     Rig direct(true, reading);
     direct.source.addFile("inc.f", "      common /c/ d\n");
-    ASSERT_EQ(direct.run(source), RunEnd::Normal);
+    const RunEnd end = fortran77 ? RunEnd::ListingIncomplete : RunEnd::Normal;
+    ASSERT_EQ(direct.run(source), end);
     Rig relayed(true, reading);
     Relay relay({&relayed.views});
     relayed.listener = &relay;
     relayed.source.addFile("inc.f", "      common /c/ d\n");
     relayed.source.addFile("PROG.FOR", source);
     relayed.console.type("PROG");
-    ASSERT_EQ(relayed.RunRig::run(), RunEnd::Normal);
+    ASSERT_EQ(relayed.RunRig::run(), end);
     relay.finish();
     relayed.views.finish();
     EXPECT_EQ(relayed.htmlPlace.documents(), direct.htmlPlace.documents());
     EXPECT_EQ(relayed.json(), direct.json());
-    EXPECT_EQ(relayed.htmlPlace.documents().size(), 301u);
-    // The included lines are there in the FORTRAN 77 reading only.
+    EXPECT_EQ(relayed.htmlPlace.documents().size(), 302u);
+    // The included lines and the notice are there in the FORTRAN 77 reading only.
     EXPECT_EQ(relayed.page(1).find("<i>    +1 ") != std::string::npos, fortran77);
+    EXPECT_EQ(relayed.page(301).find("NOT FOUND") != std::string::npos, fortran77);
   }
 }
 

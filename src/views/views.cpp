@@ -4,9 +4,10 @@
 
 namespace fxref {
 
-Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName)
+Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName,
+             std::string topIndex)
     : unit_(htmlPlace != nullptr) {
-  if (htmlPlace != nullptr) html_.emplace(*htmlPlace);
+  if (htmlPlace != nullptr) html_.emplace(*htmlPlace, std::move(topIndex));
   if (jsonPlace != nullptr) json_.emplace(*jsonPlace, std::move(jsonName));
 }
 
@@ -94,10 +95,22 @@ void Views::finish() {
 FileViews::FileViews(const std::optional<std::string>& htmlFolder,
                      const std::optional<std::string>& jsonFile)
     : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true, true) : nullptr),
-      jsonPlace_(jsonFile ? std::make_unique<FileFolder>("") : nullptr) {
+      jsonFolder_(jsonFile ? std::make_unique<FileFolder>("") : nullptr),
+      jsonPlace_(jsonFolder_.get()) {
+  start("", jsonFile.value_or(""));
+}
+
+FileViews::FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
+                     DocumentPlace* jsonPlace)
+    : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true, true) : nullptr),
+      jsonPlace_(jsonPlace) {
+  start(topIndex, "");
+}
+
+void FileViews::start(const std::string& topIndex, const std::string& jsonName) {
   std::vector<RunListener*> listeners;
-  if (htmlPlace_) listeners.push_back(&html_.emplace(htmlPlace_.get(), nullptr));
-  if (jsonPlace_) listeners.push_back(&json_.emplace(nullptr, jsonPlace_.get(), *jsonFile));
+  if (htmlPlace_) listeners.push_back(&html_.emplace(htmlPlace_.get(), nullptr, "", topIndex));
+  if (jsonPlace_) listeners.push_back(&json_.emplace(nullptr, jsonPlace_, jsonName));
   relay_ = std::make_unique<Relay>(listeners);
 }
 

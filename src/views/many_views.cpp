@@ -127,7 +127,7 @@ class ManyViews::OneFile : public FileRunViews {
     if (many_.html_) std::filesystem::remove(under(*many_.html_, file_.folder), ignored);
     if (entry_ && !entry_->begun()) {
       const std::string entry = entryOf(
-          file_.shownName(), problem.empty() ? "the run ended before it opened the file" : problem);
+          file_.shownName(), problem.empty() ? "the run ended before its listing began" : problem);
       (document_ ? *document_ : *many_.whole_).write(entry);
     }
     if (document_) {

@@ -186,6 +186,7 @@ int listManyFiles(const fxref::RunOptions& options) {
                                                  options.outputDirectory);
       if (const std::string problem = views->problem(); !problem.empty()) {
         std::fprintf(stderr, "fxref: %s\n", problem.c_str());
+        views.reset();  // nothing more is written, nor said
         return false;
       }
       return true;

@@ -125,6 +125,13 @@ case $case in
 --json out/PROG.FOR.PRN --output-dir out PROG.FOR src/b.f|--json out/PROG.FOR.PRN is a printer file
 CASES
 
+    # A folder that cannot be made: nothing runs, and that is said once.
+    run --html /dev/null/h --printer none.prn PROG.FOR src/b.f >out.txt 2>err.txt
+    expect_status $? 4
+    [ "$(cat err.txt)" = "fxref: --html: cannot make the folder /dev/null/h: Not a directory" ] ||
+      fail "a folder that cannot be made: $(cat err.txt)"
+    [ ! -e none.prn ] || fail "the run went on without its folder"
+
     # Onto one printer and into a directory of printer files, side by side.
     for mode in "--printer all.prn" "--output-dir out -j3"; do
       rm -rf h j.json out

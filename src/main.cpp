@@ -19,6 +19,7 @@
 
 #include "batch/file_run.h"
 #include "batch/many_files.h"
+#include "batch/printer_files.h"
 #include "batch/program_argument.h"
 #include "core/printer_channel.h"
 #include "driver/command_line.h"
@@ -31,6 +32,7 @@
 #include "platform/printer_ports.h"
 #include "platform/terminal_console.h"
 #include "platform/transcript_console.h"
+#include "views/many_views.h"
 #include "views/views.h"
 
 #ifndef FXREF_VERSION
@@ -77,22 +79,28 @@ bool acceptedBesideThePrinter(const fxref::ProgramArgument& argument,
   return true;
 }
 
-// The JSON file never goes over the program it describes, nor over the printer's file.
+// The JSON file never goes over a program it describes, nor over a printer's file.
+// programs are the program of the run, or each of a run over many files; printerFiles
+// the printer files of a run over many files into a directory.
 bool acceptedAsTheJsonFile(const fxref::RunOptions& options,
-                           const std::optional<fxref::ProgramArgument>& argument,
-                           const fxref::SystemPrinterPort& port) {
+                           const std::vector<fxref::ProgramArgument>& programs,
+                           const fxref::SystemPrinterPort* port,
+                           const std::vector<std::string>& printerFiles = {}) {
   if (!options.json || *options.json == "-") return true;
   struct stat status;
   if (::stat(options.json->c_str(), &status) != 0) return true;  // a new file
   const std::optional<fxref::FileIdentity> json = fxref::contentsIdentity(status);
   if (!json) return true;
-  // The program's file, as the dialogue forms it from the reply or as it stands.
-  const std::optional<std::string> name = argument ? fxref::fileNameOf(*argument) : std::nullopt;
-  const std::optional<fxref::FileIdentity> program =
-      name ? fxref::PosixSourceFile::identify(*name) : std::nullopt;
-  const char* other = program == json          ? "the program"
-                      : port.writesInto(*json) ? "the printer's file"
-                                               : nullptr;
+  const char* other = nullptr;
+  for (const fxref::ProgramArgument& argument : programs) {
+    // The program's file, as the dialogue forms it from the reply or as it stands.
+    const std::optional<std::string> name = fxref::fileNameOf(argument);
+    if (name && fxref::PosixSourceFile::identify(*name) == json) other = "the program";
+  }
+  for (const std::string& printerFile : printerFiles) {
+    if (fxref::PosixSourceFile::identify(printerFile) == json) other = "a printer file";
+  }
+  if (other == nullptr && port != nullptr && port->writesInto(*json)) other = "the printer's file";
   if (other == nullptr) return true;
   std::fprintf(stderr, "fxref: --json %s is %s: the JSON would write over it\n",
                options.json->c_str(), other);
@@ -126,8 +134,39 @@ std::string printerName(const fxref::RunOptions& options) {
   return options.printer.empty() ? "LPT1.PRN" : options.printer;
 }
 
+// The JSON file of a run over many files never goes over one of its programs, nor over
+// the printer's file or one of the printer files.
+bool acceptedAsTheJsonFileOfMany(const fxref::RunOptions& options) {
+  if (!options.json) return true;
+  std::vector<fxref::ProgramArgument> programs;
+  std::vector<std::string> printerFiles;
+  for (const std::string& file : options.files) {
+    programs.push_back(fxref::resolveProgramArgument(file, fxref::PosixSourceFile::findable));
+    const std::optional<std::string> name = fxref::fileNameOf(programs.back());
+    if (name && options.outputDirectory) {
+      printerFiles.push_back(fxref::printerFileFor(*options.outputDirectory, *name));
+    }
+  }
+  std::unique_ptr<fxref::SystemPrinterPort> port;
+  if (!options.outputDirectory)
+    port = fxref::makePrinterPort(options.printer, options.printerTimeout);
+  return acceptedAsTheJsonFile(options, programs, port.get(), printerFiles);
+}
+
+// Makes views whose threads take no signal: one that ends the run is the run's thread's.
+template <typename Make>
+auto withoutSignals(Make make) {
+  sigset_t signals, before;
+  sigfillset(&signals);
+  pthread_sigmask(SIG_BLOCK, &signals, &before);
+  auto made = make();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return made;
+}
+
 // Several programs, or a directory of printer files: each program a run of its own.
 int listManyFiles(const fxref::RunOptions& options) {
+  if (!acceptedAsTheJsonFileOfMany(options)) return fxref::EXIT_USAGE;
   fxref::ManyFiles run;
   run.programs = options.files;
   run.printer = options.printer;
@@ -137,8 +176,37 @@ int listManyFiles(const fxref::RunOptions& options) {
   run.timeout = options.printerTimeout;
   run.showProgress = isatty(STDERR_FILENO) == 1;
   run.reading = options.reading;
+  // The views are made once the run is accepted; each file's in the process that
+  // lists it, after that process was forked.
+  std::unique_ptr<fxref::ManyViews> views;
+  if (options.html || options.json) {
+    run.viewsDirectory = options.html;
+    run.begins = [&]() {
+      views = std::make_unique<fxref::ManyViews>(options.html, options.json, options.files,
+                                                 options.outputDirectory, options.reading);
+      if (const std::string problem = views->problem(); !problem.empty()) {
+        std::fprintf(stderr, "fxref: %s\n", problem.c_str());
+        views.reset();  // nothing more is written, nor said
+        return false;
+      }
+      return true;
+    };
+    run.makeViews = [&views](const fxref::FileOfMany& file) {
+      return withoutSignals([&] { return views->forFile(file); });
+    };
+    run.fileEnded = [&views](const fxref::FileEnd& end) { views->fileEnded(end); };
+  }
   fxref::installInterruptHandlers();
-  return fxref::listManyFiles(run);
+  int status = fxref::listManyFiles(run);
+  if (views) {
+    // However the run ended: the index tells of the files done, the JSON is whole.
+    views->finish();
+    if (const std::string problem = views->problem(); !problem.empty()) {
+      std::fprintf(stderr, "fxref: %s\n", problem.c_str());
+      status = fxref::graverStatus(status, fxref::FILE_OUTPUT_LOST);
+    }
+  }
+  return status;
 }
 
 }  // namespace
@@ -164,15 +232,17 @@ int main(int argc, char** argv) {
   std::unique_ptr<fxref::SystemPrinterPort> port =
       fxref::makePrinterPort(options.printer, options.printerTimeout);
   if (program && !acceptedBesideThePrinter(*program, *port)) return fxref::EXIT_USAGE;
-  if (!acceptedAsTheJsonFile(options, program, *port)) return fxref::EXIT_USAGE;
+  if (!acceptedAsTheJsonFile(options,
+                             program ? std::vector<fxref::ProgramArgument>{*program}
+                                     : std::vector<fxref::ProgramArgument>{},
+                             port.get())) {
+    return fxref::EXIT_USAGE;
+  }
   std::unique_ptr<fxref::FileViews> views;
   if (options.html || options.json) {
-    // The views' threads take no signal: one that ends the run is the run's thread's.
-    sigset_t signals, before;
-    sigfillset(&signals);
-    pthread_sigmask(SIG_BLOCK, &signals, &before);
-    views = std::make_unique<fxref::FileViews>(options.html, options.json, options.reading);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    views = withoutSignals([&] {
+      return std::make_unique<fxref::FileViews>(options.html, options.json, options.reading);
+    });
     if (const std::string problem = views->problem(); !problem.empty()) {
       std::fprintf(stderr, "fxref: %s\n", problem.c_str());
       return fxref::EXIT_OUTPUT_LOST;

@@ -32,13 +32,14 @@ Answer UnattendedFailures::handle(const Failure& failure) {
 
 FileRunResult listOneFile(const std::string& fileName, PrinterChannel& printer, SourceFile& source,
                           Clock& clock, std::string_view printerName, const ReadingOptions& reading,
-                          IncludeFiles::MakeSource makeIncluded) {
+                          IncludeFiles::MakeSource makeIncluded, RunListener& listener) {
   UnwatchedConsole console;
   UnattendedFailures failures;
   // The driver's tables are large: made for the run, not on the stack.
   auto driver = std::make_unique<RunDriver>(console, printer, source, clock, std::nullopt, reading,
                                             std::move(makeIncluded));
   driver->nameFirstFile(fileName);
+  driver->listen(listener);
   const RunEnd end = driver->run(failures);
   FileRunResult result;
   if (end == RunEnd::Normal) return result;

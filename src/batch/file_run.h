@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/printer_channel.h"
+#include "core/run_listener.h"
 #include "core/step_performer.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -71,14 +72,16 @@ struct FileRunResult {
 };
 
 // Lists the file named fileName (opened as it stands) as a run of its own onto printer,
-// read as reading says; makeIncluded makes the source files of its INCLUDE files.
-// printerName names the printer in a sentence about a printer failure. A terminating
+// read as reading says; makeIncluded makes the source files of its INCLUDE files, and
+// listener follows the run (the file's views). printerName names the printer in a
+// sentence about a printer failure. A terminating
 // signal, or a printer pipe whose reader has gone, ends the whole run: RunInterrupted
 // goes through.
 FileRunResult listOneFile(const std::string& fileName, PrinterChannel& printer, SourceFile& source,
                           Clock& clock, std::string_view printerName,
                           const ReadingOptions& reading = {},
-                          IncludeFiles::MakeSource makeIncluded = {});
+                          IncludeFiles::MakeSource makeIncluded = {},
+                          RunListener& listener = SILENT_LISTENER);
 
 // The sentence for a failure of the file's run.
 std::string failureSentence(std::string_view fileName, std::string_view printerName,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "batch/file_run.h"
@@ -38,6 +39,74 @@ std::vector<std::optional<std::string>> fileNames(const std::vector<std::string>
 
 void refuse(const std::string& sentence) { std::fprintf(stderr, "fxref: %s\n", sentence.c_str()); }
 
+// The files of the run, each with its views' folder.
+std::vector<FileOfMany> filesOf(const ManyFiles& run,
+                                const std::vector<std::optional<std::string>>& names) {
+  std::vector<FileOfMany> files(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    files[i].position = i;
+    files[i].program = run.programs[i];
+    files[i].name = names[i];
+    if (run.viewsDirectory && names[i]) files[i].folder = placeBelow(*names[i]);
+  }
+  return files;
+}
+
+std::string below(const std::string& directory, const std::string& place) {
+  return directory.empty() || directory.back() == '/' ? directory + place : directory + "/" + place;
+}
+
+// False, said, when two files would share a folder of views, or one would take the
+// place of the index of them all (index.html in the views' directory).
+bool viewFoldersApart(const ManyFiles& run, const std::vector<FileOfMany>& files) {
+  if (!run.viewsDirectory) return true;
+  std::unordered_map<std::string, std::size_t> taken;
+  for (const FileOfMany& file : files) {
+    if (!file.name) continue;
+    const std::string folder = below(*run.viewsDirectory, file.folder);
+    if (file.folder == "index.html" || file.folder.empty()) {
+      refuse(*file.name + ": its views would take the place of the index " +
+             below(*run.viewsDirectory, "index.html"));
+      return false;
+    }
+    const auto [at, fresh] = taken.emplace(file.folder, file.position);
+    if (!fresh) {
+      refuse(*files[at->second].name + " and " + *file.name + " would share the folder " + folder);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The sentences, one a line, as said on standard error.
+std::string said(const std::string& sentences) {
+  std::string lines;
+  std::size_t start = 0;
+  while (start < sentences.size()) {
+    std::size_t end = sentences.find('\n', start);
+    if (end == std::string::npos) end = sentences.size();
+    lines += "fxref: " + sentences.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The sentences in lines as said on standard error, without "fxref: ", one a line.
+std::string heard(std::string_view lines) {
+  std::string sentences;
+  constexpr std::string_view PREFIX = "fxref: ";
+  while (!lines.empty()) {
+    std::size_t end = lines.find('\n');
+    std::string_view line = lines.substr(0, end);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    if (line.starts_with(PREFIX)) line.remove_prefix(PREFIX.size());
+    if (line.empty()) continue;
+    if (!sentences.empty()) sentences += '\n';
+    sentences += line;
+  }
+  return sentences;
+}
+
 using Identities = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 
 // The path with its links and "." and ".." parts resolved as far as it exists, so that
@@ -67,7 +136,12 @@ class Tally {
     if (SteadyClock::now() - painted_ >= REPAINT_EVERY) paint();
   }
   void say(std::string_view line) { line_.say(line); }
-  void problem(const std::string& sentence) { say("fxref: " + sentence); }
+  // One sentence a line.
+  void problem(const std::string& sentences) {
+    std::string lines = said(sentences);
+    if (!lines.empty()) lines.pop_back();
+    say(lines);
+  }
   void paint() {
     painted_ = SteadyClock::now();
     line_.paint(progressLine(done_, total_, painted_ - started_));
@@ -98,8 +172,25 @@ IncludeFiles::MakeSource includedBeside(SystemPrinterPort& port) {
 
 const char* REFUSED_REPLY = ": the reply rule refuses this name (name the file with its extension)";
 
+// Ends the file's views: a document that could not be written is the file's failure,
+// as a printer's is.
+void finishViews(FileRunViews* views, const FileOfMany& file, FileRunResult& result) {
+  if (views == nullptr) return;
+  views->finish(result.problem);
+  if (const std::string problem = views->problem(); !problem.empty()) {
+    if (!result.problem.empty()) result.problem += '\n';
+    result.problem += file.shownName() + ": " + problem;
+    result.status = graverStatus(result.status, FILE_OUTPUT_LOST);
+  }
+}
+
+std::unique_ptr<FileRunViews> viewsOf(const ManyFiles& run, const FileOfMany& file) {
+  return run.makeViews ? run.makeViews(file) : nullptr;
+}
+
 // One after the other onto the one printer.
-int listOntoOnePrinter(const ManyFiles& run, const std::vector<std::optional<std::string>>& names) {
+int listOntoOnePrinter(const ManyFiles& run, const std::vector<std::optional<std::string>>& names,
+                       const std::vector<FileOfMany>& files) {
   std::unique_ptr<SystemPrinterPort> port = makePrinterPort(run.printer, run.timeout);
   for (const std::optional<std::string>& name : names) {
     if (!name) continue;
@@ -109,6 +200,8 @@ int listOntoOnePrinter(const ManyFiles& run, const std::vector<std::optional<std
       return MANY_FILES_REFUSED;
     }
   }
+  if (!viewFoldersApart(run, files)) return MANY_FILES_REFUSED;
+  if (run.begins && !run.begins()) return FILE_OUTPUT_LOST;
   const std::string printerName = run.printer.empty() ? "LPT1.PRN" : run.printer;
   PosixSourceFile source;
   source.refuse([&port](const FileIdentity& file) { return port->writesInto(file); });
@@ -116,17 +209,25 @@ int listOntoOnePrinter(const ManyFiles& run, const std::vector<std::optional<std
   Tally tally(names.size(), run.showProgress);
   int status = FILE_LISTED;
   try {
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < names.size() && status == FILE_LISTED; ++i) {
       FileRunResult result;
       if (names[i]) {
-        PrinterChannel printer(*port);
-        result = listOneFile(*names[i], printer, source, clock, printerName, run.reading,
-                             includedBeside(*port));
+        std::unique_ptr<FileRunViews> views = viewsOf(run, files[i]);
+        try {
+          PrinterChannel printer(*port);
+          result = listOneFile(*names[i], printer, source, clock, printerName, run.reading,
+                               includedBeside(*port), views ? views->listener() : SILENT_LISTENER);
+        } catch (const RunInterrupted& interrupted) {
+          // The file's views are completed, and the run ends after it.
+          result.status = status = 128 + interrupted.signal;
+        }
+        finishViews(views.get(), files[i], result);
       } else {
         result = {FILE_STOPPED, run.programs[i] + REFUSED_REPLY};
       }
       if (!result.problem.empty()) tally.problem(result.problem);
       tally.ended(result.status);
+      if (run.fileEnded) run.fileEnded({files[i], result.status, result.problem});
     }
   } catch (const RunInterrupted& interrupted) {
     status = 128 + interrupted.signal;
@@ -154,50 +255,72 @@ void makeDirectories(const std::vector<std::string>& printerFiles) {
 
 class ChildEvents : public ChildProcesses::Events {
  public:
-  ChildEvents(Tally& tally, const std::vector<std::string>& programs)
-      : tally_(tally), programs_(programs) {}
-  void ended(std::size_t, int status) override { tally_.ended(status); }
-  void said(std::size_t, std::string_view lines) override {
+  ChildEvents(Tally& tally, const std::vector<const FileOfMany*>& jobs,
+              const std::function<void(const FileEnd&)>& fileEnded)
+      : tally_(tally), jobs_(jobs), said_(jobs.size()), fileEnded_(fileEnded) {}
+  void ended(std::size_t job, int status) override {
+    tally_.ended(status);
+    tell(job, status);
+  }
+  void said(std::size_t job, std::string_view lines) override {
+    said_[job] += lines;
     if (!lines.empty() && lines.back() == '\n') lines.remove_suffix(1);
     tally_.say(lines);
   }
   void lost(std::size_t job, int signal) override {
-    tally_.problem(programs_[job] + ": the listing was ended by signal " + std::to_string(signal));
-    tally_.ended(128 + signal);
+    ended(job, 128 + signal, ": the listing was ended by signal " + std::to_string(signal));
   }
   void notStarted(std::size_t job, int error) override {
-    tally_.problem(programs_[job] + ": no process to list it in: " + std::strerror(error));
-    tally_.ended(FILE_STOP_FAILED);
+    ended(job, FILE_STOP_FAILED,
+          std::string(": no process to list it in: ") + std::strerror(error));
   }
   void tick() override { tally_.paint(); }
 
  private:
+  void ended(std::size_t job, int status, const std::string& why) {
+    const std::string sentence = jobs_[job]->program + why;
+    tally_.problem(sentence);
+    said_[job] += "fxref: " + sentence + "\n";
+    tally_.ended(status);
+    tell(job, status);
+  }
+  void tell(std::size_t job, int status) {
+    if (fileEnded_) fileEnded_({*jobs_[job], status, heard(said_[job])});
+    said_[job].clear();
+  }
+
   Tally& tally_;
-  const std::vector<std::string>& programs_;
+  const std::vector<const FileOfMany*>& jobs_;
+  std::vector<std::string> said_;  // what each job said
+  const std::function<void(const FileEnd&)>& fileEnded_;
 };
 
-// A file's run in a child process of its own, onto its own printer file.
-int listIntoItsFile(const std::string& name, const std::string& printerFile,
-                    std::chrono::milliseconds timeout, const ReadingOptions& reading,
+// A file's run in a child process of its own, onto its own printer file; its views are
+// made here, in the child.
+int listIntoItsFile(const ManyFiles& run, const FileOfMany& file, const std::string& printerFile,
                     const ChildProcesses::Outbox& outbox) {
+  const std::string& name = *file.name;
   std::string problems;
   int status;
   std::error_code failed;
   const bool existed = std::filesystem::exists(printerFile, failed) || failed;
   {
-    std::unique_ptr<SystemPrinterPort> port = makePrinterPort(printerFile, timeout);
+    std::unique_ptr<SystemPrinterPort> port = makePrinterPort(printerFile, run.timeout);
     PosixSourceFile source;
     source.refuse([&port](const FileIdentity& file) { return port->writesInto(file); });
     SystemClock clock;
+    std::unique_ptr<FileRunViews> views = viewsOf(run, file);
+    FileRunResult result;
     try {
       PrinterChannel printer(*port);
-      FileRunResult result =
-          listOneFile(name, printer, source, clock, printerFile, reading, includedBeside(*port));
-      status = result.status;
-      if (!result.problem.empty()) problems += "fxref: " + result.problem + "\n";
+      result = listOneFile(name, printer, source, clock, printerFile, run.reading,
+                           includedBeside(*port), views ? views->listener() : SILENT_LISTENER);
     } catch (const RunInterrupted& interrupted) {
-      status = 128 + interrupted.signal;
+      result.status = 128 + interrupted.signal;
     }
+    finishViews(views.get(), file, result);
+    status = result.status;
+    problems += said(result.problem);
     source.close();
     port->release();
     if (const std::string problem = port->releaseProblem(); !problem.empty()) {
@@ -216,7 +339,8 @@ int listIntoItsFile(const std::string& name, const std::string& printerFile,
 }
 
 // Side by side, each into its own file in the directory.
-int listIntoDirectory(const ManyFiles& run, const std::vector<std::optional<std::string>>& names) {
+int listIntoDirectory(const ManyFiles& run, const std::vector<std::optional<std::string>>& names,
+                      const std::vector<FileOfMany>& files) {
   const std::string& directory = *run.directory;
   std::vector<std::string> listed;  // the names of the files listed, for their printer files
   std::vector<std::size_t> programOf;
@@ -246,6 +370,8 @@ int listIntoDirectory(const ManyFiles& run, const std::vector<std::optional<std:
       return MANY_FILES_REFUSED;
     }
   }
+  if (!viewFoldersApart(run, files)) return MANY_FILES_REFUSED;
+  if (run.begins && !run.begins()) return FILE_OUTPUT_LOST;
   makeDirectories(printerFiles);
 
   Tally tally(names.size(), run.showProgress);
@@ -253,17 +379,18 @@ int listIntoDirectory(const ManyFiles& run, const std::vector<std::optional<std:
     if (!names[i]) {
       tally.problem(run.programs[i] + REFUSED_REPLY);
       tally.ended(FILE_STOPPED);
+      if (run.fileEnded) run.fileEnded({files[i], FILE_STOPPED, run.programs[i] + REFUSED_REPLY});
     }
   }
-  std::vector<std::string> programNames;
-  for (std::size_t i : programOf) programNames.push_back(run.programs[i]);
-  ChildEvents events(tally, programNames);
+  std::vector<const FileOfMany*> jobs;
+  for (std::size_t i : programOf) jobs.push_back(&files[i]);
+  ChildEvents events(tally, jobs, run.fileEnded);
   int status = FILE_LISTED;
   try {
     ChildProcesses::runAll(
         listed.size(), run.jobs,
         [&](std::size_t job, const ChildProcesses::Outbox& outbox) {
-          return listIntoItsFile(listed[job], printerFiles[job], run.timeout, run.reading, outbox);
+          return listIntoItsFile(run, *jobs[job], printerFiles[job], outbox);
         },
         events, REPAINT_EVERY);
   } catch (const RunInterrupted& interrupted) {
@@ -276,7 +403,9 @@ int listIntoDirectory(const ManyFiles& run, const std::vector<std::optional<std:
 
 int listManyFiles(const ManyFiles& run) {
   const std::vector<std::optional<std::string>> names = fileNames(run.programs);
-  return run.directory ? listIntoDirectory(run, names) : listOntoOnePrinter(run, names);
+  const std::vector<FileOfMany> files = filesOf(run, names);
+  return run.directory ? listIntoDirectory(run, names, files)
+                       : listOntoOnePrinter(run, names, files);
 }
 
 }  // namespace fxref

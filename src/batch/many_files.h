@@ -9,13 +9,21 @@
 // exit status is the gravest of the files' statuses (file_run.h: the highest, but an
 // incomplete listing only above a complete one); a terminating signal ends the whole run
 // with 128 + its number.
+//
+// With views (makeViews), each file's run has views of its own, made in the process
+// that lists the file: never before a fork, so that no process forks while threads of
+// views exist. Each file gets a folder of its own below the views' directory, named
+// as its printer file would be; programs that would share a folder are refused as
+// those that would share a printer file are.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/file_views.h"
 #include "reading/reading_options.h"
 
 namespace fxref {
@@ -28,10 +36,23 @@ struct ManyFiles {
   std::chrono::milliseconds timeout{30000};
   bool showProgress = false;  // standard error is a terminal: the progress line is painted
   ReadingOptions reading;     // how every file is read
+  // The directory of the files' views' folders (FileOfMany::folder), if any.
+  std::optional<std::string> viewsDirectory;
+  // Makes the views of a file's run, when set; a file whose name the reply rule
+  // refuses has none.
+  MakeFileViews makeViews;
+  // Called, when set, once the run is accepted and before the first file's run (and
+  // before any fork); false ends the run at once with FILE_OUTPUT_LOST (the views
+  // cannot be written, as it has said).
+  std::function<bool()> begins;
+  // Told, in this process, of each file's end as it comes (with a directory not in
+  // the order given); a file whose run a terminating signal kept from beginning is
+  // never told.
+  std::function<void(const FileEnd&)> fileEnded;
 };
 
 // Status 64 before anything is listed when two programs would share a printer file or
-// one is the printer's file.
+// a folder of views, or one is the printer's file.
 inline constexpr int MANY_FILES_REFUSED = 64;
 
 // Lists the programs; returns the exit status.

@@ -4,9 +4,8 @@
 
 namespace fxref {
 
-std::string printerFileFor(std::string_view directory, std::string_view programName) {
-  std::string file(directory.empty() ? std::string_view(".") : directory);
-  if (file.back() != '/') file += '/';
+std::string placeBelow(std::string_view programName) {
+  std::string file;
   bool first = true;
   for (std::size_t start = 0; start <= programName.size();) {
     std::size_t end = programName.find('/', start);
@@ -22,6 +21,13 @@ std::string printerFileFor(std::string_view directory, std::string_view programN
       file.append(part.data(), part.size());
     }
   }
+  return file;
+}
+
+std::string printerFileFor(std::string_view directory, std::string_view programName) {
+  std::string file(directory.empty() ? std::string_view(".") : directory);
+  if (file.back() != '/') file += '/';
+  file += placeBelow(programName);
   file += PRINTER_FILE_SUFFIX;
   return file;
 }

@@ -22,6 +22,12 @@ namespace fxref {
 
 inline constexpr std::string_view PRINTER_FILE_SUFFIX = ".PRN";
 
+// The place of the program listed under programName below a directory: the name
+// with its empty and "." parts and a leading "/" left out and its ".." parts as "__"
+// (SRC/DGESVD.f, usr/src/a.f, __/lib/b.f). The views of a run over many files give
+// each program a folder of this name.
+std::string placeBelow(std::string_view programName);
+
 // The printer file in directory of the program listed under programName.
 std::string printerFileFor(std::string_view directory, std::string_view programName);
 

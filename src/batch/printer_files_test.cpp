@@ -10,21 +10,24 @@ TEST(PrinterFilesTest, EachProgramHasItsFileBelowTheDirectory) {
     const char* directory;
     const char* program;
     const char* file;
+    const char* place;
   } rows[] = {
-      {"out", "DGESVD.f", "out/DGESVD.f.PRN"},
-      {"out/", "SRC/DGESVD.f", "out/SRC/DGESVD.f.PRN"},
-      {"out", "PROG.FOR", "out/PROG.FOR.PRN"},
-      {"/tmp/out", "/usr/src/a.f", "/tmp/out/usr/src/a.f.PRN"},
-      {"out", "./a.f", "out/a.f.PRN"},
-      {"out", "src//./a.f", "out/src/a.f.PRN"},
-      {"out", "../lib/b.f", "out/__/lib/b.f.PRN"},
-      {"out", "a/../../b.f", "out/a/__/__/b.f.PRN"},
-      {"out", "...f", "out/...f.PRN"},
-      {".", "a.f", "./a.f.PRN"},
-      {"", "a.f", "./a.f.PRN"},
+      {"out", "DGESVD.f", "out/DGESVD.f.PRN", "DGESVD.f"},
+      {"out/", "SRC/DGESVD.f", "out/SRC/DGESVD.f.PRN", "SRC/DGESVD.f"},
+      {"out", "PROG.FOR", "out/PROG.FOR.PRN", "PROG.FOR"},
+      {"/tmp/out", "/usr/src/a.f", "/tmp/out/usr/src/a.f.PRN", "usr/src/a.f"},
+      {"out", "./a.f", "out/a.f.PRN", "a.f"},
+      {"out", "src//./a.f", "out/src/a.f.PRN", "src/a.f"},
+      {"out", "../lib/b.f", "out/__/lib/b.f.PRN", "__/lib/b.f"},
+      {"out", "a/../../b.f", "out/a/__/__/b.f.PRN", "a/__/__/b.f"},
+      {"out", "...f", "out/...f.PRN", "...f"},
+      {".", "a.f", "./a.f.PRN", "a.f"},
+      {"", "a.f", "./a.f.PRN", "a.f"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(printerFileFor(row.directory, row.program), row.file) << row.program;
+    // The views' folder of the program is the same place without the suffix.
+    EXPECT_EQ(placeBelow(row.program), row.place) << row.program;
   }
 }
 

@@ -46,7 +46,9 @@ constexpr std::string_view HELP =
     "  --html DIR               also writes DIR/index.html and a page for each unit: its\n"
     "                           listing, each word a link to its row of the unit's table\n"
     "  --json FILE              also writes the cross reference as JSON to FILE (- for\n"
-    "                           standard output); with either, the run asks nothing\n"
+    "                           standard output); with either, the run asks nothing;\n"
+    "                           over several FILEs, a folder DIR/FILE for each and one\n"
+    "                           index of them, and one JSON document of them all\n"
     "  --help, --version        this text; the version and the license\n"
     "\n"
     "In a terminal the 80x25 console is shown at the top left of the screen. When\n"
@@ -235,10 +237,7 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
   } else {
     options.files = std::move(programs);
   }
-  if ((options.html || options.json) && !options.files.empty()) {
-    return usageError("--html and --json list one PROGRAM, not several FILEs");
-  }
-  if ((options.html || options.json) && !options.program) {
+  if ((options.html || options.json) && !options.program && options.files.empty()) {
     return usageError("--html and --json need the PROGRAM: a run with views asks nothing");
   }
   if (options.json == "-" && options.printer == "-") {

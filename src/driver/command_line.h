@@ -75,8 +75,8 @@ struct EarlyExit {
 // of a run over many files. A later --printer, --printer-timeout, --output-dir, -j or
 // --columns takes the place of an earlier one; each -I DIR (or -IDIR) adds a
 // directory after those before it, and needs --f77. A run with views asks nothing,
-// so it needs the PROGRAM, and lists one program only; and standard output takes
-// one of the listing and the JSON, not both.
+// so it needs the PROGRAM or the FILEs; and standard output takes one of the listing
+// and the JSON, not both.
 std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string_view> arguments,
                                                      std::string_view version);
 

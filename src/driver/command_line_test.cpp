@@ -152,6 +152,8 @@ TEST(CommandLine, ManyFilesAndTheirOptions) {
     std::optional<std::string> directory;
     std::optional<int> jobs;
     std::string printer = {};
+    std::optional<std::string> html = std::nullopt;
+    std::optional<std::string> json = std::nullopt;
   };
   const Row rows[] = {
       {{"A", "B"}, {"A", "B"}, std::nullopt, std::nullopt},
@@ -166,6 +168,16 @@ TEST(CommandLine, ManyFilesAndTheirOptions) {
        std::nullopt,
        std::nullopt,
        "all.prn"},
+      // The views of every file, with a directory of printer files or onto one printer.
+      {{"--html", "h", "a.f", "b.f"}, {"a.f", "b.f"}, std::nullopt, std::nullopt, {}, "h"},
+      {{"--json=j", "--output-dir", "o", "-j3", "a.f"}, {"a.f"}, "o", 3, {}, std::nullopt, "j"},
+      {{"--json", "-", "--html=h", "--printer", "p", "a.f", "b.f"},
+       {"a.f", "b.f"},
+       std::nullopt,
+       std::nullopt,
+       "p",
+       "h",
+       "-"},
   };
   for (const Row& row : rows) {
     const auto parsed = parse(row.arguments);
@@ -176,6 +188,8 @@ TEST(CommandLine, ManyFilesAndTheirOptions) {
     EXPECT_EQ(got.outputDirectory, row.directory) << shown(row.arguments);
     EXPECT_EQ(got.jobs, row.jobs) << shown(row.arguments);
     EXPECT_EQ(got.printer, row.printer) << shown(row.arguments);
+    EXPECT_EQ(got.html, row.html) << shown(row.arguments);
+    EXPECT_EQ(got.json, row.json) << shown(row.arguments);
   }
 }
 
@@ -207,9 +221,8 @@ TEST(CommandLine, BadArgumentsEndWithOneLineAndTheUsage) {
       {{"--html", "h"}, "--html and --json need the PROGRAM: a run with views asks nothing"},
       {{"--json", "-", "--printer", "-", "PROG"},
        "--json - and --printer - cannot both write standard output"},
-      {{"--html", "h", "a.f", "b.f"}, "--html and --json list one PROGRAM, not several FILEs"},
-      {{"--json=j", "--output-dir", "o", "a.f"},
-       "--html and --json list one PROGRAM, not several FILEs"},
+      {{"--json", "-", "--printer", "-", "a.f", "b.f"},
+       "--json - and --printer - cannot both write standard output"},
       {{"--printer"}, "--printer needs a value"},
       {{"--printer-timeout"}, "--printer-timeout needs a value"},
       {{"--printer="}, "--printer needs a destination"},

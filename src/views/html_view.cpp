@@ -75,6 +75,19 @@ std::string HtmlView::pageName(int number) {
   return name;
 }
 
+std::string HtmlView::pageStart(std::string_view title) {
+  std::string text(HEAD_START);
+  appendHtml(text, title);
+  text += STYLE;
+  return text;
+}
+
+std::string HtmlView::pageEnd() {
+  std::string text(FILTER_SCRIPT);
+  text += END;
+  return text;
+}
+
 std::string HtmlView::displayTitle(UnitRecord& unit) {
   if (!unit.title().empty()) return unit.title();
   return "unit " + std::to_string(unit.number());
@@ -86,6 +99,11 @@ void HtmlView::begin(std::string_view programName) {
   std::string text(HEAD_START);
   appendHtml(text, program_);
   text += STYLE;
+  if (!topIndex_.empty()) {
+    text += "<nav><a href=\"";
+    appendHtml(text, topIndex_);
+    text += "\">all files</a></nav>\n";
+  }
   text += "<h1>";
   appendHtml(text, program_);
   text +=

@@ -44,7 +44,10 @@ struct ListedLine {
 
 class HtmlView {
  public:
-  explicit HtmlView(DocumentPlace& place) : place_(place) {}
+  // topIndex, when not empty, is the address of the index of a run over many files,
+  // to which the program's index links.
+  explicit HtmlView(DocumentPlace& place, std::string topIndex = "")
+      : place_(place), topIndex_(std::move(topIndex)) {}
 
   // The index page begins.
   void begin(std::string_view programName);
@@ -61,6 +64,10 @@ class HtmlView {
 
   // The name of the page of the unit with that number.
   static std::string pageName(int number);
+  // The start of a page of that title (escaped here), up to its body, with the style
+  // every page carries; and the end of a page, with the filter of its table of class "f".
+  static std::string pageStart(std::string_view title);
+  static std::string pageEnd();
 
  private:
   void beginPage(UnitRecord& unit);
@@ -71,6 +78,7 @@ class HtmlView {
   std::string displayTitle(UnitRecord& unit);
 
   DocumentPlace& place_;
+  std::string topIndex_;
   std::string program_;
   std::unique_ptr<Document> index_;
   std::unique_ptr<Document> page_;

@@ -5,7 +5,8 @@ Usage: json_check.py LISTING JSON SCHEMA [--folded]
 
 LISTING is the printed output, JSON the --json document of the same run, SCHEMA the
 document's JSON Schema, which it must meet (the parts of JSON Schema that the schema
-uses: types, required and no other properties, items, least values and sizes). The
+uses: types, required and no other properties, items, least values and sizes, oneOf
+and references within the schema). The
 listing is read on its own terms (its lines, numbers and pages; the
 source's lines must be short enough that none is broken at the printer's width), and
 must give, unit by unit, the same names in the same order with the same statement
@@ -76,8 +77,20 @@ def read_listing(path):
 TYPES = {"object": dict, "array": list, "string": str, "integer": int}
 
 
-def schema_problems(value, schema, where="document"):
-    """What in value does not meet schema."""
+def schema_problems(value, schema, where="document", root=None):
+    """What in value does not meet schema (root: the whole schema, for "$ref")."""
+    root = schema if root is None else root
+    if "$ref" in schema:
+        target = root
+        for part in schema["$ref"].removeprefix("#/").split("/"):
+            target = target[part]
+        return schema_problems(value, target, where, root)
+    if "oneOf" in schema:
+        met = [s for s in schema["oneOf"] if not schema_problems(value, s, where, root)]
+        if len(met) == 1:
+            return []
+        found = [f"{where} meets {len(met)} of the schema's {len(schema['oneOf'])} shapes, not one"]
+        return found + [text for s in schema["oneOf"] for text in schema_problems(value, s, where, root)]
     expected = TYPES[schema["type"]]
     if not isinstance(value, expected) or isinstance(value, bool):
         return [f"{where} is not of type {schema['type']}"]
@@ -90,12 +103,12 @@ def schema_problems(value, schema, where="document"):
                       for key in value if key not in properties]
         for key, item in value.items():
             if key in properties:
-                found += schema_problems(item, properties[key], f"{where}.{key}")
+                found += schema_problems(item, properties[key], f"{where}.{key}", root)
     elif expected is list:
         if len(value) < schema.get("minItems", 0):
             found.append(f"{where} has fewer than {schema['minItems']} items")
         for i, item in enumerate(value):
-            found += schema_problems(item, schema["items"], f"{where}[{i}]")
+            found += schema_problems(item, schema["items"], f"{where}[{i}]", root)
             if len(found) > 10:
                 break
     elif expected is str and len(value) < schema.get("minLength", 0):

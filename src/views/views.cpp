@@ -5,10 +5,10 @@
 namespace fxref {
 
 Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName,
-             const ReadingOptions& reading)
+             std::string topIndex, const ReadingOptions& reading)
     : lastColumn_(reading.lastColumn), unit_(htmlPlace != nullptr) {
   if (reading.fortran77) fortran77_.emplace(reading.lastColumn);
-  if (htmlPlace != nullptr) html_.emplace(*htmlPlace);
+  if (htmlPlace != nullptr) html_.emplace(*htmlPlace, std::move(topIndex));
   if (jsonPlace != nullptr) json_.emplace(*jsonPlace, std::move(jsonName));
 }
 
@@ -128,10 +128,25 @@ void Views::finish() {
 FileViews::FileViews(const std::optional<std::string>& htmlFolder,
                      const std::optional<std::string>& jsonFile, const ReadingOptions& reading)
     : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true, true) : nullptr),
-      jsonPlace_(jsonFile ? std::make_unique<FileFolder>("") : nullptr) {
+      jsonFolder_(jsonFile ? std::make_unique<FileFolder>("") : nullptr),
+      jsonPlace_(jsonFolder_.get()) {
+  start("", jsonFile.value_or(""), reading);
+}
+
+FileViews::FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
+                     DocumentPlace* jsonPlace, const ReadingOptions& reading)
+    : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true, true) : nullptr),
+      jsonPlace_(jsonPlace) {
+  start(topIndex, "", reading);
+}
+
+void FileViews::start(const std::string& topIndex, const std::string& jsonName,
+                      const ReadingOptions& reading) {
   std::vector<RunListener*> listeners;
-  if (htmlPlace_) listeners.push_back(&html_.emplace(htmlPlace_.get(), nullptr, "", reading));
-  if (jsonPlace_) listeners.push_back(&json_.emplace(nullptr, jsonPlace_.get(), *jsonFile, reading));
+  if (htmlPlace_) {
+    listeners.push_back(&html_.emplace(htmlPlace_.get(), nullptr, "", topIndex, reading));
+  }
+  if (jsonPlace_) listeners.push_back(&json_.emplace(nullptr, jsonPlace_, jsonName, "", reading));
   relay_ = std::make_unique<Relay>(listeners);
 }
 

@@ -27,10 +27,12 @@ namespace fxref {
 class Views : public RunListener {
  public:
   // Each place may be null (that view is off); jsonName is the JSON document's name
-  // in its place. reading is how the run reads its source: the listing shows each
-  // line as the run listed it, and finds its words where the run's reading read them.
+  // in its place; topIndex, when not empty, the address of the index of a run over
+  // many files, to which the program's index links. reading is how the run reads its
+  // source: the listing shows each line as the run listed it, and finds its words
+  // where the run's reading read them.
   Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName = "",
-        const ReadingOptions& reading = {});
+        std::string topIndex = "", const ReadingOptions& reading = {});
 
   void runBegins(std::string_view programName) override;
   void unitBegins() override;
@@ -90,6 +92,11 @@ class FileViews {
  public:
   FileViews(const std::optional<std::string>& htmlFolder,
             const std::optional<std::string>& jsonFile, const ReadingOptions& reading = {});
+  // The views of one file of a run over many: the pages in htmlFolder, their index
+  // linking to the index of all the files at topIndex, and the JSON document in
+  // jsonPlace (either may be absent).
+  FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
+            DocumentPlace* jsonPlace, const ReadingOptions& reading = {});
 
   RunListener& listener() { return *relay_; }
   // Waits for the views to be written.
@@ -98,8 +105,12 @@ class FileViews {
   std::string problem() const;
 
  private:
+  void start(const std::string& topIndex, const std::string& jsonName,
+             const ReadingOptions& reading);
+
   std::unique_ptr<FileFolder> htmlPlace_;
-  std::unique_ptr<FileFolder> jsonPlace_;
+  std::unique_ptr<FileFolder> jsonFolder_;
+  DocumentPlace* jsonPlace_ = nullptr;
   std::optional<Views> html_;
   std::optional<Views> json_;
   std::unique_ptr<Relay> relay_;

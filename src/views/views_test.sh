@@ -4,6 +4,7 @@
 #   command_line   the options, what a run with views asks (nothing) and writes
 #   json           the JSON of a generated program against its printed pages
 #   browser        headless Chromium follows a word to its row and a reference back
+#   many           the views of a run over many files against runs of each file alone
 # Exit status 0 when every check holds, 1 when one does not, 77 when a tool the case
 # needs is missing (where CI=true that is a failure).
 set -u
@@ -110,6 +111,63 @@ case $case in
     run --printer prog.prn --html html PROG </dev/null >/dev/null 2>&1; expect_status $? 0
     timeout 120 /usr/bin/python3 "$here/browser_check.py" check html NPTS ||
       fail "the browser could not follow the links"
+    ;;
+  many)
+    command -v python3 >/dev/null || skip "python3 is missing"
+    mkdir -p src sub
+    cp PROG.FOR src/b.f
+    cp PROG.FOR 'src/a b#1.f'
+    files=(PROG.FOR src/b.f sub/../src/b.f 'src/a b#1.f' MISSING.f NOPE)
+    # Refused before anything is written: files that would share a folder, a JSON
+    # file that is a program or a printer file.
+    run --output-dir out PROG.FOR >/dev/null 2>&1
+    while IFS='|' read -r arguments message; do
+      read -ra words <<<"$arguments"
+      rm -rf h j.json
+      run "${words[@]}" >out.txt 2>err.txt; expect_status $? 64
+      expect_in err.txt "$message"
+      [ ! -e h ] && [ ! -e j.json ] || fail "$arguments: refused, but the views were written"
+    done <<'CASES'
+--html h --json j.json PROG.FOR ./PROG.FOR|PROG.FOR and ./PROG.FOR would share the folder h/PROG.FOR
+--html h --output-dir o2 -j2 src/b.f PROG.FOR index.html|index.html: its views would take the place of the index h/index.html
+--json src/b.f --html h PROG.FOR src/b.f|--json src/b.f is the program
+--json out/PROG.FOR.PRN --output-dir out PROG.FOR src/b.f|--json out/PROG.FOR.PRN is a printer file
+CASES
+
+    # A folder that cannot be made: nothing runs, and that is said once.
+    run --html /dev/null/h --printer none.prn PROG.FOR src/b.f >out.txt 2>err.txt
+    expect_status $? 4
+    [ "$(cat err.txt)" = "fxref: --html: cannot make the folder /dev/null/h: Not a directory" ] ||
+      fail "a folder that cannot be made: $(cat err.txt)"
+    [ ! -e none.prn ] || fail "the run went on without its folder"
+
+    # Onto one printer and into a directory of printer files, side by side.
+    for mode in "--printer all.prn" "--output-dir out -j3"; do
+      rm -rf h j.json out
+      read -ra words <<<"$mode"
+      run --html h --json j.json "${words[@]}" "${files[@]}" >out.txt 2>err.txt
+      expect_status $? 2
+      python3 "$here/many_check.py" "$fxref" "$schema" h j.json "${files[@]}" ||
+        fail "$mode: the views differ from the runs of each file alone"
+      [ -z "$(find . -name '.fxref-json-*')" ] || fail "$mode: the JSON's parts were left behind"
+    done
+
+    # Ended by a signal while it waits for the lines of a FIFO: what was written is
+    # whole. The FIFO's open returns once the run has begun its file.
+    mkfifo held.f
+    for mode in "--printer all.prn" "--output-dir out -j1"; do
+      rm -rf h j.json out
+      read -ra words <<<"$mode"
+      "$fxref" --html h --json j.json "${words[@]}" PROG.FOR held.f src/b.f >out.txt 2>err.txt &
+      pid=$!
+      exec 3>held.f
+      head -3 PROG.FOR >&3
+      kill -TERM "$pid"
+      wait "$pid"; expect_status $? 143
+      exec 3>&-
+      python3 "$here/many_check.py" "$fxref" "$schema" h j.json --held held.f PROG.FOR held.f src/b.f ||
+        fail "$mode: the views of the run ended by a signal are not whole"
+    done
     ;;
   *)
     echo "unknown case $case"

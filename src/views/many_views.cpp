@@ -1,0 +1,320 @@
+#include "views/many_views.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "views/html_view.h"
+#include "views/text_forms.h"
+#include "views/views.h"
+
+namespace fxref {
+namespace {
+
+constexpr std::string_view WHOLE_START = "{\"files\":[\n";
+constexpr std::string_view SEPARATOR = ",\n";
+constexpr std::string_view WHOLE_END = "]}\n";
+constexpr std::size_t COPY_CHUNK = 1 << 16;
+
+// A place for one document that goes into another, which stays open: a file's
+// document in the whole one, or in its part. Its failures are those of owner, when
+// there is one; a whole document's failure is told once, by the run's views.
+class EntryPlace : public DocumentPlace {
+ public:
+  EntryPlace(Document& into, const DocumentPlace* owner) : into_(into), owner_(owner) {}
+
+  std::unique_ptr<Document> create(const std::string&) override {
+    begun_ = true;
+    return std::make_unique<Entry>(into_);
+  }
+  const std::string& problem() const override {
+    static const std::string NONE;
+    return owner_ != nullptr ? owner_->problem() : NONE;
+  }
+  // A document was created: the file's run opened the file.
+  bool begun() const { return begun_; }
+
+ private:
+  class Entry : public Document {
+   public:
+    explicit Entry(Document& into) : into_(into) {}
+    void write(std::string_view text) override { into_.write(text); }
+    void take(TextBuffer& text) override { into_.take(text); }
+    void close() override {}
+
+   private:
+    Document& into_;
+  };
+
+  Document& into_;
+  const DocumentPlace* owner_;
+  bool begun_ = false;
+};
+
+std::string entryOf(std::string_view name, std::string_view problem) {
+  std::string entry = "{\"program\":\"";
+  appendJson(entry, name);
+  entry += "\",\"problem\":\"";
+  appendJson(entry, problem);
+  entry += "\"}\n";
+  return entry;
+}
+
+// The path as an address: every byte but letters, digits, "-._~" and "/" escaped.
+void appendAddress(std::string& out, std::string_view path) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= '0' && byte <= '9') || std::strchr("-._~/", c) != nullptr) {
+      out += c;
+    } else {
+      out += '%';
+      out += HEX[byte >> 4];
+      out += HEX[byte & 15];
+    }
+  }
+}
+
+// From a folder to the index of all the files: one ".." for each of its parts.
+std::string upToTheIndex(std::string_view folder) {
+  std::string address;
+  for (std::size_t start = 0; start <= folder.size();) {
+    std::size_t end = folder.find('/', start);
+    if (end == std::string_view::npos) end = folder.size();
+    if (end > start) address += "../";
+    start = end + 1;
+  }
+  return address + "index.html";
+}
+
+std::string under(const std::string& directory, const std::string& name) {
+  return directory.empty() || directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+}  // namespace
+
+class ManyViews::OneFile : public FileRunViews {
+ public:
+  OneFile(ManyViews& many, const FileOfMany& file) : many_(many), file_(file) {
+    Document* into = nullptr;
+    const DocumentPlace* owner = nullptr;
+    if (many_.json_ && !many_.parted_) {
+      into = many_.whole_.get();
+    } else if (many_.json_ && !many_.parts_.empty()) {
+      part_.emplace(many_.parts_);
+      document_ = part_->create(many_.partName(file.position, false));
+      into = document_.get();
+      owner = &*part_;
+    }
+    if (into != nullptr) entry_.emplace(*into, owner);
+    std::optional<std::string> folder;
+    if (many_.html_) folder = under(*many_.html_, file.folder);
+    views_.emplace(folder, upToTheIndex(file.folder), entry_ ? &*entry_ : nullptr,
+                   many_.reading_);
+  }
+
+  RunListener& listener() override { return views_->listener(); }
+
+  void finish(std::string_view problem) override {
+    views_->finish();
+    // A run that did not open its file leaves no empty folder behind.
+    std::error_code ignored;
+    if (many_.html_) std::filesystem::remove(under(*many_.html_, file_.folder), ignored);
+    if (entry_ && !entry_->begun()) {
+      const std::string entry = entryOf(
+          file_.shownName(), problem.empty() ? "the run ended before its listing began" : problem);
+      (document_ ? *document_ : *many_.whole_).write(entry);
+    }
+    if (document_) {
+      document_->close();
+      // Whole, the part takes its name: the join takes only parts that are whole.
+      if (part_->problem().empty() &&
+          std::rename((many_.parts_ + "/" + many_.partName(file_.position, false)).c_str(),
+                      (many_.parts_ + "/" + many_.partName(file_.position, true)).c_str()) != 0) {
+        part_->fail(many_.parts_ + "/" + many_.partName(file_.position, true), errno);
+      }
+    }
+  }
+
+  std::string problem() const override {
+    if (std::string problem = views_->problem(); !problem.empty()) return problem;
+    return part_ && !part_->problem().empty() ? "--json: " + part_->problem() : "";
+  }
+
+ private:
+  ManyViews& many_;
+  FileOfMany file_;
+  std::optional<FileFolder> part_;
+  std::unique_ptr<Document> document_;
+  std::optional<EntryPlace> entry_;
+  std::optional<FileViews> views_;
+};
+
+ManyViews::ManyViews(const std::optional<std::string>& html, const std::optional<std::string>& json,
+                     std::vector<std::string> programs,
+                     const std::optional<std::string>& partsDirectory,
+                     const ReadingOptions& reading)
+    : reading_(reading),
+      html_(html),
+      json_(json),
+      programs_(std::move(programs)),
+      told_(programs_.size()),
+      folders_(programs_.size()) {
+  if (html_) top_ = std::make_unique<FileFolder>(*html_);
+  if (!json_) return;
+  jsonFile_ = std::make_unique<FileFolder>("");
+  parted_ = partsDirectory.has_value();
+  if (!parted_) {
+    whole_ = jsonFile_->create(*json_);
+    whole_->write(WHOLE_START);
+    return;
+  }
+  std::error_code failed;
+  std::filesystem::create_directories(*partsDirectory, failed);
+  std::string folder = under(*partsDirectory, ".fxref-json-XXXXXX");
+  if (::mkdtemp(folder.data()) == nullptr) {
+    problem_ = "--json: cannot make a folder for its parts in " + *partsDirectory + ": " +
+               std::strerror(errno);
+  } else {
+    parts_ = std::move(folder);
+  }
+}
+
+ManyViews::~ManyViews() {
+  if (!parts_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(parts_, ignored);
+  }
+}
+
+std::string ManyViews::partName(std::size_t position, bool whole) const {
+  return std::to_string(position) + (whole ? ".json" : ".part");
+}
+
+std::unique_ptr<FileRunViews> ManyViews::forFile(const FileOfMany& file) {
+  folders_[file.position] = file.folder;
+  if (whole_) {
+    entriesUpTo(file.position);
+    if (file.position > 0) whole_->write(SEPARATOR);
+    entries_ = file.position + 1;
+  }
+  return std::make_unique<OneFile>(*this, file);
+}
+
+void ManyViews::fileEnded(const FileEnd& end) {
+  told_[end.file.position] = Told{end.status, end.problem};
+  folders_[end.file.position] = end.file.folder;
+  programs_[end.file.position] = end.file.shownName();
+}
+
+std::string ManyViews::notListed(std::size_t position) const {
+  const std::optional<Told>& told = told_[position];
+  if (!told) return "not listed: the run ended before this file";
+  if (!told->problem.empty()) return told->problem;
+  if (told->status == 0) return "";
+  if (told->status > 128)
+    return "the run was ended by signal " + std::to_string(told->status - 128);
+  return "ended with status " + std::to_string(told->status);
+}
+
+std::string ManyViews::problemEntry(std::size_t position) const {
+  const std::string why = notListed(position);
+  return entryOf(programs_[position], why.empty() ? "the run did not open it" : why);
+}
+
+void ManyViews::entriesUpTo(std::size_t position) {
+  for (; entries_ < position; ++entries_) {
+    if (entries_ > 0) whole_->write(SEPARATOR);
+    whole_->write(problemEntry(entries_));
+  }
+}
+
+void ManyViews::joinParts() {
+  whole_ = jsonFile_->create(*json_);
+  whole_->write(WHOLE_START);
+  std::string chunk(COPY_CHUNK, '\0');
+  for (std::size_t position = 0; position < programs_.size(); ++position) {
+    if (position > 0) whole_->write(SEPARATOR);
+    const std::string part = parts_ + "/" + partName(position, true);
+    std::FILE* file = parts_.empty() ? nullptr : std::fopen(part.c_str(), "rb");
+    if (file == nullptr) {
+      whole_->write(problemEntry(position));
+      continue;
+    }
+    for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0;) {
+      whole_->write(std::string_view(chunk.data(), got));
+    }
+    if (std::ferror(file) != 0 && problem_.empty()) {
+      problem_ = "--json: cannot read " + part + ": " + std::strerror(errno);
+    }
+    std::fclose(file);
+    std::remove(part.c_str());
+  }
+}
+
+void ManyViews::writeIndex() {
+  std::unique_ptr<Document> index = top_->create("index.html");
+  const std::size_t count = programs_.size();
+  const std::string title = std::to_string(count) + (count == 1 ? " file" : " files");
+  std::string text = HtmlView::pageStart(title);
+  text += "<h1>";
+  appendHtml(text, title);
+  text +=
+      "</h1>\n<p>The listing and cross reference of each file, in the order given.</p>\n"
+      "<table class=\"f\" data-key=1>\n<thead><tr><th>file<th>name<th>listed\n<tbody>\n";
+  index->write(text);
+  for (std::size_t position = 0; position < count; ++position) {
+    text = "<tr><td>";
+    appendNumber(text, static_cast<long long>(position + 1));
+    text += "<td>";
+    const std::string& folder = folders_[position];
+    std::error_code failed;
+    const bool pages = !folder.empty() && std::filesystem::is_regular_file(
+                                              under(*html_, folder) + "/index.html", failed);
+    if (pages) {
+      text += "<a href=\"";
+      appendAddress(text, folder);
+      text += "/index.html\">";
+    }
+    appendHtml(text, programs_[position]);
+    if (pages) text += "</a>";
+    text += "<td>";
+    const std::string why = notListed(position);
+    appendHtml(text, why.empty() ? "listed" : why);
+    text += '\n';
+    index->write(text);
+  }
+  index->write("</tbody>\n</table>\n");
+  index->write(HtmlView::pageEnd());
+  index->close();
+}
+
+void ManyViews::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (top_) writeIndex();
+  if (!json_) return;
+  if (whole_) {
+    entriesUpTo(programs_.size());
+  } else {
+    joinParts();
+  }
+  whole_->write(WHOLE_END);
+  whole_->close();
+  whole_.reset();
+}
+
+std::string ManyViews::problem() const {
+  if (top_ && !top_->problem().empty()) return "--html: " + top_->problem();
+  if (!problem_.empty()) return problem_;
+  if (jsonFile_ && !jsonFile_->problem().empty()) return "--json: " + jsonFile_->problem();
+  return "";
+}
+
+}  // namespace fxref

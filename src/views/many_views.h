@@ -1,0 +1,87 @@
+// The views of a run over many files.
+//
+// --html DIR: each file's pages go to its folder below DIR (FileOfMany::folder),
+// written as a run of that file alone writes them, but that the file's index links up
+// to DIR/index.html, the index of all the files: a row for each file in the order
+// given, with its name, a link to its pages when it has them, and whether it was
+// listed or why not. The index is written when the runs have ended, however they ended.
+//
+// --json FILE: one document, {"files": [...]}, holding for each file in the order
+// given the document a run of that file alone writes, or, for a file whose run did
+// not open it, {"program": NAME, "problem": SENTENCE}. With the runs in this process,
+// one after the other, each file's document goes into the whole one as it is written.
+// With the runs in child processes, each writes its file's document to a part of its
+// own, in a private folder made in the directory of printer files before the runs
+// (mode 0700, a name of its own); when the runs have ended the parts are joined in the
+// order given, and the folder is removed. Nothing is ever held whole.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/file_views.h"
+#include "reading/reading_options.h"
+#include "views/documents.h"
+
+namespace fxref {
+
+class ManyViews {
+ public:
+  // html and json as on the command line; programs as named on the command line.
+  // partsDirectory: the runs are in child processes, which write their parts of the
+  // JSON there. reading: how every file is read. Starts no thread: the child
+  // processes are forked after.
+  ManyViews(const std::optional<std::string>& html, const std::optional<std::string>& json,
+            std::vector<std::string> programs, const std::optional<std::string>& partsDirectory,
+            const ReadingOptions& reading = {});
+  ~ManyViews();
+  ManyViews(const ManyViews&) = delete;
+  ManyViews& operator=(const ManyViews&) = delete;
+
+  // The views of a file's run, in the process that lists it; they start threads of
+  // their own. In this process, the files come in the order given.
+  std::unique_ptr<FileRunViews> forFile(const FileOfMany& file);
+  // A file's run has ended (told in this process).
+  void fileEnded(const FileEnd& end);
+  // After the runs: writes the index and completes the JSON document.
+  void finish();
+
+  // The first failure ("--json: cannot write ..."), empty when there was none; before
+  // the runs, a folder that could not be made.
+  std::string problem() const;
+
+ private:
+  class OneFile;
+  ReadingOptions reading_;
+  struct Told {
+    int status;
+    std::string problem;
+  };
+  // The entry of a file that has no document of its own.
+  std::string problemEntry(std::size_t position) const;
+  // The sentence that says why a file was not listed, empty when it was.
+  std::string notListed(std::size_t position) const;
+  // Entries up to (not including) position: those of files whose runs wrote none.
+  void entriesUpTo(std::size_t position);
+  void joinParts();
+  void writeIndex();
+  std::string partName(std::size_t position, bool whole) const;
+
+  std::optional<std::string> html_;
+  std::optional<std::string> json_;
+  std::vector<std::string> programs_;
+  std::vector<std::optional<Told>> told_;
+  std::vector<std::string> folders_;
+  std::unique_ptr<FileFolder> top_;       // DIR of --html
+  std::unique_ptr<FileFolder> jsonFile_;  // the place of the whole document
+  std::unique_ptr<Document> whole_;       // the whole document, as it is written
+  bool parted_ = false;                   // the runs write parts
+  std::string parts_;                     // the folder of the parts, once made
+  std::size_t entries_ = 0;               // the entries written to the whole document
+  std::string problem_;
+  bool finished_ = false;
+};
+
+}  // namespace fxref

@@ -269,13 +269,15 @@ void HtmlView::writeTable(UnitRecord& unit) {
 void HtmlView::endPage(UnitRecord& unit, std::string_view note) {
   if (!topWritten_) writeTop(unit);
   text_.append("</pre>\n");
-  if (note.empty()) {
-    writeTable(unit);
-  } else {
-    text_.append("<p id=\"xref\">");
+  // A unit without a printed page still gets the table of the words its page links,
+  // after the note that says why.
+  const bool table = note.empty() || unit.nameCount() > 0;
+  if (!note.empty()) {
+    text_.append(table ? "<p>" : "<p id=\"xref\">");
     text_.append(note);
     text_.append("</p>\n");
   }
+  if (table) writeTable(unit);
   text_.append(FILTER_SCRIPT);
   text_.append(END);
   page_->take(text_);
@@ -307,14 +309,23 @@ void HtmlView::indexRow(UnitRecord& unit) {
 
 void HtmlView::unitEnds(UnitRecord& unit) {
   if (!page_) return;  // a unit that listed no line has no page
-  endPage(unit, unit.printed() ? std::string_view()
-                               : "No line of this unit begins a statement: it has no cross "
-                                 "reference, as it has no printed page.");
+  if (unit.printed()) {
+    endPage(unit, "");
+  } else {
+    endPage(unit, unit.nameCount() == 0
+                      ? "No line of this unit begins a statement: it has no cross reference, as "
+                        "it has no printed page."
+                      : "No line of this unit begins a statement: it has no printed page, and "
+                        "so no printed cross reference; its words are these.");
+  }
 }
 
 void HtmlView::finish(UnitRecord* unit) {
   if (unit != nullptr && page_) {
-    endPage(*unit, "The run ended before the end of this unit: it has no cross reference.");
+    endPage(*unit, unit->nameCount() == 0
+                       ? "The run ended before the end of this unit: it has no cross reference."
+                       : "The run ended before the end of this unit: it has no printed cross "
+                         "reference, and its words up to there are these.");
   }
   index_->write("</tbody>\n</table>\n");
   index_->write(FILTER_SCRIPT);

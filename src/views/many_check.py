@@ -35,7 +35,6 @@ from json_check import schema_problems  # noqa: E402
 
 ROW = re.compile(r'<tr><td>(\d+)<td>(?:<a href="([^"]*)">)?(.*?)(?:</a>)?<td>(.*)')
 LINK = re.compile(r'href="?([^" >]+)')
-CUT = "The run ended before the end of this unit"
 NAV_UP = re.compile(r'<nav><a href="([^"]*)">all files</a></nav>\n')
 
 problems = []
@@ -104,9 +103,7 @@ def check_links(folder):
                 if not os.path.isfile(target):
                     problem(f"{path}: the link {address} leads nowhere")
                     continue
-                # The words of a unit that the run ended in link to rows of a table
-                # that its page never got, as in a run of one program.
-                if fragment and CUT not in read(target).decode("utf-8"):
+                if fragment:
                     if target not in ids:
                         ids[target] = set(re.findall(r'id="?([^" >]+)', read(target).decode("utf-8")))
                     if fragment not in ids[target]:

@@ -39,6 +39,16 @@ class Rig : public test_support::RunRig {
   Views views;
 };
 
+// Each link within the page leads to an element of the page.
+void expectLinksLead(const std::string& page) {
+  const std::string_view link = "href=#";
+  for (std::size_t at = page.find(link); at != std::string::npos; at = page.find(link, at + 1)) {
+    const std::size_t start = at + link.size();
+    const std::string id = page.substr(start, page.find_first_of(" >\"", start) - start);
+    EXPECT_NE(page.find("id=" + id + ">"), std::string::npos) << "#" << id << " leads nowhere";
+  }
+}
+
 int count(const std::string& text, std::string_view part) {
   int n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -298,6 +308,14 @@ TEST(ViewsTest, LinesWithoutAStatementGetAPageButNoTable) {
             std::string::npos);
   // The data holds only units with a cross reference.
   EXPECT_EQ(count(rig.json(), "\"first_line\""), 1);
+
+  // Continuation lines alone: their words are linked, and the page has their table.
+  Rig words;
+  ASSERT_EQ(words.run("      END\r\n     1  X = Y\r\n"), RunEnd::Normal);
+  EXPECT_NE(words.page(2).find("<tr id=a><th>X<td><a href=#0>0</a>\n"), std::string::npos)
+      << words.page(2);
+  expectLinksLead(words.page(2));
+  EXPECT_EQ(count(words.json(), "\"first_line\""), 1);
 }
 
 TEST(ViewsTest, ARunThatStopsLeavesCompleteDocuments) {
@@ -311,6 +329,11 @@ TEST(ViewsTest, ARunThatStopsLeavesCompleteDocuments) {
   EXPECT_NE(rig.page(2).find("The run ended before the end of this unit"), std::string::npos);
   EXPECT_NE(rig.page(2).find("<i>     8     1</i>"), std::string::npos);
   EXPECT_EQ(rig.page(2).find("<i>     9"), std::string::npos);
+  // Its table holds the words read up to there, which its links lead to.
+  EXPECT_NE(rig.page(2).find("<tr id=b><th>TWO<td><a href=#1>1</a>\n"), std::string::npos)
+      << rig.page(2);
+  expectLinksLead(rig.page(1));
+  expectLinksLead(rig.page(2));
   EXPECT_EQ(rig.index().substr(rig.index().size() - 16), "</body>\n</html>\n");
 }
 

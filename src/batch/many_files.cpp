@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/paths.h"
 #include "batch/file_run.h"
 #include "batch/printer_files.h"
 #include "batch/program_argument.h"
@@ -52,10 +53,6 @@ std::vector<FileOfMany> filesOf(const ManyFiles& run,
   return files;
 }
 
-std::string below(const std::string& directory, const std::string& place) {
-  return directory.empty() || directory.back() == '/' ? directory + place : directory + "/" + place;
-}
-
 // False, said, when two files would share a folder of views, or one would take the
 // place of the index of them all (index.html in the views' directory).
 bool viewFoldersApart(const ManyFiles& run, const std::vector<FileOfMany>& files) {
@@ -63,10 +60,10 @@ bool viewFoldersApart(const ManyFiles& run, const std::vector<FileOfMany>& files
   std::unordered_map<std::string, std::size_t> taken;
   for (const FileOfMany& file : files) {
     if (!file.name) continue;
-    const std::string folder = below(*run.viewsDirectory, file.folder);
+    const std::string folder = pathIn(*run.viewsDirectory, file.folder);
     if (file.folder == "index.html" || file.folder.empty()) {
       refuse(*file.name + ": its views would take the place of the index " +
-             below(*run.viewsDirectory, "index.html"));
+             pathIn(*run.viewsDirectory, "index.html"));
       return false;
     }
     const auto [at, fresh] = taken.emplace(file.folder, file.position);

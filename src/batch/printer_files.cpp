@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "base/paths.h"
+
 namespace fxref {
 
 std::string placeBelow(std::string_view programName) {
@@ -25,11 +27,8 @@ std::string placeBelow(std::string_view programName) {
 }
 
 std::string printerFileFor(std::string_view directory, std::string_view programName) {
-  std::string file(directory.empty() ? std::string_view(".") : directory);
-  if (file.back() != '/') file += '/';
-  file += placeBelow(programName);
-  file += PRINTER_FILE_SUFFIX;
-  return file;
+  return pathIn(directory.empty() ? std::string_view(".") : directory, placeBelow(programName)) +
+         std::string(PRINTER_FILE_SUFFIX);
 }
 
 std::optional<PrinterFileClash> printerFileClash(std::string_view directory,

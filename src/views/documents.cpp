@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/paths.h"
+
 namespace fxref {
 namespace {
 
@@ -254,7 +256,7 @@ std::unique_ptr<Document> FileFolder::create(const std::string& name) {
 std::unique_ptr<Document> FileFolder::createNow(const std::string& name) {
   if (!problem_.empty()) return std::make_unique<LostDocument>();
   if (name == "-") return std::make_unique<FileDocument>(*this, "standard output", stdout, false);
-  const std::string path = folder_.empty() ? name : folder_ + "/" + name;
+  const std::string path = pathIn(folder_, name);
   if (removeOld_) std::remove(path.c_str());
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/paths.h"
 #include "views/html_view.h"
 #include "views/text_forms.h"
 #include "views/views.h"
@@ -93,10 +94,6 @@ std::string upToTheIndex(std::string_view folder) {
   return address + "index.html";
 }
 
-std::string under(const std::string& directory, const std::string& name) {
-  return directory.empty() || directory.back() == '/' ? directory + name : directory + "/" + name;
-}
-
 }  // namespace
 
 class ManyViews::OneFile : public FileRunViews {
@@ -114,7 +111,7 @@ class ManyViews::OneFile : public FileRunViews {
     }
     if (into != nullptr) entry_.emplace(*into, owner);
     std::optional<std::string> folder;
-    if (many_.html_) folder = under(*many_.html_, file.folder);
+    if (many_.html_) folder = pathIn(*many_.html_, file.folder);
     views_.emplace(folder, upToTheIndex(file.folder), entry_ ? &*entry_ : nullptr,
                    many_.reading_);
   }
@@ -125,7 +122,7 @@ class ManyViews::OneFile : public FileRunViews {
     views_->finish();
     // A run that did not open its file leaves no empty folder behind.
     std::error_code ignored;
-    if (many_.html_) std::filesystem::remove(under(*many_.html_, file_.folder), ignored);
+    if (many_.html_) std::filesystem::remove(pathIn(*many_.html_, file_.folder), ignored);
     if (entry_ && !entry_->begun()) {
       const std::string entry = entryOf(
           file_.shownName(), problem.empty() ? "the run ended before its listing began" : problem);
@@ -135,9 +132,9 @@ class ManyViews::OneFile : public FileRunViews {
       document_->close();
       // Whole, the part takes its name: the join takes only parts that are whole.
       if (part_->problem().empty() &&
-          std::rename((many_.parts_ + "/" + many_.partName(file_.position, false)).c_str(),
-                      (many_.parts_ + "/" + many_.partName(file_.position, true)).c_str()) != 0) {
-        part_->fail(many_.parts_ + "/" + many_.partName(file_.position, true), errno);
+          std::rename((pathIn(many_.parts_, many_.partName(file_.position, false))).c_str(),
+                      (pathIn(many_.parts_, many_.partName(file_.position, true))).c_str()) != 0) {
+        part_->fail(pathIn(many_.parts_, many_.partName(file_.position, true)), errno);
       }
     }
   }
@@ -177,7 +174,7 @@ ManyViews::ManyViews(const std::optional<std::string>& html, const std::optional
   }
   std::error_code failed;
   std::filesystem::create_directories(*partsDirectory, failed);
-  std::string folder = under(*partsDirectory, ".fxref-json-XXXXXX");
+  std::string folder = pathIn(*partsDirectory, ".fxref-json-XXXXXX");
   if (::mkdtemp(folder.data()) == nullptr) {
     problem_ = "--json: cannot make a folder for its parts in " + *partsDirectory + ": " +
                std::strerror(errno);
@@ -241,7 +238,7 @@ void ManyViews::joinParts() {
   std::string chunk(COPY_CHUNK, '\0');
   for (std::size_t position = 0; position < programs_.size(); ++position) {
     if (position > 0) whole_->write(SEPARATOR);
-    const std::string part = parts_ + "/" + partName(position, true);
+    const std::string part = pathIn(parts_, partName(position, true));
     std::FILE* file = parts_.empty() ? nullptr : std::fopen(part.c_str(), "rb");
     if (file == nullptr) {
       whole_->write(problemEntry(position));
@@ -276,7 +273,7 @@ void ManyViews::writeIndex() {
     const std::string& folder = folders_[position];
     std::error_code failed;
     const bool pages = !folder.empty() && std::filesystem::is_regular_file(
-                                              under(*html_, folder) + "/index.html", failed);
+                                              pathIn(pathIn(*html_, folder), "index.html"), failed);
     if (pages) {
       text += "<a href=\"";
       appendAddress(text, folder);

@@ -85,7 +85,8 @@ std::string_view Fortran77Rules::listed(std::string_view line) {
   listed_.clear();
   for (const char c : line) {
     if (c == '\t') {
-      listed_.append(TAB_STOP - listed_.size() % TAB_STOP, ' ');
+      const int size = static_cast<int>(listed_.size());
+      listed_.append(static_cast<std::size_t>(listedAfter(size, c) - size), ' ');
     } else {
       listed_ += c;
     }

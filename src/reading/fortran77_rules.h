@@ -26,6 +26,11 @@ class Fortran77Rules {
   static constexpr int CONTINUATION_COLUMN = 6;
   // Tab stops of the listing: columns 1, 9, 17, ...
   static constexpr int TAB_STOP = 8;
+  // The offset in the listed line at which the character after c stands, c standing
+  // at offset column: a tab reaches to the next tab stop.
+  static constexpr int listedAfter(int column, char c) {
+    return c == '\t' ? (column / TAB_STOP + 1) * TAB_STOP : column + 1;
+  }
 
   explicit Fortran77Rules(int lastColumn = ReadingOptions::DEFAULT_LAST_COLUMN)
       : lastColumn_(lastColumn) {}

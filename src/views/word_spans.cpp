@@ -12,7 +12,6 @@ namespace fxref {
 namespace {
 
 constexpr int CONTINUATION_INDEX = StatementText::LABEL_FIELD_WIDTH - 1;
-constexpr int TAB_STOP = Fortran77Rules::TAB_STOP;
 
 // What each column the scan reads holds: a byte that can be part of a word (open, not
 // a delimiter), an open delimiter, or a closed column (column 6, a string, a word
@@ -101,12 +100,12 @@ void ScannedColumns::read(std::string_view line, int lastColumn) {
 
 void ScannedColumns::trace(std::string_view listed, std::string_view read,
                            std::string_view scanText, const std::vector<int>& origins) {
-  // The column each byte read is listed in: a tab reaches to the next tab stop.
+  // The column each byte read is listed in.
   columnOf_.resize(read.size());
   int column = 0;
   for (std::size_t i = 0; i < read.size(); ++i) {
     columnOf_[i] = column;
-    column = read[i] == '\t' ? (column / TAB_STOP + 1) * TAB_STOP : column + 1;
+    column = Fortran77Rules::listedAfter(column, read[i]);
   }
   folded_.assign(listed);
   text_ = folded_;

@@ -2,6 +2,7 @@
 # End-to-end checks of the built program against real destinations and the command
 # line. Usage: cli_test.sh FXREF EXAMPLES_DIR CASE
 set -u
+. "$(dirname "$0")/checks.sh"
 fxref=$1 examples=$2 case=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -9,13 +10,6 @@ cd "$work" || exit 1
 cp "$examples/SAMPLE.FOR" PROG.FOR
 export SOURCE_DATE_EPOCH=1710407130 TZ=UTC
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_status() { [ "$1" -eq "$2" ] || fail "exit status $1, expected $2"; }
-expect_empty() { [ ! -s "$1" ] || { fail "$1 is not empty"; cat -A "$1" | head -5; }; }
-expect_in() {  # FILE TEXT
-  grep -qF -- "$2" "$1" || { fail "$1 lacks: $2"; echo "--- $1:"; cat -A "$1" | head -20; }
-}
 # Runs fxref with a time limit, so that a loop shows as a failure, not a hang.
 run() { timeout 20 "$fxref" "$@"; }
 

@@ -8,6 +8,7 @@
 # Exit status 0 when every check of the case holds, 1 when one does not, 77 when the
 # case needs a tool that the machine lacks (perl, tmux).
 set -u
+. "$(dirname "$0")/checks.sh"
 fxref=$(realpath "$1") examples=$(realpath "$2") case=$3
 held=${FXREF_HELD_SOURCE:-}  # the program that serves a held source (held_source.cpp)
 work=$(mktemp -d)
@@ -24,13 +25,6 @@ cd "$work" || exit 1
 cp "$examples/SAMPLE.FOR" PROG.FOR
 export SOURCE_DATE_EPOCH=1710407130 TZ=UTC LC_ALL=C
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-expect_status() { [ "$1" -eq "$2" ] || fail "${3:-run}: exit status $1, expected $2"; }
-expect_in() {  # FILE TEXT
-  grep -qF -- "$2" "$1" || { fail "$1 lacks: $2"; echo "--- $1:"; cat -A "$1" | head -20; }
-}
-expect_empty() { [ ! -s "$1" ] || { fail "$1 is not empty"; cat -A "$1" | head -5; }; }
 count_of() { grep -cF -- "$2" "$1"; }
 need() { command -v "$1" >/dev/null 2>&1 || { echo "$1 is not installed: case skipped"; exit 77; }; }
 size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }

@@ -7,10 +7,8 @@
 # Exit status 77 (skipped) when groff or mandoc is missing and every check that could
 # be made holds.
 set -u
+. "$(dirname "$0")/checks.sh"
 manual=$1 version=$2 fxref=$3 example=$4 f77example=$5
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 missing=()
 for tool in groff mandoc; do

@@ -17,13 +17,12 @@
 # MAINTAINER the package's maintainer as the build was configured.
 # Exit status 0 when every check holds, 1 when one does not, 77 when skipped.
 set -u
+. "$(dirname "$0")/checks.sh"
 mode=$1 build=$(realpath "$2") source=$(realpath "$3") version=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake=${CMAKE:-cmake} cpack=${CPACK:-cpack} maintainer=${MAINTAINER:-}
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 skip() { echo "$*: skipped"; exit 77; }
 
 # The files and folders that an installation under /usr holds, relative to the root.

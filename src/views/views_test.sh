@@ -17,8 +17,7 @@ cd "$work" || exit 1
 cp "$examples/SAMPLE.FOR" PROG.FOR
 export SOURCE_DATE_EPOCH=1710407130 TZ=UTC
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$here/../../tests/checks.sh"
 skip() {
   if [ "${CI:-}" = true ]; then
     echo "FAIL: $* (tools/install-deps.sh installs it)"
@@ -26,10 +25,6 @@ skip() {
   fi
   echo "$*: skipped"
   exit 77
-}
-expect_status() { [ "$1" -eq "$2" ] || fail "exit status $1, expected $2"; }
-expect_in() {  # FILE TEXT
-  grep -qF -- "$2" "$1" || { fail "$1 lacks: $2"; echo "--- $1:"; head -20 "$1"; }
 }
 # Runs fxref with a time limit, so that a question waited for shows as a failure.
 run() { timeout 60 "$fxref" "$@"; }

@@ -1,19 +1,7 @@
 #include "testing/scripted_console.h"
 
-#include "platform/failure_codes.h"
 
 namespace fxref {
-
-void ScriptedConsole::failOn(Operation operation, int nth, int code) {
-  faults_.push_back({operation, nth, code});
-}
-
-void ScriptedConsole::count(Operation operation) {
-  const int n = ++calls_[static_cast<int>(operation)];
-  for (const Fault& fault : faults_) {
-    if (fault.operation == operation && fault.nth == n) throw PlatformFailure{fault.code};
-  }
-}
 
 void ScriptedConsole::clearScreen() {
   count(Operation::ClearScreen);

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/screen_model.h"
 #include "platform/transcript.h"
+#include "testing/scripted_faults.h"
 
 namespace fxref {
 
@@ -28,12 +29,12 @@ class ScriptedConsole : public Console {
 
   // The nth call (counted from 1, from construction) of the operation throws
   // PlatformFailure{code} instead of doing anything.
-  void failOn(Operation operation, int nth, int code);
+  void failOn(Operation operation, int nth, int code) { faults_.failOn(operation, nth, code); }
 
   const ScreenModel& screen() const { return screen_; }
   std::string row(int row) const { return std::string(screen_.row(row)); }
   const std::string& transcript() const { return transcriptText_; }
-  int calls(Operation operation) const { return calls_[static_cast<int>(operation)]; }
+  int calls(Operation operation) const { return faults_.calls(operation); }
   bool inputLeft() const { return !input_.empty(); }
 
   void clearScreen() override;
@@ -46,19 +47,13 @@ class ScriptedConsole : public Console {
   bool waitKey() override;
 
  private:
-  struct Fault {
-    Operation operation;
-    int nth;
-    int code;
-  };
-  void count(Operation operation);
+  void count(Operation operation) { faults_.count(operation); }
 
   ScreenModel screen_;
   std::string transcriptText_;
   Transcript transcript_;
   std::deque<std::string> input_;
-  std::vector<Fault> faults_;
-  int calls_[6] = {};
+  ScriptedFaults<Operation, 6> faults_;
 };
 
 }  // namespace fxref

@@ -8,13 +8,6 @@
 
 namespace fxref {
 
-void ScriptedSourceFile::count(Operation operation) {
-  const int n = ++calls_[static_cast<int>(operation)];
-  for (const Fault& fault : faults_) {
-    if (fault.operation == operation && fault.nth == n) throw PlatformFailure{fault.code};
-  }
-}
-
 void ScriptedSourceFile::open(const std::string& name) {
   opened_.push_back(name);
   count(Operation::Open);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/block_source_file.h"
+#include "testing/scripted_faults.h"
 
 namespace fxref {
 
@@ -26,11 +27,11 @@ class ScriptedSourceFile : public BlockSourceFile {
     return file;
   }
   // The nth call (counted from 1) of the operation throws PlatformFailure{code}.
-  void failOn(Operation operation, int nth, int code) { faults_.push_back({operation, nth, code}); }
+  void failOn(Operation operation, int nth, int code) { faults_.failOn(operation, nth, code); }
 
   // The names open was called with, in order.
   const std::vector<std::string>& opened() const { return opened_; }
-  int calls(Operation operation) const { return calls_[static_cast<int>(operation)]; }
+  int calls(Operation operation) const { return faults_.calls(operation); }
 
   void open(const std::string& name) override;
   bool atEnd() override;
@@ -45,20 +46,14 @@ class ScriptedSourceFile : public BlockSourceFile {
   void closeFile() override {}
 
  private:
-  struct Fault {
-    Operation operation;
-    int nth;
-    int code;
-  };
-  void count(Operation operation);
+  void count(Operation operation) { faults_.count(operation); }
 
   std::map<std::string, std::string> files_;
-  std::vector<Fault> faults_;
+  ScriptedFaults<Operation, 4> faults_;
   std::vector<std::string> opened_;
   const std::string* current_ = nullptr;
   std::optional<SourceIdentity> identity_;
   std::size_t offset_ = 0;
-  int calls_[4] = {};
 };
 
 }  // namespace fxref

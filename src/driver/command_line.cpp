@@ -246,21 +246,4 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
   return options;
 }
 
-int exitStatus(RunEnd end) {
-  switch (end) {
-    case RunEnd::Normal:
-      return 0;
-    case RunEnd::ListingIncomplete:
-      return EXIT_LISTING_INCOMPLETE;
-    case RunEnd::OperatorStop:
-      return 1;
-    case RunEnd::ErrorStop:
-    case RunEnd::InputEnded:
-      return 2;
-    case RunEnd::TrapFailed:
-      break;
-  }
-  return EXIT_TRAP_FAILED;
-}
-
 }  // namespace fxref

@@ -38,12 +38,16 @@ class ChildProcesses {
   class Outbox {
    public:
     Outbox(int fd, std::size_t job) : fd_(fd), job_(job) {}
+    virtual ~Outbox() = default;
     // Sends lines to this process's Events::said, in one piece.
-    void send(std::string_view lines) const;
+    virtual void send(std::string_view lines) const;
+
+   protected:
+    Outbox() = default;
 
    private:
-    int fd_;
-    std::size_t job_;
+    int fd_ = -1;
+    std::size_t job_ = 0;
   };
 
   // Runs in a child: returns the job's status (0 to 255).

@@ -47,7 +47,7 @@ class TranscriptConsole : public Console {
   // says nothing when all goes well.
   void holdUntilAsked() { holding_ = true; }
   // Drops what is held: the run ended normally, and its dialogue is never sent.
-  void dropHeld() {
+  void dropHeld() override {
     if (holding_) output_.clear();
   }
 

@@ -150,7 +150,8 @@ void FileViews::start(const std::string& topIndex, const std::string& jsonName,
   relay_ = std::make_unique<Relay>(listeners);
 }
 
-void FileViews::finish() {
+void FileViews::runEnds(std::string_view) {
+  if (finished_) return;
   relay_->finish();
   finished_ = true;
   if (html_) html_->finish();

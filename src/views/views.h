@@ -88,7 +88,7 @@ class Views : public RunListener {
 // relay: writing them takes longer than the run itself, and so they are written while
 // it goes on. Keeps their places; problem() after finish() says what could not be
 // written, empty when everything was.
-class FileViews {
+class FileViews : public RunListener {
  public:
   FileViews(const std::optional<std::string>& htmlFolder,
             const std::optional<std::string>& jsonFile, const ReadingOptions& reading = {});
@@ -98,11 +98,21 @@ class FileViews {
   FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
             DocumentPlace* jsonPlace, const ReadingOptions& reading = {});
 
-  RunListener& listener() { return *relay_; }
+  void runBegins(std::string_view programName) override { relay_->runBegins(programName); }
+  void unitBegins() override { relay_->unitBegins(); }
+  void fileDepth(int depth) override { relay_->fileDepth(depth); }
+  void lineListed(std::string_view line, LineKind kind, int statement) override {
+    relay_->lineListed(line, kind, statement);
+  }
+  void noticeListed(std::string_view notice) override { relay_->noticeListed(notice); }
+  void wordRecorded(std::string_view name, int statement, bool recorded) override {
+    relay_->wordRecorded(name, statement, recorded);
+  }
+  void unitEnds(bool printed) override { relay_->unitEnds(printed); }
   // Waits for the views to be written.
-  void finish();
+  void runEnds(std::string_view problem) override;
   // The first failure of either view, with what it was writing.
-  std::string problem() const;
+  std::string problem() const override;
 
  private:
   void start(const std::string& topIndex, const std::string& jsonName,

@@ -85,6 +85,25 @@ TEST_F(ChildProcessesTest, EachJobEndsWithItsOwnStatusAndItsOwnLines) {
   }
 }
 
+// A child holds several jobs while many are left; when a signal ends it, only the job
+// it ran is lost, and those it held behind it are run by another child.
+TEST_F(ChildProcessesTest, TheJobsHeldByALostChildAreRunByAnother) {
+  Recorder events;
+  ChildProcesses::runAll(
+      200, 1,
+      [](std::size_t job, const ChildProcesses::Outbox& outbox) {
+        if (job == 2) ::raise(SIGKILL);
+        outbox.send(std::to_string(job) + "\n");
+        return 0;
+      },
+      events, 1h);
+  ASSERT_EQ(events.statuses.size(), 200u);
+  for (std::size_t job = 0; job < 200; ++job) {
+    EXPECT_EQ(events.statuses[job], job == 2 ? 128 + SIGKILL : 0) << job;
+    if (job != 2) EXPECT_EQ(events.text[job], std::to_string(job) + "\n") << job;
+  }
+}
+
 // However many children there are, every job is run, once, and no job that is not there.
 TEST_F(ChildProcessesTest, EveryJobRunsOnce) {
   for (const int limit : {1, 3, 8, 60}) {

@@ -100,7 +100,9 @@ TEST_F(ChildProcessesTest, TheJobsHeldByALostChildAreRunByAnother) {
   ASSERT_EQ(events.statuses.size(), 200u);
   for (std::size_t job = 0; job < 200; ++job) {
     EXPECT_EQ(events.statuses[job], job == 2 ? 128 + SIGKILL : 0) << job;
-    if (job != 2) EXPECT_EQ(events.text[job], std::to_string(job) + "\n") << job;
+    if (job != 2) {
+      EXPECT_EQ(events.text[job], std::to_string(job) + "\n") << job;
+    }
   }
 }
 

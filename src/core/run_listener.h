@@ -8,6 +8,7 @@
 // cannot fail the run, and nothing it does changes what is printed.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace fxref {
@@ -40,6 +41,12 @@ class RunListener {
   virtual void wordRecorded(std::string_view /*name*/, int /*statement*/, bool /*recorded*/) {}
   // The unit has ended; printed is false when it numbered no line and so got no page.
   virtual void unitEnds(bool /*printed*/) {}
+  // The run has ended, however it ended; problem is the sentence that says why it did
+  // not list its program to the end, empty when it did. Completes what the listener
+  // writes.
+  virtual void runEnds(std::string_view /*problem*/) {}
+  // After runEnds: what the listener could not write, empty when it wrote everything.
+  virtual std::string problem() const { return {}; }
 };
 
 // Hears nothing: the listener of a run without views.

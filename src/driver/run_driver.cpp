@@ -39,8 +39,10 @@ RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& sour
 void RunDriver::listen(RunListener& listener) {
   listener_ = &listener;
   lineReader_.listen(listener);
-  places_ = listener.wantsPlaces();
-  if (places_) rules_.trace();
+  telling_ = &listener == &SILENT_LISTENER ? Telling::Nothing
+             : listener.wantsPlaces()     ? Telling::Places
+                                          : Telling::Words;
+  if (telling_ == Telling::Places) rules_.trace();
 }
 
 RunEnd RunDriver::run(FailureHandler& handler) {
@@ -157,10 +159,16 @@ void RunDriver::scanUnit() {
   // The reading's form is taken once a unit; each line and token then asks it at no
   // cost. So is the choice to place the words, made once when the listener came.
   rules_.visit([this](auto& reading) {
-    if (places_) {
-      scanPlacing(reading);
-    } else {
-      scanUnit(reading);
+    switch (telling_) {
+      case Telling::Nothing:
+        scanUnit(reading);
+        break;
+      case Telling::Words:
+        scanTelling<Telling::Words>(reading);
+        break;
+      case Telling::Places:
+        scanTelling<Telling::Places>(reading);
+        break;
     }
   });
 }
@@ -168,25 +176,34 @@ void RunDriver::scanUnit() {
 // The default reading's loop is flattened into one body with the scan and the symbol
 // table in it, as it was when it was the only loop: with a second loop calling them,
 // they would no longer be inlined into it, and it would run some 8% more instructions.
-[[gnu::flatten]] void RunDriver::scanUnit(DefaultReading& reading) { scanLines<false>(reading); }
+[[gnu::flatten]] void RunDriver::scanUnit(DefaultReading& reading) {
+  scanLines<Telling::Nothing>(reading);
+}
 // Flattened too, this one would grow by some 100 KB of code for some 1.6% fewer
 // instructions.
-void RunDriver::scanUnit(Fortran77Reading& reading) { scanLines<false>(reading); }
+void RunDriver::scanUnit(Fortran77Reading& reading) { scanLines<Telling::Nothing>(reading); }
 
-template <typename Reading>
-void RunDriver::scanPlacing(Reading& reading) {
-  scanLines<true>(reading);
+// With a listener that is told the words (the views) the run's loop is not flattened:
+// what the listener does with them costs more than the calls.
+template <RunDriver::Telling TELLING, typename Reading>
+void RunDriver::scanTelling(Reading& reading) {
+  scanLines<TELLING>(reading);
 }
 
-template <bool PLACES, typename Reading>
+template <RunDriver::Telling TELLING, typename Reading>
 void RunDriver::scanLines(Reading& reading) {
+  constexpr bool PLACES = TELLING == Telling::Places;
   const UnitEnd end = scanner_.scanUnit<PLACES>(lineReader_, reading, [&](std::string_view token) {
-    const int notRecorded = unit_.notRecordedCount;
-    table_.record(token, unit_.lineNumber);
-    const int entry = unit_.notRecordedCount == notRecorded ? table_.lastEntry() : -1;
-    WordPlace place;
-    if constexpr (PLACES) place = reading.listedPlace(scanner_.place());
-    listener_->wordRecorded(token, unit_.lineNumber, entry, place);
+    if constexpr (TELLING == Telling::Nothing) {
+      table_.record(token, unit_.lineNumber);
+    } else {
+      const int notRecorded = unit_.notRecordedCount;
+      table_.record(token, unit_.lineNumber);
+      const int entry = unit_.notRecordedCount == notRecorded ? table_.lastEntry() : -1;
+      WordPlace place;
+      if constexpr (PLACES) place = reading.listedPlace(scanner_.place());
+      listener_->wordRecorded(token, unit_.lineNumber, entry, place);
+    }
   });
   if (end == UnitEnd::EndOfFile) unit_.endOfFile = true;
 }

@@ -77,10 +77,13 @@ class RunDriver {
   // The same, in the form of the reading that the run reads in.
   void scanUnit(DefaultReading& reading);
   void scanUnit(Fortran77Reading& reading);
-  // The same, keeping track of where each word stands in its listed line.
-  template <typename Reading>
-  void scanPlacing(Reading& reading);
-  template <bool PLACES, typename Reading>
+  // What the listener is told of each word: nothing (the silent listener), the word,
+  // or the word and where it stands in its listed line.
+  enum class Telling { Nothing, Words, Places };
+  // The same as scanUnit, telling the listener of each word.
+  template <Telling TELLING, typename Reading>
+  void scanTelling(Reading& reading);
+  template <Telling TELLING, typename Reading>
   void scanLines(Reading& reading);
   void endRun();
   RunEnd stopRun(StopReason reason);
@@ -109,7 +112,7 @@ class RunDriver {
   LineReader lineReader_;
   ListenedTable listenedTable_;
   RunListener* listener_ = &SILENT_LISTENER;
-  bool places_ = false;    // the listener is told where each word stands
+  Telling telling_ = Telling::Nothing;
   bool unitOpen_ = false;  // the listener was told that a unit began, not yet its end
 };
 

@@ -112,8 +112,7 @@ class ManyViews::OneFile : public FileRunViews {
     if (into != nullptr) entry_.emplace(*into, owner);
     std::optional<std::string> folder;
     if (many_.html_) folder = pathIn(*many_.html_, file.folder);
-    views_.emplace(folder, upToTheIndex(file.folder), entry_ ? &*entry_ : nullptr,
-                   many_.reading_);
+    views_.emplace(folder, upToTheIndex(file.folder), entry_ ? &*entry_ : nullptr);
   }
 
   RunListener& listener() override { return views_->listener(); }
@@ -155,10 +154,8 @@ class ManyViews::OneFile : public FileRunViews {
 
 ManyViews::ManyViews(const std::optional<std::string>& html, const std::optional<std::string>& json,
                      std::vector<std::string> programs,
-                     const std::optional<std::string>& partsDirectory,
-                     const ReadingOptions& reading)
-    : reading_(reading),
-      html_(html),
+                     const std::optional<std::string>& partsDirectory, const ReadingOptions&)
+    : html_(html),
       json_(json),
       programs_(std::move(programs)),
       told_(programs_.size()),

@@ -3,8 +3,10 @@
 // is told every call again, in the same order, with the same arguments (a unit's
 // table as a copy of what it held when it was told). What a
 // listener makes is thus exactly what it would make told directly; only the time
-// differs. The views write hundreds of megabytes for a large program, and so take
-// longer than the run; relayed, they are written while the run goes on.
+// differs. The views make hundreds of megabytes of pages for a large program, and so
+// take longer than the run; relayed, they are made while the run goes on. (Told
+// directly, in the run's thread, the run with both views takes 1.2 to 1.5 times as
+// long: LAPACK as one file, the generated 50 MB program.)
 //
 // The run waits only when the listeners are a few blocks behind, so that what is
 // held stays small however long the run.

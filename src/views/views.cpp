@@ -137,11 +137,11 @@ FileViews::FileViews(const std::optional<std::string>& htmlFolder, const std::st
 
 void FileViews::start(const std::string& topIndex, const std::string& jsonName) {
   views_.emplace(htmlPlace_.get(), jsonPlace_, jsonName, topIndex);
-  relay_ = std::make_unique<Relay>(std::vector<RunListener*>{&*views_});
+  if (htmlPlace_) relay_ = std::make_unique<Relay>(std::vector<RunListener*>{&*views_});
 }
 
 void FileViews::finish() {
-  relay_->finish();
+  if (relay_) relay_->finish();
   finished_ = true;
   views_->finish();
   if (htmlPlace_) htmlPlace_->finish();
@@ -154,7 +154,9 @@ std::string FileViews::problem() const {
   if (problem.empty() && jsonPlace_ && !jsonPlace_->problem().empty()) {
     problem = "--json: " + jsonPlace_->problem();
   }
-  if (problem.empty() && finished_ && relay_->failed()) problem = "the views ran out of memory";
+  if (problem.empty() && finished_ && relay_ && relay_->failed()) {
+    problem = "the views ran out of memory";
+  }
   return problem;
 }
 

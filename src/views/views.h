@@ -79,11 +79,14 @@ class Views : public RunListener {
 };
 
 // The views a command line asks for, on files: --html DIR and --json FILE ("-" for
-// standard output). The views follow the run on a thread of their own, through a
-// relay: making them takes longer than the run itself, and so they are made while it
-// goes on; their files are written by a thread of each place. Keeps their places;
-// problem() after finish() says what could not be written, empty when everything was.
-// The views learn how the run reads from the run; the reading given here is not used.
+// standard output). With pages, the views follow the run on a thread of their own,
+// through a relay: making the pages takes longer than the run itself, and so they are
+// made while it goes on (told directly, the run with both views takes some 1.5 times
+// as long on a large program). The JSON document alone costs less than the relay's
+// handing on, and is told directly. The files of each place are written by a thread of
+// the place's own. Keeps their places; problem() after finish() says what could not be
+// written, empty when everything was. The views learn how the run reads from the run;
+// the reading given here is not used.
 class FileViews {
  public:
   FileViews(const std::optional<std::string>& htmlFolder,
@@ -94,7 +97,10 @@ class FileViews {
   FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
             DocumentPlace* jsonPlace, const ReadingOptions& reading = {});
 
-  RunListener& listener() { return *relay_; }
+  RunListener& listener() {
+    if (relay_) return *relay_;
+    return *views_;
+  }
   // Waits for the views to be written.
   void finish();
   // The first failure of either view, with what it was writing.

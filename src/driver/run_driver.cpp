@@ -164,10 +164,10 @@ void RunDriver::scanUnit() {
         scanUnit(reading);
         break;
       case Telling::Words:
-        scanTelling<Telling::Words>(reading);
+        scanTelling(reading);
         break;
       case Telling::Places:
-        scanTelling<Telling::Places>(reading);
+        scanPlacing(reading);
         break;
     }
   });
@@ -183,11 +183,19 @@ void RunDriver::scanUnit() {
 // instructions.
 void RunDriver::scanUnit(Fortran77Reading& reading) { scanLines<Telling::Nothing>(reading); }
 
-// With a listener that is told the words (the views) the run's loop is not flattened:
-// what the listener does with them costs more than the calls.
-template <RunDriver::Telling TELLING, typename Reading>
+// With a listener that is told the words alone (the JSON document), in the run's
+// thread, the loop is not flattened: what the listener does costs more than the calls.
+template <typename Reading>
 void RunDriver::scanTelling(Reading& reading) {
-  scanLines<TELLING>(reading);
+  scanLines<Telling::Words>(reading);
+}
+
+// With one that places them (the pages), it is: the pages follow on a thread of their
+// own, and the run's thread is the one they wait for. (Not flattened, the run with both
+// views takes some 5% longer on LAPACK as one file.)
+template <typename Reading>
+[[gnu::flatten]] void RunDriver::scanPlacing(Reading& reading) {
+  scanLines<Telling::Places>(reading);
 }
 
 template <RunDriver::Telling TELLING, typename Reading>

@@ -80,9 +80,12 @@ class RunDriver {
   // What the listener is told of each word: nothing (the silent listener), the word,
   // or the word and where it stands in its listed line.
   enum class Telling { Nothing, Words, Places };
-  // The same as scanUnit, telling the listener of each word.
-  template <Telling TELLING, typename Reading>
+  // The same as scanUnit, telling the listener of each word, or of each word and its
+  // place.
+  template <typename Reading>
   void scanTelling(Reading& reading);
+  template <typename Reading>
+  void scanPlacing(Reading& reading);
   template <Telling TELLING, typename Reading>
   void scanLines(Reading& reading);
   void endRun();

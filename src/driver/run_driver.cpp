@@ -179,9 +179,11 @@ void RunDriver::scanUnit() {
 [[gnu::flatten]] void RunDriver::scanUnit(DefaultReading& reading) {
   scanLines<Telling::Nothing>(reading);
 }
-// Flattened too, this one would grow by some 100 KB of code for some 1.6% fewer
-// instructions.
-void RunDriver::scanUnit(Fortran77Reading& reading) { scanLines<Telling::Nothing>(reading); }
+// Flattened too: with the loops that tell a listener beside it, the scan and the
+// table are no longer inlined into it otherwise, and it runs some 7% more instructions.
+[[gnu::flatten]] void RunDriver::scanUnit(Fortran77Reading& reading) {
+  scanLines<Telling::Nothing>(reading);
+}
 
 // With a listener that is told the words alone (the JSON document), in the run's
 // thread, the loop is not flattened: what the listener does costs more than the calls.

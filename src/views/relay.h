@@ -5,7 +5,7 @@
 // listener makes is thus exactly what it would make told directly; only the time
 // differs. The views make hundreds of megabytes of pages for a large program, and so
 // take longer than the run; relayed, they are made while the run goes on. (Told
-// directly, in the run's thread, the run with both views takes 1.2 to 1.5 times as
+// directly, in the run's thread, the run with both views takes 1.2 to 1.4 times as
 // long: LAPACK as one file, the generated 50 MB program.)
 //
 // The run waits only when the listeners are a few blocks behind, so that what is

@@ -81,7 +81,7 @@ class Views : public RunListener {
 // The views a command line asks for, on files: --html DIR and --json FILE ("-" for
 // standard output). With pages, the views follow the run on a thread of their own,
 // through a relay: making the pages takes longer than the run itself, and so they are
-// made while it goes on (told directly, the run with both views takes some 1.5 times
+// made while it goes on (told directly, the run with both views takes 1.2 to 1.4 times
 // as long on a large program). The JSON document alone costs less than the relay's
 // handing on, and is told directly. The files of each place are written by a thread of
 // the place's own. Keeps their places; problem() after finish() says what could not be

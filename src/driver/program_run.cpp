@@ -168,7 +168,7 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
         program && !asItStands ? std::optional<std::string>(program->text) : std::nullopt,
         options_.reading, makeIncluded);
     if (asItStands) driver->nameFirstFile(program->text);
-    driver->listen(listener);
+    driver->listen(listener.follower());
     if (options_.asks) {
       ErrorRecovery trap(*console, driver->programName());
       status = exitStatus(driver->run(trap));

@@ -55,7 +55,8 @@ class RunDriver {
   RunEnd run(FailureHandler& handler);
 
   // Tells listener of the run as it goes (the views). Without it the run tells the
-  // silent listener, which does nothing.
+  // silent listener, which does nothing. Whether the run keeps track of where each
+  // word stands, for the listener, is decided here, once.
   void listen(RunListener& listener);
 
   // Lets a test see every step before it is performed.
@@ -76,13 +77,24 @@ class RunDriver {
   // The same, in the form of the reading that the run reads in.
   void scanUnit(DefaultReading& reading);
   void scanUnit(Fortran77Reading& reading);
+  // What the listener is told of each word: nothing (the silent listener), the word,
+  // or the word and where it stands in its listed line.
+  enum class Telling { Nothing, Words, Places };
+  // The same as scanUnit, telling the listener of each word, or of each word and its
+  // place.
   template <typename Reading>
+  void scanTelling(Reading& reading);
+  template <typename Reading>
+  void scanPlacing(Reading& reading);
+  template <Telling TELLING, typename Reading>
   void scanLines(Reading& reading);
   void endRun();
   RunEnd stopRun(StopReason reason);
   void performFinalStep();
   // The end of a run that cannot go on even to stopRun.
   RunEnd endAtOnce();
+  // The run stops in a unit: the listener is told of its table as it stands.
+  void tellStopped();
 
   Console& console_;
   PrinterChannel& printer_;
@@ -90,6 +102,7 @@ class RunDriver {
   Clock& clock_;
   std::optional<std::string> firstReply_;
   std::optional<std::string> firstFile_;
+  ReadingOptions reading_;
 
   std::string programName_;
   UnitState unit_;
@@ -100,7 +113,10 @@ class RunDriver {
   SymbolTable table_;
   CrossReferenceReport report_;
   LineReader lineReader_;
+  ListenedTable listenedTable_;
   RunListener* listener_ = &SILENT_LISTENER;
+  Telling telling_ = Telling::Nothing;
+  bool unitOpen_ = false;  // the listener was told that a unit began, not yet its end
 };
 
 }  // namespace fxref

@@ -114,21 +114,10 @@ class ManyViews::OneFile : public RunListener {
     if (into != nullptr) entry_.emplace(*into, owner);
     std::optional<std::string> pages;
     if (many_.html_) pages = pathIn(*many_.html_, file_.folder);
-    views_.emplace(pages, upToTheIndex(file_.folder), entry_ ? &*entry_ : nullptr,
-                   many_.reading_);
+    views_.emplace(pages, upToTheIndex(file_.folder), entry_ ? &*entry_ : nullptr);
   }
 
-  void runBegins(std::string_view programName) override { views_->runBegins(programName); }
-  void unitBegins() override { views_->unitBegins(); }
-  void fileDepth(int depth) override { views_->fileDepth(depth); }
-  void lineListed(std::string_view line, LineKind kind, int statement) override {
-    views_->lineListed(line, kind, statement);
-  }
-  void noticeListed(std::string_view notice) override { views_->noticeListed(notice); }
-  void wordRecorded(std::string_view name, int statement, bool recorded) override {
-    views_->wordRecorded(name, statement, recorded);
-  }
-  void unitEnds(bool printed) override { views_->unitEnds(printed); }
+  RunListener& follower() override { return views_->follower(); }
 
   void runEnds(std::string_view problem) override {
     views_->runEnds(problem);
@@ -172,10 +161,8 @@ class ManyViews::OneFile : public RunListener {
 
 ManyViews::ManyViews(const std::optional<std::string>& html, const std::optional<std::string>& json,
                      std::vector<std::string> programs,
-                     const std::optional<std::string>& partsDirectory,
-                     const ReadingOptions& reading)
-    : reading_(reading),
-      html_(html),
+                     const std::optional<std::string>& partsDirectory, const ReadingOptions&)
+    : html_(html),
       json_(json),
       programs_(std::move(programs)),
       told_(programs_.size()),

@@ -32,8 +32,8 @@ class ManyViews {
  public:
   // html and json as on the command line; programs as named on the command line.
   // partsDirectory: the runs are in child processes, which write their parts of the
-  // JSON there. reading: how every file is read. Starts no thread: the child
-  // processes are forked after.
+  // JSON there. The views learn how each file is read from its run; the reading given
+  // here is not used. Starts no thread: the child processes are forked after.
   ManyViews(const std::optional<std::string>& html, const std::optional<std::string>& json,
             std::vector<std::string> programs, const std::optional<std::string>& partsDirectory,
             const ReadingOptions& reading = {});
@@ -60,7 +60,6 @@ class ManyViews {
 
  private:
   class OneFile;
-  ReadingOptions reading_;
   struct Told {
     int status;
     std::string problem;

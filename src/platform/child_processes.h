@@ -57,7 +57,9 @@ class ChildProcesses {
   // and returns when every job has ended and every child is gone. When a terminating
   // signal arrives (see interrupt.h), no job is handed out any more, the signal is sent
   // on to the children, and when they have ended RunInterrupted is thrown. Standard
-  // output and error are flushed before each fork.
+  // output and error are flushed before each fork. SIGPIPE must be ignored (as
+  // installInterruptHandlers leaves it): the numbers of a child's next jobs may be sent
+  // just as it is lost, and that write must fail, not end this process.
   static void runAll(std::size_t count, int limit, const Job& job, Events& events,
                      std::chrono::milliseconds tick);
 };

@@ -41,6 +41,10 @@ struct Recorder : ChildProcesses::Events {
 
 class ChildProcessesTest : public test_support::ScratchDirectoryTest {
  protected:
+  // As in the program (installInterruptHandlers): a job number sent to a child that has
+  // just been lost is a failed write, not the end of this process.
+  static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
+
   // Appends one mark to the shared log; returns the log's size afterwards.
   std::size_t mark(char what) const {
     const int fd = ::open(path("log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);

@@ -53,4 +53,29 @@ void appendVisible(std::string& out, unsigned char byte) {
   }
 }
 
+std::string visibleName(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  for (char byte : name) appendVisible(shown, static_cast<unsigned char>(byte));
+  return shown;
+}
+
+void appendTerminalSafe(std::string& out, std::string_view bytes) {
+  for (char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (controlsTerminal(code)) {
+      appendVisible(out, code);
+    } else {
+      out.push_back(byte);
+    }
+  }
+}
+
+bool anyControlsTerminal(std::string_view bytes) {
+  for (char byte : bytes) {
+    if (controlsTerminal(static_cast<unsigned char>(byte))) return true;
+  }
+  return false;
+}
+
 }  // namespace fxref

@@ -24,8 +24,14 @@ constexpr bool controlsTerminal(unsigned char byte) {
   return byte >= 128 && byte < 160;
 }
 // Appends bytes for a terminal: every byte as it is, but those that would control the
-// terminal as appendVisible shows them.
-void appendTerminalSafe(std::string& out, std::string_view bytes);
+// terminal as appendVisible shows them. For a terminal that reads UTF-8 (utf8), a
+// well-formed UTF-8 sequence is text and goes whole (its continuation bytes may lie in
+// 128 to 159), except the encoding of a C1 control (U+0080 to U+009F), which is shown
+// byte by byte; any other terminal may obey a byte from 128 to 159 wherever it stands.
+void appendTerminalSafe(std::string& out, std::string_view bytes, bool utf8);
+// Whether the terminal of this process reads UTF-8, as the locale of the environment
+// says (LC_ALL, LC_CTYPE, LANG, the first that is set).
+bool terminalTakesUtf8();
 // True when some byte of bytes would control a terminal.
 bool anyControlsTerminal(std::string_view bytes);
 

@@ -170,6 +170,7 @@ void PrinterCommand::passOnOutput(int fd) noexcept {
   ssize_t count;
   ::lseek(keptOutput_, 0, SEEK_SET);
   const bool terminal = ::isatty(fd) == 1;
+  const bool utf8 = terminalTakesUtf8();
   std::string shown;
   while ((count = ::read(keptOutput_, block, sizeof block)) != 0) {
     if (count < 0 && errno == EINTR) continue;
@@ -179,7 +180,7 @@ void PrinterCommand::passOnOutput(int fd) noexcept {
       continue;
     }
     shown.clear();
-    appendTerminalSafe(shown, std::string_view(block, static_cast<std::size_t>(count)));
+    appendTerminalSafe(shown, std::string_view(block, static_cast<std::size_t>(count)), utf8);
     writeAll(fd, shown.data(), shown.size());
   }
   ::close(keptOutput_);

@@ -86,7 +86,7 @@ void PrinterOutput::send(std::string_view bytes) {
     std::size_t done = 0;
     if (traits_.showsSafely && anyControlsTerminal(bytes)) [[unlikely]] {
       std::string shown;
-      appendTerminalSafe(shown, bytes);
+      appendTerminalSafe(shown, bytes, traits_.utf8Terminal);
       write(shown.data(), shown.size(), done);
       return;
     }

@@ -55,6 +55,7 @@ class PrinterOutput {
     // A terminal (standard output): the bytes that would control it are shown as the
     // transcript shows them (appendTerminalSafe); every other destination gets them raw.
     bool showsSafely = false;
+    bool utf8Terminal = false;  // that terminal reads UTF-8
     // A printer command's pipe: flush also waits until the command has read all that
     // the pipe holds, so that a command that ends without reading all of the printed
     // output is found out there, whatever the size of the listing (see flush).

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
 #include "platform/printer_command.h"
@@ -137,6 +138,7 @@ class StandardOutputPort final : public DestinationPort {
     // A terminal is no printer: the bytes of the source that would control it are shown
     // as the transcript shows them.
     traits.showsSafely = ::isatty(STDOUT_FILENO) == 1;
+    traits.utf8Terminal = traits.showsSafely && terminalTakesUtf8();
     if (S_ISREG(status.st_mode)) return {STDOUT_FILENO, false, traits};
     // A terminal or pipe on standard output is shared with other processes (and with
     // the console on standard error): an open file of our own can be made non-blocking

@@ -74,19 +74,24 @@ int processHandle(pid_t pid) {
 PrinterCommand::~PrinterCommand() {
   wait();
   if (keptOutput_ >= 0) ::close(keptOutput_);
+  if (shownOutput_ >= 0) ::close(shownOutput_);
 }
 
 int PrinterCommand::start(int input) {
-  // A terminal would obey the bytes of the listing that the command writes back (cat):
-  // they are kept, and shown safely when passed on.
-  const bool toTerminal = ::isatty(STDOUT_FILENO) == 1 || ::isatty(STDERR_FILENO) == 1;
-  if ((keepOutput_ || toTerminal) && keptOutput_ < 0) keptOutput_ = makeUnnamedFile();
+  if (keepOutput_ && keptOutput_ < 0) keptOutput_ = makeUnnamedFile();
+  // A terminal on standard output would obey the bytes of the listing that the command
+  // writes back (cat): its standard output is kept, and shown safely once it has ended.
+  if (!keepOutput_ && shownOutput_ < 0 && ::isatty(STDOUT_FILENO) == 1) {
+    shownOutput_ = makeUnnamedFile();
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   if (keptOutput_ >= 0) {
     posix_spawn_file_actions_adddup2(&actions, keptOutput_, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, keptOutput_, STDERR_FILENO);
+  } else if (shownOutput_ >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, shownOutput_, STDOUT_FILENO);
   }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -152,6 +157,11 @@ void PrinterCommand::wait() noexcept {
                          bounded ? seen : 0);
   }
   if (handle >= 0) ::close(handle);
+  if (shownOutput_ >= 0) {
+    passOn(shownOutput_, STDOUT_FILENO);
+    ::close(shownOutput_);
+    shownOutput_ = -1;
+  }
 }
 
 std::string PrinterCommand::ending() const {
@@ -166,13 +176,19 @@ std::string PrinterCommand::ending() const {
 
 void PrinterCommand::passOnOutput(int fd) noexcept {
   if (keptOutput_ < 0) return;
+  passOn(keptOutput_, fd);
+  ::close(keptOutput_);
+  keptOutput_ = -1;
+}
+
+void PrinterCommand::passOn(int kept, int fd) noexcept {
   char block[16 * 1024];
   ssize_t count;
-  ::lseek(keptOutput_, 0, SEEK_SET);
+  ::lseek(kept, 0, SEEK_SET);
   const bool terminal = ::isatty(fd) == 1;
   const bool utf8 = terminalTakesUtf8();
   std::string shown;
-  while ((count = ::read(keptOutput_, block, sizeof block)) != 0) {
+  while ((count = ::read(kept, block, sizeof block)) != 0) {
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) break;
     if (!terminal) {
@@ -183,8 +199,6 @@ void PrinterCommand::passOnOutput(int fd) noexcept {
     appendTerminalSafe(shown, std::string_view(block, static_cast<std::size_t>(count)), utf8);
     writeAll(fd, shown.data(), shown.size());
   }
-  ::close(keptOutput_);
-  keptOutput_ = -1;
 }
 
 }  // namespace fxref

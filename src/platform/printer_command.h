@@ -21,8 +21,9 @@ class PrinterCommand {
 
   // From the next start on, what the command writes (its standard output and error)
   // goes into an unlinked temporary file instead of this program's. Where no temporary
-  // file can be made it goes where it would. Kept too, without asking, when this
-  // program's standard output or error is a terminal: see passOnOutput.
+  // file can be made it goes where it would. Unless asked so, the command's standard
+  // output is kept all the same when this program's is a terminal, and written there
+  // when the command has ended (wait), shown safely as passOnOutput shows it.
   void keepOutput() { keepOutput_ = true; }
   // Starts the command with input as its standard input; 0 or the error number. It
   // starts in a process group of its own, with no signal blocked and SIGPIPE and
@@ -44,11 +45,14 @@ class PrinterCommand {
   // True when the command has ended and been reaped (status_ set).
   bool reaped(int options) noexcept;
   void killGroup() noexcept;
+  // Writes what kept holds to fd, shown safely to a terminal.
+  static void passOn(int kept, int fd) noexcept;
 
   std::string command_;
   std::chrono::milliseconds patience_;
   bool keepOutput_ = false;
   int keptOutput_ = -1;
+  int shownOutput_ = -1;  // kept without asking, for a terminal on standard output
   pid_t child_ = -1;
   int status_ = 0;
 };

@@ -611,6 +611,16 @@ TEST_F(PrinterPortsTest, ACommandsKeptOutputReachesATerminalShownSafely) {
       EXPECT_EQ(contents(file), "A\x1b[2JB\r\n");
     }
   }
+  // Not asked to keep it, the command writes on a terminal through this program: its
+  // standard output is shown safely once it has ended.
+  {
+    StandardOutputTo redirect(terminal.device());
+    auto port = makePrinterPort("|cat", PATIENT);
+    port->connect();
+    port->send("A\x1b[2JB\r\n");
+    port->release();
+  }
+  EXPECT_EQ(terminal.shown(), "A\xe2\x86\x90[2JB\r\n");
 }
 
 }  // namespace

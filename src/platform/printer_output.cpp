@@ -83,13 +83,11 @@ void PrinterOutput::send(std::string_view bytes) {
   if (traits_.writes == Writes::EverySend) {
     // What this operation could not write never reached the printer, and the step is
     // performed again whole after the fault.
-    std::size_t done = 0;
-    if (traits_.showsSafely && anyControlsTerminal(bytes)) [[unlikely]] {
-      std::string shown;
-      appendTerminalSafe(shown, bytes, traits_.utf8Terminal);
-      write(shown.data(), shown.size(), done);
+    if (traits_.showsSafely) [[unlikely]] {
+      sendShownSafely(bytes);
       return;
     }
+    std::size_t done = 0;
     write(bytes.data(), bytes.size(), done);
     return;
   }
@@ -100,6 +98,17 @@ void PrinterOutput::send(std::string_view bytes) {
   if (queue_.take(bytes)) return;
   std::size_t done = 0;
   write(bytes.data(), bytes.size(), done);
+}
+
+void PrinterOutput::sendShownSafely(std::string_view bytes) {
+  std::size_t done = 0;
+  if (!anyControlsTerminal(bytes)) {
+    write(bytes.data(), bytes.size(), done);
+    return;
+  }
+  std::string shown;
+  appendTerminalSafe(shown, bytes, traits_.utf8Terminal);
+  write(shown.data(), shown.size(), done);
 }
 
 void PrinterOutput::flush() {

@@ -105,6 +105,9 @@ class PrinterOutput {
   // short of size when the destination fails.
   void write(const char* data, std::size_t size, std::size_t& done);
   void writeQueue();
+  // send for a terminal: the bytes that would control it shown as the transcript shows
+  // them. Out of line, so that send stays as small as it was.
+  [[gnu::noinline]] void sendShownSafely(std::string_view bytes);
   void awaitRoom(std::chrono::steady_clock::time_point deadline, bool pauseFirst);
   void awaitReading();
   [[noreturn]] void fail(int error);

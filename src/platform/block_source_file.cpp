@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/byte_words.h"
+#include "platform/failure_codes.h"
 
 namespace fxref {
 namespace {
@@ -47,6 +48,7 @@ void BlockSourceFile::open(const std::string& name) {
   openFile(name);
   position_ = filled_ = 0;
   ended_ = false;
+  holdsNoText_ = false;
   open_ = true;
 }
 
@@ -57,6 +59,9 @@ void BlockSourceFile::close() {
 }
 
 int BlockSourceFile::peekFurther() {
+  // Every NUL is skipped here, and a run of them ends only here: at another byte, or
+  // at the end of the file.
+  std::size_t nuls = 0;
   for (;;) {
     if (ended_) return -1;
     while (position_ < filled_) {
@@ -67,6 +72,11 @@ int BlockSourceFile::peekFurther() {
       }
       if (c != NUL) return c;
       ++position_;
+      if (++nuls == MAX_NUL_RUN) [[unlikely]] {
+        holdsNoText_ = true;
+        ended_ = true;
+        throw PlatformFailure{BAD_FILE_NUMBER};
+      }
     }
     position_ = 0;
     filled_ = readBlock(buffer_.data(), buffer_.size());

@@ -16,6 +16,11 @@ class BlockSourceFile : public SourceFile {
   // A NUL is skipped wherever it stands; a Ctrl-Z ends the file.
   static constexpr unsigned char NUL = 0;
   static constexpr unsigned char CTRL_Z = 26;
+  // So many NULs in a row, and no other byte among them, are no text: a source that
+  // delivers them (/dev/zero) would otherwise be read for ever. The read that meets the
+  // last of them throws PlatformFailure{BAD_FILE_NUMBER}, as a name that cannot be read
+  // as a program does, and holdsNoText() tells why.
+  static constexpr std::size_t MAX_NUL_RUN = 1024 * 1024;
 
   explicit BlockSourceFile(std::size_t blockSize = 256 * 1024) : buffer_(blockSize) {}
 
@@ -24,6 +29,9 @@ class BlockSourceFile : public SourceFile {
   void readLine(std::string& line) override;
   void close() override;
   bool isOpen() const override { return open_; }
+  // True when reading the open file (or the last one) ended at MAX_NUL_RUN NULs: the
+  // file "holds no text".
+  bool holdsNoText() const { return holdsNoText_; }
 
  protected:
   // Opens the named file (throws PlatformFailure with the open's code).
@@ -52,6 +60,7 @@ class BlockSourceFile : public SourceFile {
   std::size_t filled_ = 0;
   bool ended_ = false;
   bool open_ = false;
+  bool holdsNoText_ = false;
 };
 
 }  // namespace fxref

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
 #include "platform/printer_command.h"
@@ -134,6 +135,10 @@ class StandardOutputPort final : public DestinationPort {
     if (::fstat(STDOUT_FILENO, &status) != 0) failToOpen();
     PrinterOutput::Traits traits = PrinterOutput::traitsOf(status);
     traits.readerCanReturn = false;
+    // A terminal is no printer: the bytes of the source that would control it are shown
+    // as the transcript shows them.
+    traits.showsSafely = ::isatty(STDOUT_FILENO) == 1;
+    traits.utf8Terminal = traits.showsSafely && terminalTakesUtf8();
     if (S_ISREG(status.st_mode)) return {STDOUT_FILENO, false, traits};
     // A terminal or pipe on standard output is shared with other processes (and with
     // the console on standard error): an open file of our own can be made non-blocking
@@ -147,7 +152,7 @@ class StandardOutputPort final : public DestinationPort {
 class CommandPort final : public DestinationPort {
  public:
   CommandPort(std::string command, std::chrono::milliseconds timeout)
-      : DestinationPort(timeout), command_(std::move(command)) {}
+      : DestinationPort(timeout), command_(std::move(command), timeout) {}
   ~CommandPort() override { CommandPort::release(); }
 
   // A command's pipe is no file of the file system.
@@ -181,6 +186,7 @@ class CommandPort final : public DestinationPort {
     ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
     PrinterOutput::Traits traits;  // a pipe: written in blocks
     traits.readerCanReturn = false;
+    traits.awaitsReading = true;
     return {ends[1], true, traits};
   }
 

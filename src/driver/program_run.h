@@ -21,6 +21,7 @@
 #include "driver/run_driver.h"
 #include "platform/machine.h"
 #include "reading/reading_options.h"
+#include "symbols/unit_tables.h"
 
 namespace fxref {
 
@@ -80,6 +81,10 @@ class ProgramRun {
   // not released, and what its release says is not this run's.
   Result runOnto(SystemPrinterPort& port, RunListener& listener = SILENT_LISTENER);
 
+  // The run fills these tables, which runs one after the other in this process share,
+  // rather than tables of its own.
+  void lend(UnitTables& tables) { tables_ = &tables; }
+
   // The printer as a sentence about its failure names it.
   std::string printerName() const;
 
@@ -91,6 +96,7 @@ class ProgramRun {
   Machine& machine_;
   Options options_;
   std::unique_ptr<SystemPrinterPort> port_;  // of a run onto its own printer
+  UnitTables* tables_ = nullptr;             // lent; none: the run makes its own
 };
 
 }  // namespace fxref

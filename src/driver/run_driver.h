@@ -3,6 +3,7 @@
 // run (the run record) and calls the subsystems in a fixed order.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "source/line_reader.h"
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"
+#include "symbols/unit_tables.h"
 
 namespace fxref {
 
@@ -40,10 +42,12 @@ class RunDriver {
  public:
   // firstReply, when given, stands for the operator's first answer to the prompt. The
   // source is read as reading says (the default reading by default); makeIncluded
-  // makes the source files that the FORTRAN 77 reading reads INCLUDE files with.
+  // makes the source files that the FORTRAN 77 reading reads INCLUDE files with. The
+  // run fills tables when they are lent (cleared first), and tables of its own if not.
   RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
             std::optional<std::string> firstReply = std::nullopt,
-            const ReadingOptions& reading = {}, IncludeFiles::MakeSource makeIncluded = {});
+            const ReadingOptions& reading = {}, IncludeFiles::MakeSource makeIncluded = {},
+            UnitTables* tables = nullptr);
 
   // The first answer names the file as it stands: shown after the prompt as if typed,
   // and opened without the reply rule and without ".FOR". Later answers are replies.
@@ -92,12 +96,14 @@ class RunDriver {
   std::optional<std::string> firstFile_;
 
   std::string programName_;
-  UnitState unit_;
+  std::unique_ptr<UnitTables> ownTables_;  // when none were lent
+  UnitTables& tables_;
+  UnitState& unit_;
   ReadingRules rules_;
   StepPerformer steps_;
   StatementScanner scanner_;
-  ReferencePool pool_;
-  SymbolTable table_;
+  ReferencePool& pool_;
+  SymbolTable& table_;
   CrossReferenceReport report_;
   LineReader lineReader_;
   RunListener* listener_ = &SILENT_LISTENER;

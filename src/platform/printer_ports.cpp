@@ -99,9 +99,20 @@ class PathPort final : public DestinationPort {
     // truncated here: an earlier listing in it stays until this run prints its first
     // byte, so that a run which ends before printing (a misspelt program) destroys none.
     int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // Where nothing is named yet (a run over many files into a new directory), the file
+    // is made in one call: new, it is a regular file and holds no listing. Whatever is
+    // there already (a file, a device, a link) is opened as below.
+    int fd;
+    while ((fd = ::open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666)) < 0 && errno == EINTR) {
+      throwIfInterrupted();
+    }
+    if (fd >= 0) {
+      struct stat created {};
+      created.st_mode = S_IFREG;
+      return {fd, true, PrinterOutput::traitsOf(created)};
+    }
     struct stat status {};
     if (::stat(path_.c_str(), &status) != 0 || S_ISREG(status.st_mode)) flags |= O_CREAT;
-    int fd;
     while ((fd = ::open(path_.c_str(), flags, 0666)) < 0 && errno == EINTR) throwIfInterrupted();
     if (fd < 0) failToOpen();
     if (::fstat(fd, &status) != 0) {

@@ -270,7 +270,6 @@ class ChildEvents : public ChildProcesses::Events {
 int listIntoItsFile(Machine& machine, const ManyFiles& run, const FileOfMany& file,
                     const std::string& printerFile, const ChildProcesses::Outbox& outbox,
                     UnitTables& tables) {
-  const bool existed = machine.pathState(printerFile).exists;
   ProgramRun::Result result;
   {
     std::unique_ptr<RunListener> listener = listenerOf(run, file);
@@ -279,8 +278,8 @@ int listIntoItsFile(Machine& machine, const ManyFiles& run, const FileOfMany& fi
     result = fileRunOf.run(listener ? *listener : SILENT_LISTENER);
   }
   // A run that printed nothing (its program could not be opened) leaves no printer file
-  // behind where there was none.
-  if (result.status != EXIT_LISTED && !existed) machine.removeIfEmpty(printerFile);
+  // behind where there was none: one its printer made.
+  if (result.status != EXIT_LISTED && result.madePrinterFile) machine.removeIfEmpty(printerFile);
   outbox.send(said(result.problem));
   return result.status;
 }

@@ -243,6 +243,7 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
     }
   }
   result.status = status;
+  result.madePrinterFile = ownPort && port.madeItsFile();
   return result;
 }
 

@@ -66,6 +66,8 @@ class ProgramRun {
     // one sentence a line, without "fxref: "; empty when all went well. A run of one
     // program has said them on standard error already.
     std::string problem;
+    // The run's own printer made the file it printed into: none was there before.
+    bool madePrinterFile = false;
   };
 
   ProgramRun(Machine& machine, Options options);

@@ -91,6 +91,7 @@ class PathPort final : public DestinationPort {
     const bool known = fd >= 0 ? ::fstat(fd, &status) == 0 : ::stat(path_.c_str(), &status) == 0;
     return known && contentsIdentity(status) == file;
   }
+  bool madeItsFile() const override { return made_; }
 
  private:
   Opened open() override {
@@ -107,14 +108,17 @@ class PathPort final : public DestinationPort {
       throwIfInterrupted();
     }
     if (fd >= 0) {
+      made_ = true;
       struct stat created {};
       created.st_mode = S_IFREG;
       return {fd, true, PrinterOutput::traitsOf(created)};
     }
     struct stat status {};
-    if (::stat(path_.c_str(), &status) != 0 || S_ISREG(status.st_mode)) flags |= O_CREAT;
+    const bool named = ::stat(path_.c_str(), &status) == 0;  // not so a link to nothing
+    if (!named || S_ISREG(status.st_mode)) flags |= O_CREAT;
     while ((fd = ::open(path_.c_str(), flags, 0666)) < 0 && errno == EINTR) throwIfInterrupted();
     if (fd < 0) failToOpen();
+    made_ = !named;
     if (::fstat(fd, &status) != 0) {
       ::close(fd);
       failToOpen();
@@ -128,6 +132,7 @@ class PathPort final : public DestinationPort {
   }
 
   std::string path_;
+  bool made_ = false;
 };
 
 class StandardOutputPort final : public DestinationPort {

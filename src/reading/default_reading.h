@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "platform/source_file.h"
+#include "reading/fixed_form.h"
 #include "reading/line_kind.h"
 
 namespace fxref {
 
 struct DefaultReading {
-  static constexpr int CONTINUATION_COLUMN = 6;
   // The scanner ends a unit after a line whose first token is END.
   static constexpr bool END_BY_FIRST_TOKEN = true;
 

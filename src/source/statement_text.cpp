@@ -13,7 +13,8 @@ namespace fxref {
 namespace {
 
 constexpr std::string_view BLANK_LABEL_FIELD = "      ";
-static_assert(BLANK_LABEL_FIELD.size() == StatementText::LABEL_FIELD_WIDTH);
+// Columns 1 to 6: the label field and the continuation column.
+static_assert(BLANK_LABEL_FIELD.size() == CONTINUATION_COLUMN);
 
 // A short text's bytes of one kind as bits, byte i's in bit i % 64 of word i / 64.
 constexpr std::size_t SHORT_TEXT = 128;
@@ -67,7 +68,7 @@ void StatementText::cutToStatementColumns() {
   setEnd(blank + 1);
   buffer_[blank] = ' ';
   // Column 6 is already blank here, so this asks whether columns 1 to 5 hold a label.
-  if (text().starts_with(BLANK_LABEL_FIELD)) front_ += LABEL_FIELD_WIDTH;
+  if (text().starts_with(BLANK_LABEL_FIELD)) front_ += CONTINUATION_COLUMN;
 }
 
 void StatementText::removeStrings(char quote) {

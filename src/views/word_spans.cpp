@@ -11,7 +11,7 @@
 namespace fxref {
 namespace {
 
-constexpr int CONTINUATION_INDEX = StatementText::LABEL_FIELD_WIDTH - 1;
+constexpr int CONTINUATION_INDEX = CONTINUATION_COLUMN - 1;
 
 // What each column the scan reads holds: a byte that can be part of a word (open, not
 // a delimiter), an open delimiter, or a closed column (column 6, a string, a word

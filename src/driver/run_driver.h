@@ -26,6 +26,10 @@
 
 namespace fxref {
 
+namespace test_support {
+class RunRig;
+}
+
 // How the run ended; main turns it into the exit status.
 enum class RunEnd {
   Normal,             // endRun after the last unit
@@ -62,14 +66,13 @@ class RunDriver {
   // silent listener, which does nothing.
   void listen(RunListener& listener);
 
-  // Lets a test see every step before it is performed.
-  void observeSteps(StepObserver* observer) { steps_.setObserver(observer); }
-
-  // The run record: the error trap names the program from it; open to tests.
-  const UnitState& unit() const { return unit_; }
+  // The error trap names the program.
   const std::string& programName() const { return programName_; }
 
  private:
+  // The rig of the tests sees every step before it is performed, and the run record.
+  friend class test_support::RunRig;
+
   void startUp(FailureHandler& handler);
   // Asks for the source program until one is open.
   void askForSource();

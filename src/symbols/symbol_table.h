@@ -16,6 +16,10 @@
 
 namespace fxref {
 
+namespace test_support {
+struct TableLoader;
+}
+
 struct FindResult {
   bool found;
   int position;  // where the name stands, or where it must be inserted (1-based)
@@ -41,10 +45,6 @@ class SymbolTable {
   std::string_view name(int position) const { return texts_[textAt(position)]; }
   int head(int position) const { return chains_[textAt(position)].head; }
 
-  // Puts a name at a position as record would have left it, with no chain; for tests
-  // that start from a given table (the caller keeps the order and sets symbolCount).
-  void place(int position, std::string_view name);
-
   // The position of the last find's result. The lookup as defined is a stepping search
   // that starts from it; find gives that search's answer by a binary search of the
   // keys, which needs no start, and the tests check every find against the stepping
@@ -52,6 +52,13 @@ class SymbolTable {
   int lastPosition = 1;
 
  private:
+  // The tests that start from a given table fill it with place.
+  friend struct test_support::TableLoader;
+
+  // Puts a name at a position as record would have left it, with no chain (the caller
+  // keeps the order and sets symbolCount).
+  void place(int position, std::string_view name);
+
   struct Chain {
     int head;
     ReferencePool::ChainEnd end;

@@ -99,8 +99,8 @@ class RunRig : private StepObserver {
     return driver_->run(handler);
   }
 
-  // The driver of the last run, with its run record.
-  const RunDriver& driver() const { return *driver_; }
+  // The run record of the last run.
+  const UnitState& unit() const { return driver_->unit_; }
 
   // Everything the runs did, in order.
   const std::vector<RunEvent>& log() const { return log_; }
@@ -210,7 +210,7 @@ class RunRig : private StepObserver {
     driver_ = std::make_unique<RunDriver>(console_, printer, source_, clock, std::move(firstReply),
                                           reading, [this] { return source.sibling(); }, tables);
     if (firstFile) driver_->nameFirstFile(*firstFile);
-    driver_->observeSteps(this);
+    driver_->steps_.setObserver(this);
     if (listener != nullptr) driver_->listen(*listener);
   }
 

@@ -329,6 +329,10 @@ TABLE
     run --output-dir out a.f nope.f b.f </dev/null >/dev/null 2>&1; expect_status $? 2
     [ -s out/a.f.PRN ] && [ -s out/b.f.PRN ] || fail "the files around a missing one were not listed"
     [ ! -e out/nope.f.PRN ] || fail "a printer file was left for a missing program"
+    # One that was there before the run stays, as it was.
+    : >out/nope.f.PRN
+    run --output-dir out a.f nope.f b.f </dev/null >/dev/null 2>&1; expect_status $? 2
+    [ -e out/nope.f.PRN ] || fail "an earlier printer file was removed for a missing program"
     cmp -s PROG.FOR a.f || fail "a program was written over"
     ;;
   silence_rule)

@@ -1,6 +1,7 @@
 #include "batch/many_files.h"
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "driver/program_run.h"
 #include "platform/interrupt.h"
 #include "platform/status_line.h"
+#include "symbols/unit_tables.h"
 
 namespace fxref {
 namespace {
@@ -181,12 +183,14 @@ int listOntoOnePrinter(Machine& machine, const ManyFiles& run,
   if (!viewFoldersApart(machine, run, files)) return EXIT_USAGE;
   if (run.begins && !run.begins()) return EXIT_OUTPUT_LOST;
   Tally tally(machine, names.size(), run.showProgress);
+  const auto tables = std::make_unique<UnitTables>();  // the files' runs', one after the other
   int status = EXIT_LISTED;
   for (std::size_t i = 0; i < names.size() && status == EXIT_LISTED; ++i) {
     ProgramRun::Result result;
     if (names[i]) {
       std::unique_ptr<RunListener> listener = listenerOf(run, files[i]);
       ProgramRun fileRunOf(machine, fileRun(run, *names[i], run.printer));
+      fileRunOf.lend(*tables);
       result = fileRunOf.runOnto(*port, listener ? *listener : SILENT_LISTENER);
       // A terminating signal: the file's views are completed, and the run ends after it.
       if (result.status > EXIT_SIGNALLED) status = result.status;
@@ -262,18 +266,20 @@ class ChildEvents : public ChildProcesses::Events {
 
 // A file's run in a child process of its own, onto its own printer file; its views are
 // made here, in the child.
+// The tables are those that the child's runs share, one after the other.
 int listIntoItsFile(Machine& machine, const ManyFiles& run, const FileOfMany& file,
-                    const std::string& printerFile, const ChildProcesses::Outbox& outbox) {
-  const bool existed = machine.pathState(printerFile).exists;
+                    const std::string& printerFile, const ChildProcesses::Outbox& outbox,
+                    UnitTables& tables) {
   ProgramRun::Result result;
   {
     std::unique_ptr<RunListener> listener = listenerOf(run, file);
     ProgramRun fileRunOf(machine, fileRun(run, *file.name, printerFile));
+    fileRunOf.lend(tables);
     result = fileRunOf.run(listener ? *listener : SILENT_LISTENER);
   }
   // A run that printed nothing (its program could not be opened) leaves no printer file
-  // behind where there was none.
-  if (result.status != EXIT_LISTED && !existed) machine.removeIfEmpty(printerFile);
+  // behind where there was none: one its printer made.
+  if (result.status != EXIT_LISTED && result.madePrinterFile) machine.removeIfEmpty(printerFile);
   outbox.send(said(result.problem));
   return result.status;
 }
@@ -318,12 +324,14 @@ int listIntoDirectory(Machine& machine, const ManyFiles& run,
   std::vector<const FileOfMany*> jobs;
   for (std::size_t i : programOf) jobs.push_back(&files[i]);
   ChildEvents events(tally, jobs, run.fileEnded);
+  // Made here, each child has a copy of its own.
+  const auto tables = std::make_unique<UnitTables>();
   int status = EXIT_LISTED;
   try {
     machine.runJobs(
         listed.size(), run.jobs,
         [&](std::size_t job, const ChildProcesses::Outbox& outbox) {
-          return listIntoItsFile(machine, run, *jobs[job], printerFiles[job], outbox);
+          return listIntoItsFile(machine, run, *jobs[job], printerFiles[job], outbox, *tables);
         },
         events, REPAINT_EVERY);
   } catch (const RunInterrupted& interrupted) {

@@ -162,11 +162,11 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
     // Files that INCLUDE lines name are refused as the program is: never the printer's.
     auto makeIncluded = [this, isPrinterFile]() { return machine_.sourceFile(isPrinterFile); };
     const bool asItStands = program && program->form == ProgramArgument::Form::File;
-    // The driver's tables are large: made for the run, not on the stack.
+    // The driver's own tables are large: made for the run, not on the stack.
     auto driver = std::make_unique<RunDriver>(
         *console, printer, *source, machine_.clock(),
         program && !asItStands ? std::optional<std::string>(program->text) : std::nullopt,
-        options_.reading, makeIncluded);
+        options_.reading, makeIncluded, tables_);
     if (asItStands) driver->nameFirstFile(program->text);
     driver->listen(listener.follower());
     if (options_.asks) {
@@ -243,6 +243,7 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
     }
   }
   result.status = status;
+  result.madePrinterFile = ownPort && port.madeItsFile();
   return result;
 }
 

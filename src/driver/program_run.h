@@ -21,6 +21,7 @@
 #include "driver/run_driver.h"
 #include "platform/machine.h"
 #include "reading/reading_options.h"
+#include "symbols/unit_tables.h"
 
 namespace fxref {
 
@@ -65,6 +66,8 @@ class ProgramRun {
     // one sentence a line, without "fxref: "; empty when all went well. A run of one
     // program has said them on standard error already.
     std::string problem;
+    // The run's own printer made the file it printed into: none was there before.
+    bool madePrinterFile = false;
   };
 
   ProgramRun(Machine& machine, Options options);
@@ -80,6 +83,10 @@ class ProgramRun {
   // not released, and what its release says is not this run's.
   Result runOnto(SystemPrinterPort& port, RunListener& listener = SILENT_LISTENER);
 
+  // The run fills these tables, which runs one after the other in this process share,
+  // rather than tables of its own.
+  void lend(UnitTables& tables) { tables_ = &tables; }
+
   // The printer as a sentence about its failure names it.
   std::string printerName() const;
 
@@ -91,6 +98,7 @@ class ProgramRun {
   Machine& machine_;
   Options options_;
   std::unique_ptr<SystemPrinterPort> port_;  // of a run onto its own printer
+  UnitTables* tables_ = nullptr;             // lent; none: the run makes its own
 };
 
 }  // namespace fxref

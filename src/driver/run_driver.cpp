@@ -21,20 +21,25 @@ std::string twoDigits(int value) {
 
 RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
                      std::optional<std::string> firstReply, const ReadingOptions& reading,
-                     IncludeFiles::MakeSource makeIncluded)
+                     IncludeFiles::MakeSource makeIncluded, UnitTables* tables)
     : console_(console),
       printer_(printer),
       source_(source),
       clock_(clock),
       firstReply_(std::move(firstReply)),
       reading_(reading),
+      ownTables_(tables != nullptr ? nullptr : std::make_unique<UnitTables>()),
+      tables_(tables != nullptr ? *tables : *ownTables_),
+      unit_(tables_.unit),
       rules_(reading, source, programName_, std::move(makeIncluded)),
       scanner_(console, steps_, rules_.lastColumn()),
-      pool_(unit_),
-      table_(unit_, pool_),
+      pool_(tables_.pool),
+      table_(tables_.table),
       report_(unit_, table_, pool_, printer, steps_),
       lineReader_(source, console, printer, steps_, unit_),
-      listenedTable_(unit_, table_) {}
+      listenedTable_(unit_, table_) {
+  if (tables != nullptr) tables->clear();
+}
 
 void RunDriver::listen(RunListener& listener) {
   listener_ = &listener;

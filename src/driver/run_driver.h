@@ -3,6 +3,7 @@
 // run (the run record) and calls the subsystems in a fixed order.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,8 +22,13 @@
 #include "source/line_reader.h"
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"
+#include "symbols/unit_tables.h"
 
 namespace fxref {
+
+namespace test_support {
+class RunRig;
+}
 
 // How the run ended; main turns it into the exit status.
 enum class RunEnd {
@@ -40,10 +46,12 @@ class RunDriver {
  public:
   // firstReply, when given, stands for the operator's first answer to the prompt. The
   // source is read as reading says (the default reading by default); makeIncluded
-  // makes the source files that the FORTRAN 77 reading reads INCLUDE files with.
+  // makes the source files that the FORTRAN 77 reading reads INCLUDE files with. The
+  // run fills tables when they are lent (cleared first), and tables of its own if not.
   RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
             std::optional<std::string> firstReply = std::nullopt,
-            const ReadingOptions& reading = {}, IncludeFiles::MakeSource makeIncluded = {});
+            const ReadingOptions& reading = {}, IncludeFiles::MakeSource makeIncluded = {},
+            UnitTables* tables = nullptr);
 
   // The first answer names the file as it stands: shown after the prompt as if typed,
   // and opened without the reply rule and without ".FOR". Later answers are replies.
@@ -59,14 +67,13 @@ class RunDriver {
   // word stands, for the listener, is decided here, once.
   void listen(RunListener& listener);
 
-  // Lets a test see every step before it is performed.
-  void observeSteps(StepObserver* observer) { steps_.setObserver(observer); }
-
-  // The run record: the error trap names the program from it; open to tests.
-  const UnitState& unit() const { return unit_; }
+  // The error trap names the program.
   const std::string& programName() const { return programName_; }
 
  private:
+  // The rig of the tests sees every step before it is performed, and the run record.
+  friend class test_support::RunRig;
+
   void startUp(FailureHandler& handler);
   // Asks for the source program until one is open.
   void askForSource();
@@ -105,12 +112,14 @@ class RunDriver {
   ReadingOptions reading_;
 
   std::string programName_;
-  UnitState unit_;
+  std::unique_ptr<UnitTables> ownTables_;  // when none were lent
+  UnitTables& tables_;
+  UnitState& unit_;
   ReadingRules rules_;
   StepPerformer steps_;
   StatementScanner scanner_;
-  ReferencePool pool_;
-  SymbolTable table_;
+  ReferencePool& pool_;
+  SymbolTable& table_;
   CrossReferenceReport report_;
   LineReader lineReader_;
   ListenedTable listenedTable_;

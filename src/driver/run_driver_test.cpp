@@ -482,5 +482,33 @@ TEST_F(RunTest, ARunThatStopsInAUnitTellsItsTableAsItStood) {
   EXPECT_EQ(checking.units, 1);
 }
 
+// A process that lists many files lends each run the same tables: a run after one that
+// filled them to the brim and stopped in mid-unit lists as a run on tables of its own.
+TEST(RunOnLentTables, ListsAsARunOnTablesOfItsOwn) {
+  std::string crowded;  // more names than the table holds
+  for (int i = 0; i < MAX_SYMBOLS + 50; ++i) crowded += "      N" + std::to_string(i) + " = 1\r\n";
+  crowded += "      END\r\n";
+  const std::string program = "      X = Y\r\n      Y = X + Z\r\n      END\r\n      Z = 2\r\n      END\r\n";
+  UnitTables tables;
+  {
+    test_support::RunRig first;
+    first.tables = &tables;
+    first.source.addFile("BIG.FOR", crowded);
+    // A numbered line is two sends: its number and its text.
+    first.port.failAtSite(NUMBERED_LINE_SITE, 2 * (MAX_SYMBOLS + 20), DEVICE_TIMEOUT);
+    test_support::RecordingHandler stop(Resolution::StopRun);
+    EXPECT_EQ(first.run(stop, "BIG"), RunEnd::ErrorStop);
+    EXPECT_EQ(tables.unit.symbolCount, MAX_SYMBOLS);  // the run filled the lent tables
+  }
+  test_support::RunRig lent, own;
+  lent.tables = &tables;
+  for (test_support::RunRig* rig : {&lent, &own}) {
+    rig->source.addFile("PROG.FOR", program);
+    EXPECT_EQ(rig->run("PROG"), RunEnd::Normal);
+  }
+  EXPECT_EQ(lent.port.printed(), own.port.printed());
+  EXPECT_NE(own.port.printed().find("Z"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace fxref

@@ -79,7 +79,7 @@ int BlockSourceFile::peekFurther() {
       }
     }
     position_ = 0;
-    filled_ = readBlock(buffer_.data(), buffer_.size());
+    filled_ = readBlock(buffer_.get(), size_);
     if (filled_ == 0) ended_ = true;
   }
 }
@@ -92,7 +92,7 @@ void BlockSourceFile::readLine(std::string& line) {
     if (peek() < 0) return;
     // Take the run of ordinary bytes up to the next special one, the end of the
     // block or the length limit, whichever comes first.
-    const char* run = buffer_.data() + position_;
+    const char* run = buffer_.get() + position_;
     const std::size_t room = std::min(filled_ - position_, LINE_LIMIT - line.size());
     const std::size_t length = ordinaryRun(run, room);
     line.append(run, length);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/source_file.h"
 
@@ -22,7 +22,10 @@ class BlockSourceFile : public SourceFile {
   // as a program does, and holdsNoText() tells why.
   static constexpr std::size_t MAX_NUL_RUN = 1024 * 1024;
 
-  explicit BlockSourceFile(std::size_t blockSize = 256 * 1024) : buffer_(blockSize) {}
+  // The block's storage is left as it comes: only what a read has filled is ever looked
+  // at, and a run over many files makes a source file for each.
+  explicit BlockSourceFile(std::size_t blockSize = 256 * 1024)
+      : buffer_(std::make_unique_for_overwrite<char[]>(blockSize)), size_(blockSize) {}
 
   void open(const std::string& name) override;
   bool atEnd() override;
@@ -55,7 +58,8 @@ class BlockSourceFile : public SourceFile {
   // peek() at a NUL, a Ctrl-Z, the end of the block or the end of the file.
   int peekFurther();
 
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;

@@ -92,6 +92,7 @@ class PathPort final : public DestinationPort {
     const bool known = fd >= 0 ? ::fstat(fd, &status) == 0 : ::stat(path_.c_str(), &status) == 0;
     return known && contentsIdentity(status) == file;
   }
+  bool madeItsFile() const override { return made_; }
 
  private:
   Opened open() override {
@@ -100,11 +101,25 @@ class PathPort final : public DestinationPort {
     // truncated here: an earlier listing in it stays until this run prints its first
     // byte, so that a run which ends before printing (a misspelt program) destroys none.
     int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    struct stat status {};
-    if (::stat(path_.c_str(), &status) != 0 || S_ISREG(status.st_mode)) flags |= O_CREAT;
+    // Where nothing is named yet (a run over many files into a new directory), the file
+    // is made in one call: new, it is a regular file and holds no listing. Whatever is
+    // there already (a file, a device, a link) is opened as below.
     int fd;
+    while ((fd = ::open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666)) < 0 && errno == EINTR) {
+      throwIfInterrupted();
+    }
+    if (fd >= 0) {
+      made_ = true;
+      struct stat created {};
+      created.st_mode = S_IFREG;
+      return {fd, true, PrinterOutput::traitsOf(created)};
+    }
+    struct stat status {};
+    const bool named = ::stat(path_.c_str(), &status) == 0;  // not so a link to nothing
+    if (!named || S_ISREG(status.st_mode)) flags |= O_CREAT;
     while ((fd = ::open(path_.c_str(), flags, 0666)) < 0 && errno == EINTR) throwIfInterrupted();
     if (fd < 0) failToOpen();
+    made_ = !named;
     if (::fstat(fd, &status) != 0) {
       ::close(fd);
       failToOpen();
@@ -118,6 +133,7 @@ class PathPort final : public DestinationPort {
   }
 
   std::string path_;
+  bool made_ = false;
 };
 
 class StandardOutputPort final : public DestinationPort {

@@ -178,6 +178,32 @@ TEST_F(PrinterPortsTest, APortKnowsTheFileItPrintsInto) {
   }
 }
 
+// A printer file made at connect is known by the port, and a name that links to no file
+// yet makes the file where the link leads, as an existing name is written through.
+TEST_F(PrinterPortsTest, ANewFileIsMadeWhereItsNameLeads) {
+  ASSERT_EQ(::symlink("target.prn", path("link.prn").c_str()), 0);
+  for (const char* name : {"new.prn", "link.prn"}) {
+    auto port = makePrinterPort(path(name), PATIENT);
+    port->connect();
+    struct stat status {};
+    ASSERT_EQ(::stat(path(name).c_str(), &status), 0) << name;
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << name;
+    EXPECT_TRUE(port->writesInto(FileIdentity{status.st_dev, status.st_ino})) << name;
+    EXPECT_TRUE(port->madeItsFile()) << name;
+    port->send("NEW");
+    EXPECT_EQ(port->release(), 0u) << name;
+    EXPECT_EQ(contents(path(name)), "NEW") << name;
+  }
+  EXPECT_EQ(contents(path("target.prn")), "NEW");
+  // A file that was there, or a device, was not made.
+  for (const std::string& there : {path("new.prn"), std::string("/dev/null")}) {
+    auto port = makePrinterPort(there, PATIENT);
+    port->connect();
+    EXPECT_FALSE(port->madeItsFile()) << there;
+    port->release();
+  }
+}
+
 TEST_F(PrinterPortsTest, TheDefaultIsLpt1PrnInTheCurrentDirectory) {
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(directory_);

@@ -11,11 +11,11 @@
 #include "core/line_kind.h"
 #include "core/word_place.h"
 #include "platform/source_file.h"
+#include "reading/fixed_form.h"
 
 namespace fxref {
 
 struct DefaultReading {
-  static constexpr int CONTINUATION_COLUMN = 6;
   // The scanner ends a unit after a line whose first token is END.
   static constexpr bool END_BY_FIRST_TOKEN = true;
 

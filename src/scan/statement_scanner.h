@@ -34,7 +34,7 @@ class StatementScanner {
  public:
   // lastColumn: the last column of the statement field (--columns).
   StatementScanner(Console& console, StepPerformer& steps,
-                   int lastColumn = StatementText::STATEMENT_COLUMNS)
+                   int lastColumn = ReadingOptions::DEFAULT_LAST_COLUMN)
       : statement_(lastColumn),
         stripper_(statement_),
         scanner_(statement_, stripper_, console, steps) {}

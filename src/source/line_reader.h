@@ -17,6 +17,7 @@
 #include "platform/source_file.h"
 #include "reading/default_reading.h"
 #include "core/line_kind.h"
+#include "reading/fixed_form.h"
 
 namespace fxref {
 
@@ -41,8 +42,6 @@ class FileLines {
 
 class LineReader {
  public:
-  static constexpr int MIN_LINE_LENGTH = 6;
-  static constexpr int CONTINUATION_COLUMN = 6;
   static constexpr int ECHO_ROW = 15;
   static constexpr int ECHO_CLEAR_WIDTH = 79;
   static constexpr std::string_view ECHO_BLANKS =
@@ -115,7 +114,7 @@ NextLineResult LineReader::nextLine(Reading& reading) {
 
     steps_.perform(READ_LINE_SITE, [&] {
       source.readLine(line_);
-      if (line_.size() < MIN_LINE_LENGTH) line_.append(MIN_LINE_LENGTH, ' ');
+      if (line_.size() < CONTINUATION_COLUMN) line_.append(CONTINUATION_COLUMN, ' ');
     });
     printNotices(reading);
     if constexpr (Reading::INCLUDES) {

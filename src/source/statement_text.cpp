@@ -13,7 +13,8 @@ namespace fxref {
 namespace {
 
 constexpr std::string_view BLANK_LABEL_FIELD = "      ";
-static_assert(BLANK_LABEL_FIELD.size() == StatementText::LABEL_FIELD_WIDTH);
+// Columns 1 to 6: the label field and the continuation column.
+static_assert(BLANK_LABEL_FIELD.size() == CONTINUATION_COLUMN);
 
 // A short text's bytes of one kind as bits, byte i's in bit i % 64 of word i / 64.
 constexpr std::size_t SHORT_TEXT = 128;
@@ -77,7 +78,7 @@ void StatementText::cutToStatementColumns() {
     origins_[blank] = static_cast<std::uint16_t>(blank);  // a fresh line: front_ is 0
   }
   // Column 6 is already blank here, so this asks whether columns 1 to 5 hold a label.
-  if (text().starts_with(BLANK_LABEL_FIELD)) front_ += LABEL_FIELD_WIDTH;
+  if (text().starts_with(BLANK_LABEL_FIELD)) front_ += CONTINUATION_COLUMN;
 }
 
 template <bool TRACED>

@@ -17,17 +17,15 @@
 
 #include "core/word_place.h"
 
+#include "reading/reading_options.h"
+
 namespace fxref {
 
 class StatementText {
  public:
   // Columns 1 to 72 are scanned; 73 and beyond (sequence numbers) never are, unless
   // the run names another last column (--columns).
-  static constexpr int STATEMENT_COLUMNS = 72;
-  // Columns 1 to 6: the label field and the continuation column.
-  static constexpr int LABEL_FIELD_WIDTH = 6;
-
-  explicit StatementText(int lastColumn = STATEMENT_COLUMNS)
+  explicit StatementText(int lastColumn = ReadingOptions::DEFAULT_LAST_COLUMN)
       : lastColumn_(static_cast<std::size_t>(lastColumn)) {}
 
   // The first call after assign (a fresh line): cut to the last column (72), append

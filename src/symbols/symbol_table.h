@@ -17,6 +17,10 @@
 
 namespace fxref {
 
+namespace test_support {
+struct TableLoader;
+}
+
 struct FindResult {
   bool found;
   int position;  // where the name stands, or where it must be inserted (1-based)
@@ -47,10 +51,6 @@ class SymbolTable {
   // After a record that the table took: the entry of the name recorded.
   int lastEntry() const { return textAt(lastPosition); }
 
-  // Puts a name at a position as record would have left it, with no chain; for tests
-  // that start from a given table (the caller keeps the order and sets symbolCount).
-  void place(int position, std::string_view name);
-
   // The position of the last find's result. The lookup as defined is a stepping search
   // that starts from it; find gives that search's answer by a binary search of the
   // keys, which needs no start, and the tests check every find against the stepping
@@ -58,6 +58,13 @@ class SymbolTable {
   int lastPosition = 1;
 
  private:
+  // The tests that start from a given table fill it with place.
+  friend struct test_support::TableLoader;
+
+  // Puts a name at a position as record would have left it, with no chain (the caller
+  // keeps the order and sets symbolCount).
+  void place(int position, std::string_view name);
+
   struct Chain {
     int head;
     ReferencePool::ChainEnd end;

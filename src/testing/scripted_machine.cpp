@@ -14,9 +14,13 @@ class ScriptedMachine::Port : public SystemPrinterPort {
       : machine_(machine), destination_(std::move(destination)),
         port_(machine.printer(destination_)) {}
   void connect() override {
+    const bool there = machine_.identify(destination_).has_value();
     port_.connect();
+    if (!connected_) made_ = !there;
+    connected_ = true;
     machine_.connected_.insert(destination_);
   }
+  bool madeItsFile() const override { return made_; }
   void send(std::string_view bytes) override { port_.send(bytes); }
   void flush() override { port_.flush(); }
   std::size_t release() noexcept override { return port_.release(); }
@@ -32,6 +36,8 @@ class ScriptedMachine::Port : public SystemPrinterPort {
   ScriptedMachine& machine_;
   std::string destination_;
   ScriptedPrinterPort& port_;
+  bool connected_ = false;
+  bool made_ = false;
 };
 
 class ScriptedMachine::Source : public SourceFile {

@@ -529,9 +529,13 @@ TEST_F(PrinterPortsTest, ACommandThatEndsWithoutReadingEverythingEndsTheRunAsSig
 // killed.
 TEST_F(PrinterPortsTest, AfterASignalTheCommandIsWaitedForNoLongerThanTheTimeOut) {
   const std::string started = path("started");
-  auto port = makePrinterPort("|cat >/dev/null; sleep 100 & echo $! >'" + started + "'; wait",
-                              50ms);
+  auto port = makePrinterPort(
+      "|sleep 100 & echo $! >'" + started + ".new'; mv '" + started + ".new' '" + started +
+          "'; cat >/dev/null; wait",
+      50ms);
   port->connect();
+  // The command has started its sleep (its number is in the file) before the run ends.
+  while (!std::ifstream(started)) std::this_thread::yield();
   port->send("LINE\r\n");
   std::raise(SIGUSR1);  // noted, as the run notes it
   ASSERT_EQ(pendingInterrupt(), SIGUSR1);
@@ -541,13 +545,20 @@ TEST_F(PrinterPortsTest, AfterASignalTheCommandIsWaitedForNoLongerThanTheTimeOut
   std::ifstream file(started);
   pid_t sleeper = 0;
   ASSERT_TRUE(file >> sleeper) << "the command did not start its sleep";
-  // Killed with its group: a process that is gone, or a zombie left to init.
+  // Killed with its group: soon a process that is gone, or a zombie left to init. A
+  // sleep that was not killed would sleep on (state S) for 100 s, past the bound.
   const std::string status = "/proc/" + std::to_string(sleeper) + "/stat";
-  std::ifstream stat(status);
-  std::string pid, name, state;
-  if (stat >> pid >> name >> state) {
-    EXPECT_EQ(state, "Z") << "the command's sleep still runs";
-  }
+  std::string state;
+  const auto bound = std::chrono::steady_clock::now() + 20s;
+  do {
+    std::ifstream stat(status);
+    std::string pid, name;
+    if (!(stat >> pid >> name >> state)) state = "gone";
+    if (state == "Z" || state == "X" || state == "gone") break;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < bound);
+  EXPECT_TRUE(state == "Z" || state == "X" || state == "gone")
+      << "the command's sleep still runs: " << state;
 }
 
 // A pseudo-terminal in raw mode: what is written to its device comes out unchanged.

@@ -196,11 +196,12 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
   listener.runEnds(runProblem);
   if (status == EXIT_LISTED) console->dropHeld();
 
-  // Every way out: the source closed, what the printer still holds sent, the terminal
-  // given back; only then may anything be said on standard error.
+  // Every way out: the source closed, the terminal given back (so that a wait for a
+  // printer command after a signal is not spent on a screen nobody can use), what the
+  // printer still holds sent; only then may anything be said on standard error.
   source->close();
-  if (ownPort) port.release();
   console->release();
+  if (ownPort) port.release();
   const std::string consoleProblem = console->problem();
   console.reset();
 

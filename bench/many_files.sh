@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # A whole code base in one run: fxref --output-dir over FILES generated files of SIZE_MB
 # megabytes in all (in the style of the large numerical libraries, a routine or two a
-# file), against cat of every file to its own output file (a shell loop, and
-# the same loop run side by side with xargs -P), timed in one interleaved hyperfine run.
+# file), or over the .f files of a directory of real code (SOURCES), timed in one
+# interleaved hyperfine run against:
+#   the same with -j 1 (one process lists the files one after the other), and onto one
+#   printer file (--printer), which pay for each file what the processes share out;
+#   fxref over the same text joined into one file, what the bytes alone cost;
+#   ctags -x over the same files, when ctags is installed;
+#   cat of every file to its own output file (a shell loop, and the same loop run
+#   side by side with xargs -P).
 # Then the peak RSS of fxref's processes, against a single run over the same text in
 # one file.
 #
 # Usage: bench/many_files.sh [SIZE_MB [FILES]]     (default 50 MB in 2000 files)
+#   SOURCES=DIR  list DIR/*.f (copied first) instead of generated files
+#   OPTIONS=...  fxref's options for every run, e.g. OPTIONS=--f77
 #   FXREF=PATH   time that binary instead of building fxref (Release, in build-bench)
 #   RUNS=N       timed runs of each command (default 15, after 3 warm-up runs)
 #   JOBS=N       processes side by side for fxref -j and xargs -P (default: nproc)
@@ -16,6 +24,7 @@ size=${1:-50}
 files=${2:-2000}
 runs=${RUNS:-15}
 jobs=${JOBS:-$(nproc)}
+options=${OPTIONS:-}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$repo/build-bench
 work=$(mktemp -d -t fxref-many.XXXXXX)
@@ -33,31 +42,50 @@ cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFXREF_BUILD_T
 cmake --build "$build" --target "${targets[@]}" >/dev/null
 fxref=${FXREF:-$build/fxref}
 
-say "generating $size MB in $files files in $work/SRC"
 mkdir "$work/SRC" "$work/cat" "$work/out"
-"$build/bench/fxref_generate" --library "$size" "$work/SRC" "$files"
-"$build/bench/fxref_generate" --library "$size" "$work/ONE.FOR"
+if [ -n "${SOURCES:-}" ]; then
+  say "copying $SOURCES/*.f to $work/SRC"
+  cp "$SOURCES"/*.f "$work/SRC/"
+  files=$(find "$work/SRC" -name "*.f" | wc -l)
+  cat "$work"/SRC/*.f >"$work/ONE.FOR"
+else
+  say "generating $size MB in $files files in $work/SRC"
+  "$build/bench/fxref_generate" --library "$size" "$work/SRC" "$files"
+  "$build/bench/fxref_generate" --library "$size" "$work/ONE.FOR"
+fi
 cd "$work"
 
-# The three commands, each a script of its own so that none is quoted for another.
-printf '%s\n' "exec '$fxref' -j $jobs --output-dir out SRC/*.f" >fxref.sh
+# The commands, each a script of its own so that none is quoted for another.
+printf '%s\n' "exec '$fxref' $options -j $jobs --output-dir out SRC/*.f" >fxref.sh
+printf '%s\n' "exec '$fxref' $options -j 1 --output-dir out SRC/*.f" >fxref-j1.sh
+printf '%s\n' "exec '$fxref' $options --printer all.prn SRC/*.f" >fxref-printer.sh
+printf '%s\n' "exec '$fxref' $options --printer one.prn ONE.FOR" >fxref-joined.sh
+printf '%s\n' 'exec ctags -x SRC/*.f' >ctags.sh
 printf '%s\n' 'for f in SRC/*.f; do cat "$f" >"cat/$(basename "$f")"; done' >cat-loop.sh
 printf '%s\n' "printf '%s\\0' SRC/*.f | xargs -0 -P $jobs -n 50 sh -c 'for f; do cat \"\$f\" >\"cat/\${f##*/}\"; done' sh" >cat-xargs.sh
+commands=(
+  -n "fxref $options --output-dir out SRC/*.f (-j $jobs)" 'bash fxref.sh'
+  -n "fxref $options -j 1 --output-dir out SRC/*.f" 'bash fxref-j1.sh'
+  -n "fxref $options --printer all.prn SRC/*.f" 'bash fxref-printer.sh'
+  -n "fxref $options --printer one.prn ONE.FOR (the files joined)" 'bash fxref-joined.sh'
+)
+if command -v ctags >/dev/null; then commands+=(-n 'ctags -x SRC/*.f' 'bash ctags.sh'); fi
+commands+=(-n 'cat loop' 'bash cat-loop.sh' -n "cat, xargs -P $jobs" 'bash cat-xargs.sh')
 # Every command removes what the last one wrote first, so that each writes new files.
 hyperfine -N -w 3 -r "$runs" --export-markdown "$work/times.md" \
-  -p "bash -c 'rm -rf out cat && mkdir out cat'" \
-  -n "fxref --output-dir out SRC/*.f (-j $jobs)" 'bash fxref.sh' \
-  -n 'cat loop' 'bash cat-loop.sh' \
-  -n "cat, xargs -P $jobs" 'bash cat-xargs.sh' \
-  >&2
+  -p "bash -c 'rm -rf out cat all.prn one.prn && mkdir out cat'" \
+  "${commands[@]}" >&2
 cat "$work/times.md"
 
 # Peak RSS: /usr/bin/time reports the largest of the process and the children it waited
 # for, so for fxref --output-dir the largest of its processes.
 rm -rf out && mkdir out
-/usr/bin/time -f '%M %e %U %S' -o rss.many "$fxref" -j "$jobs" --output-dir out SRC/*.f
-/usr/bin/time -f '%M %e %U %S' -o rss.one "$fxref" --printer one.prn ONE.FOR </dev/null
-/usr/bin/time -f '%M %e %U %S' -o rss.serial "$fxref" --printer all.prn SRC/*.f
+# shellcheck disable=SC2086  # the options are words
+/usr/bin/time -f '%M %e %U %S' -o rss.many "$fxref" $options -j "$jobs" --output-dir out SRC/*.f
+# shellcheck disable=SC2086
+/usr/bin/time -f '%M %e %U %S' -o rss.one "$fxref" $options --printer one.prn ONE.FOR </dev/null
+# shellcheck disable=SC2086
+/usr/bin/time -f '%M %e %U %S' -o rss.serial "$fxref" $options --printer all.prn SRC/*.f
 printed=$(du -sb out | cut -f1)
 echo
 printf '| run | peak RSS | seconds | CPU s |\n|---|---|---|---|\n'

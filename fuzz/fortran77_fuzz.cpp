@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(text.size() >= 6);
     FUZZ_CHECK(text.size() <= static_cast<std::size_t>(std::max(6, lastColumn)));
-    FUZZ_CHECK(text[Fortran77Rules::CONTINUATION_COLUMN - 1] == ' ');
+    FUZZ_CHECK(text[CONTINUATION_COLUMN - 1] == ' ');
     FUZZ_CHECK(text.substr(0, 5).find('\t') == std::string_view::npos);
     if (kind != LineKind::Initial) {
       FUZZ_CHECK(!rules.endsUnit());

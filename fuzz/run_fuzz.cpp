@@ -313,7 +313,7 @@ RunEnd run(RunRig& rig, const Scenario& scenario) {
     }
   }
   const RunEnd end = rig.run();
-  const UnitState& unit = rig.driver().unit();
+  const UnitState& unit = rig.unit();
   FUZZ_CHECK(unit.symbolCount >= 0 && unit.symbolCount <= MAX_SYMBOLS);
   FUZZ_CHECK(unit.blockCount >= 0 && unit.blockCount <= MAX_BLOCKS);
   return end;

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     probe.prepare();
     const std::string before(probe.text());
     checkPrepared(before);
-    if (pass == 1) FUZZ_CHECK(before.size() <= StatementText::STATEMENT_COLUMNS + 1);
+    if (pass == 1) FUZZ_CHECK(before.size() <= ReadingOptions::DEFAULT_LAST_COLUMN + 1);
     OperatorStripper probeStripper(probe);
     const std::string dotted(probeStripper.strip());
     if (operatorsDone) FUZZ_CHECK(dotted.empty());

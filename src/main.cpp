@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,21 +16,13 @@
 #include <variant>
 #include <vector>
 
-#include "batch/file_run.h"
 #include "batch/many_files.h"
-#include "batch/printer_files.h"
-#include "batch/program_argument.h"
-#include "core/printer_channel.h"
 #include "driver/command_line.h"
-#include "driver/error_recovery.h"
-#include "driver/read_reply.h"
-#include "driver/run_driver.h"
-#include "platform/clock.h"
+#include "driver/exit_status.h"
+#include "driver/program_argument.h"
+#include "driver/program_run.h"
 #include "platform/interrupt.h"
-#include "platform/posix_source_file.h"
-#include "platform/printer_ports.h"
-#include "platform/terminal_console.h"
-#include "platform/transcript_console.h"
+#include "platform/machine.h"
 #include "views/many_views.h"
 #include "views/views.h"
 
@@ -61,98 +52,6 @@ void writeAll(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// The listing never goes over the program it lists. A program named on the command
-// line that is the printer's file is refused (false, said on standard error) before
-// anything is opened; one named in the dialogue is refused by the open.
-bool acceptedBesideThePrinter(const fxref::ProgramArgument& argument,
-                              const fxref::SystemPrinterPort& port) {
-  // The name as the dialogue forms it from the same reply, or the file's own name.
-  const std::optional<std::string> formed = fxref::fileNameOf(argument);
-  if (!formed) return true;  // the dialogue asks again
-  const std::string& name = *formed;
-  const std::optional<fxref::FileIdentity> file = fxref::PosixSourceFile::identify(name);
-  if (file && port.writesInto(*file)) {
-    std::fprintf(stderr, "fxref: %s is the printer's file: the listing would write over it\n",
-                 name.c_str());
-    return false;
-  }
-  return true;
-}
-
-// The JSON file never goes over a program it describes, nor over a printer's file.
-// programs are the program of the run, or each of a run over many files; printerFiles
-// the printer files of a run over many files into a directory.
-bool acceptedAsTheJsonFile(const fxref::RunOptions& options,
-                           const std::vector<fxref::ProgramArgument>& programs,
-                           const fxref::SystemPrinterPort* port,
-                           const std::vector<std::string>& printerFiles = {}) {
-  if (!options.json || *options.json == "-") return true;
-  struct stat status;
-  if (::stat(options.json->c_str(), &status) != 0) return true;  // a new file
-  const std::optional<fxref::FileIdentity> json = fxref::contentsIdentity(status);
-  if (!json) return true;
-  const char* other = nullptr;
-  for (const fxref::ProgramArgument& argument : programs) {
-    // The program's file, as the dialogue forms it from the reply or as it stands.
-    const std::optional<std::string> name = fxref::fileNameOf(argument);
-    if (name && fxref::PosixSourceFile::identify(*name) == json) other = "the program";
-  }
-  for (const std::string& printerFile : printerFiles) {
-    if (fxref::PosixSourceFile::identify(printerFile) == json) other = "a printer file";
-  }
-  if (other == nullptr && port != nullptr && port->writesInto(*json)) other = "the printer's file";
-  if (other == nullptr) return true;
-  std::fprintf(stderr, "fxref: --json %s is %s: the JSON would write over it\n",
-               options.json->c_str(), other);
-  return false;
-}
-
-// The terminal when standard input and output are both terminals; otherwise, and
-// when the terminal cannot be set up, the transcript (also set in transcript). With the
-// listing on standard output the dialogue goes to standard error.
-std::unique_ptr<fxref::Console> openConsole(const fxref::RunOptions& options,
-                                            fxref::SystemPrinterPort& port,
-                                            fxref::TranscriptConsole*& transcript) {
-  // A run with views asks nothing, as a file's run of many does: it shows nothing, and
-  // its first failure ends it (see main).
-  if (options.html || options.json) return std::make_unique<fxref::UnwatchedConsole>();
-  if (options.printer != "-" && isatty(0) && isatty(1)) {
-    if (auto terminal = fxref::TerminalConsole::open()) {
-      // A printer command's own words (a spooler's request id) must not be drawn over
-      // the screen: they are kept, and shown when the terminal is given back.
-      port.keepCommandOutput();
-      return terminal;
-    }
-  }
-  auto console = std::make_unique<fxref::TranscriptConsole>(options.printer == "-" ? 2 : 1, 0);
-  transcript = console.get();
-  return console;
-}
-
-// The printer as a sentence about its failure names it.
-std::string printerName(const fxref::RunOptions& options) {
-  return options.printer.empty() ? "LPT1.PRN" : options.printer;
-}
-
-// The JSON file of a run over many files never goes over one of its programs, nor over
-// the printer's file or one of the printer files.
-bool acceptedAsTheJsonFileOfMany(const fxref::RunOptions& options) {
-  if (!options.json) return true;
-  std::vector<fxref::ProgramArgument> programs;
-  std::vector<std::string> printerFiles;
-  for (const std::string& file : options.files) {
-    programs.push_back(fxref::resolveProgramArgument(file, fxref::PosixSourceFile::findable));
-    const std::optional<std::string> name = fxref::fileNameOf(programs.back());
-    if (name && options.outputDirectory) {
-      printerFiles.push_back(fxref::printerFileFor(*options.outputDirectory, *name));
-    }
-  }
-  std::unique_ptr<fxref::SystemPrinterPort> port;
-  if (!options.outputDirectory)
-    port = fxref::makePrinterPort(options.printer, options.printerTimeout);
-  return acceptedAsTheJsonFile(options, programs, port.get(), printerFiles);
-}
-
 // Makes views whose threads take no signal: one that ends the run is the run's thread's.
 template <typename Make>
 auto withoutSignals(Make make) {
@@ -165,8 +64,7 @@ auto withoutSignals(Make make) {
 }
 
 // Several programs, or a directory of printer files: each program a run of its own.
-int listManyFiles(const fxref::RunOptions& options) {
-  if (!acceptedAsTheJsonFileOfMany(options)) return fxref::EXIT_USAGE;
+int listManyFiles(fxref::Machine& machine, const fxref::RunOptions& options) {
   fxref::ManyFiles run;
   run.programs = options.files;
   run.printer = options.printer;
@@ -174,8 +72,9 @@ int listManyFiles(const fxref::RunOptions& options) {
   const unsigned processors = std::thread::hardware_concurrency();
   run.jobs = options.jobs.value_or(processors > 0 ? static_cast<int>(processors) : 1);
   run.timeout = options.printerTimeout;
-  run.showProgress = isatty(STDERR_FILENO) == 1;
+  run.showProgress = machine.standardErrorIsTerminal();
   run.reading = options.reading;
+  run.json = options.json;
   // The views are made once the run is accepted; each file's in the process that
   // lists it, after that process was forked.
   std::unique_ptr<fxref::ManyViews> views;
@@ -191,19 +90,23 @@ int listManyFiles(const fxref::RunOptions& options) {
       }
       return true;
     };
-    run.makeViews = [&views](const fxref::FileOfMany& file) {
-      return withoutSignals([&] { return views->forFile(file); });
+    run.makeListener = [&views](std::size_t position, const std::string& name,
+                                const std::string& folder) {
+      return withoutSignals([&] { return views->forFile(position, name, folder); });
     };
-    run.fileEnded = [&views](const fxref::FileEnd& end) { views->fileEnded(end); };
+    run.fileEnded = [&views](const fxref::FileEnd& end) {
+      views->fileEnded(end.file.position, end.status, end.problem, end.file.shownName(),
+                       end.file.folder);
+    };
   }
   fxref::installInterruptHandlers();
-  int status = fxref::listManyFiles(run);
+  int status = fxref::listManyFiles(machine, run);
   if (views) {
     // However the run ended: the index tells of the files done, the JSON is whole.
     views->finish();
     if (const std::string problem = views->problem(); !problem.empty()) {
       std::fprintf(stderr, "fxref: %s\n", problem.c_str());
-      status = fxref::graverStatus(status, fxref::FILE_OUTPUT_LOST);
+      status = fxref::graverStatus(status, fxref::EXIT_OUTPUT_LOST);
     }
   }
   return status;
@@ -222,22 +125,23 @@ int main(int argc, char** argv) {
     return early->status;
   }
   const fxref::RunOptions& options = std::get<fxref::RunOptions>(commandLine);
-  if (!options.files.empty()) return listManyFiles(options);
-  std::optional<fxref::ProgramArgument> program;
-  if (options.program) {
-    program = fxref::resolveProgramArgument(*options.program, fxref::PosixSourceFile::findable);
-  }
+  const std::unique_ptr<fxref::Machine> machine = fxref::makeSystemMachine();
+  if (!options.files.empty()) return listManyFiles(*machine, options);
 
-  // Making the port opens nothing yet.
-  std::unique_ptr<fxref::SystemPrinterPort> port =
-      fxref::makePrinterPort(options.printer, options.printerTimeout);
-  if (program && !acceptedBesideThePrinter(*program, *port)) return fxref::EXIT_USAGE;
-  if (!acceptedAsTheJsonFile(options,
-                             program ? std::vector<fxref::ProgramArgument>{*program}
-                                     : std::vector<fxref::ProgramArgument>{},
-                             port.get())) {
-    return fxref::EXIT_USAGE;
+  fxref::ProgramRun::Options run;
+  run.printer = options.printer;
+  run.printerTimeout = options.printerTimeout;
+  if (options.program) {
+    run.program = fxref::resolveProgramArgument(
+        *options.program, [&](const std::string& name) { return machine->findable(name); });
   }
+  run.reading = options.reading;
+  run.json = options.json;
+  // A run with views asks nothing, as a file's run of many does: it shows nothing, and
+  // its first failure ends it, told in one sentence at the end.
+  run.asks = !options.html && !options.json;
+  fxref::ProgramRun programRun(*machine, std::move(run));
+  if (!programRun.accepted()) return fxref::EXIT_USAGE;
   std::unique_ptr<fxref::FileViews> views;
   if (options.html || options.json) {
     views = withoutSignals([&] {
@@ -250,72 +154,6 @@ int main(int argc, char** argv) {
   }
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
-
-  fxref::PrinterChannel printer(*port);
-  fxref::PosixSourceFile source;
-  source.refuse([&port](const fxref::FileIdentity& file) { return port->writesInto(file); });
-  fxref::SystemClock clock;
-  fxref::TranscriptConsole* transcript = nullptr;
-  std::unique_ptr<fxref::Console> console = openConsole(options, *port, transcript);
-  // Quiet when all is well: a scripted run of a program named on the command line says
-  // nothing unless it asks something or does not end normally.
-  const bool quiet = program && transcript != nullptr && isatty(STDIN_FILENO) != 1;
-  if (quiet) transcript->holdUntilAsked();
-
-  int status;
-  std::string runProblem;  // why a run that asks nothing stopped
-  try {
-    // Files that INCLUDE lines name are refused as the program is: never the printer's.
-    auto makeIncluded = [&port]() -> std::unique_ptr<fxref::SourceFile> {
-      auto file = std::make_unique<fxref::PosixSourceFile>();
-      file->refuse(
-          [&port](const fxref::FileIdentity& printed) { return port->writesInto(printed); });
-      return file;
-    };
-    const bool asItStands = program && program->form == fxref::ProgramArgument::Form::File;
-    auto driver = std::make_unique<fxref::RunDriver>(
-        *console, printer, source, clock,
-        program && !asItStands ? std::optional<std::string>(program->text) : std::nullopt,
-        options.reading, makeIncluded);
-    if (asItStands) driver->nameFirstFile(program->text);
-    if (views) {
-      // The first failure ends the run, and is told in one sentence at the end.
-      driver->listen(views->listener());
-      fxref::UnattendedFailures failures;
-      status = fxref::exitStatus(driver->run(failures));
-      if (failures.first()) {
-        runProblem = fxref::failureSentence(driver->programName(), printerName(options),
-                                            *failures.first(), failures.whileStopping());
-      }
-    } else {
-      fxref::ErrorRecovery trap(*console, driver->programName());
-      status = fxref::exitStatus(driver->run(trap));
-    }
-  } catch (const fxref::RunInterrupted& interrupted) {
-    status = 128 + interrupted.signal;
-  }
-  if (views) views->finish();
-  if (quiet && status == 0) transcript->dropHeld();
-
-  // Every way out: the source closed, what the printer still holds sent, the terminal
-  // given back; only then may anything be said on standard error.
-  source.close();
-  port->release();
-  console->release();
-  const std::string consoleProblem = console->problem();
-  console.reset();
-  if (!consoleProblem.empty()) std::fprintf(stderr, "fxref: %s\n", consoleProblem.c_str());
-  if (!runProblem.empty()) std::fprintf(stderr, "fxref: %s\n", runProblem.c_str());
-  port->passOnCommandOutput(STDERR_FILENO);
-  if (const std::string problem = port->releaseProblem(); !problem.empty()) {
-    std::fprintf(stderr, "fxref: %s\n", problem.c_str());
-    // The run went through, but not all of its output reached the printer; that
-    // outweighs a listing that lacks an INCLUDE file.
-    if (status == 0 || status == fxref::EXIT_LISTING_INCOMPLETE) status = fxref::EXIT_OUTPUT_LOST;
-  }
-  if (views && !views->problem().empty()) {
-    std::fprintf(stderr, "fxref: %s\n", views->problem().c_str());
-    if (status == 0 || status == fxref::EXIT_LISTING_INCOMPLETE) status = fxref::EXIT_OUTPUT_LOST;
-  }
-  return status;
+  if (views) return programRun.run(*views).status;
+  return programRun.run().status;
 }

@@ -132,6 +132,14 @@ TABLE
       run $arguments </dev/null >out.txt 2>err.txt; expect_status $? 64
       [ "$(head -c 7 err.txt)" = "fxref: " ] || fail "$arguments: $(cat err.txt)"
     done
+    # Onto one printer the files go one after the other: -j would do nothing there.
+    for arguments in '-j 2 A B' '--jobs=4 --printer x.prn A B' '-j1 PROG'; do
+      # shellcheck disable=SC2086
+      run $arguments </dev/null >out.txt 2>err.txt; expect_status $? 64 "$arguments"
+      [ "$(head -1 err.txt)" = "fxref: -j needs --output-dir: onto one printer the files are listed one after the other" ] ||
+        fail "$arguments: $(head -1 err.txt)"
+    done
+    run -j ' 4' --output-dir out A B </dev/null >out.txt 2>err.txt; expect_status $? 64 "-j ' 4'"
     [ ! -e out ] && [ ! -e x.prn ] || fail "a refused command line made a file"
     run --help </dev/null >out.txt; expect_status $? 0
     expect_in out.txt "usage: fxref"
@@ -174,7 +182,7 @@ TABLE
       run --printer out.prn --printer-timeout "$seconds" PROG </dev/null >console.txt 2>err.txt
       expect_status $? 0
     done
-    for seconds in 0 -1 0.0009 31536000.5 1e8 nan inf '' 1s; do
+    for seconds in 0 -1 0.0009 31536000.5 1e8 nan inf '' 1s 0x10 1e3 ' 5' '5 ' +5; do
       run --printer out.prn --printer-timeout "$seconds" PROG </dev/null >console.txt 2>err.txt
       expect_status $? 64
       expect_in err.txt "fxref: --printer-timeout takes a number of seconds $range, not '$seconds'"
@@ -321,6 +329,10 @@ TABLE
     run --output-dir out a.f nope.f b.f </dev/null >/dev/null 2>&1; expect_status $? 2
     [ -s out/a.f.PRN ] && [ -s out/b.f.PRN ] || fail "the files around a missing one were not listed"
     [ ! -e out/nope.f.PRN ] || fail "a printer file was left for a missing program"
+    # One that was there before the run stays, as it was.
+    : >out/nope.f.PRN
+    run --output-dir out a.f nope.f b.f </dev/null >/dev/null 2>&1; expect_status $? 2
+    [ -e out/nope.f.PRN ] || fail "an earlier printer file was removed for a missing program"
     cmp -s PROG.FOR a.f || fail "a program was written over"
     ;;
   silence_rule)

@@ -277,6 +277,11 @@ case $case in
         fail "|$command: transcript $(cat -A console.txt)"
       expect_empty err.txt
     done
+    # Whatever the size: a listing that the pipe would hold whole is not taken either.
+    for try in 1 2 3; do
+      run --printer '|true' PROG </dev/null >console.txt 2>err.txt
+      expect_status $? 141 "|true on a small program, run $try"
+    done
     printf 'BIG\nkey\n' | run --printer "|head -c 5000 >taken.prn" >console.txt 2>err.txt
     expect_status $? 141 "a command that takes 5000 bytes"
     cmp -s expected.prn taken.prn || fail "the command did not get the first 5000 bytes"
@@ -735,6 +740,34 @@ ROWS
     done
     ;;
 
+  printer_command_after_a_signal)
+    # After a terminating signal the printer command is waited for as long as the
+    # printer time-out and no longer, and a second signal ends the wait at once: either
+    # way its process group is killed (what it started too), and the run ends with 128 +
+    # the first signal. The command marks the end of its input (the wait has begun).
+    long_source LONG.txt
+    command='|cat >printed.prn; sleep 600 & echo $! >sleeper.pid; : >eof; wait'
+    gone() { [ ! -e "/proc/$1" ] || [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" = Z ]; }
+    for way in time-out second-signal; do
+      rm -f printed.prn sleeper.pid eof
+      held_source LONG LONG.txt
+      if [ "$way" = time-out ]; then timeout=0.2; else timeout=600; fi
+      start --printer "$command" --printer-timeout "$timeout" LONG </dev/null >console.txt 2>err.txt
+      wait_until grown printed.prn || fail "$way: the listing did not begin"
+      kill -s TERM "$pid"
+      if [ "$way" = second-signal ]; then
+        wait_until test -e eof || fail "$way: the command did not see the end of its input"
+        kill -s INT "$pid"
+      fi
+      finish
+      end_held_source
+      expect_status "$status" 143 "$way"
+      expect_in err.txt "fxref: the printer command was ended by signal 9"
+      wait_until test -s sleeper.pid || fail "$way: the command did not start its sleep"
+      gone "$(cat sleeper.pid)" || fail "$way: the command's sleep was left running"
+    done
+    ;;
+
   # ---- Hostile input ----------------------------------------------------------------
 
   binary_files)
@@ -854,6 +887,56 @@ ROWS
       expect_bytes out.prn $'\r\n    2      '
       if grep -qa '^    3' out.prn; then fail "$name: an extra line was listed"; fi
       [ "$(count_of out.prn "CROSS REFERENCE LISTING")" -eq 1 ] || fail "$name: not one report"
+    done
+    ;;
+
+  nothing_is_read_for_ever)
+    # /dev/zero delivers nothing but NULs, for ever. As the program the run stops after
+    # the error line (code 52 at the test for the end of the file), as an INCLUDE file
+    # (named, or as standard input) it is left out, and as standard input it ends the
+    # input; as the printer it takes the listing. A mebibyte of NULs less one byte is
+    # dropped as NULs always are.
+    run --printer out.prn /dev/zero </dev/null >console.txt 2>err.txt
+    expect_status $? 2 "the program"
+    expect_in console.txt "ERROR= 52  ON LINE NUMBER= 2010"
+    expect_in console.txt "STOP in line 65500"
+    printf "      INCLUDE '/dev/zero'\r\n      X = 1\r\n      END\r\n" >ZERO.FOR
+    printf "      INCLUDE '/dev/stdin'\r\n      X = 1\r\n      END\r\n" >STDIN.FOR
+    for name in ZERO STDIN; do
+      run --f77 --printer out.prn "$name" </dev/zero >console.txt 2>err.txt
+      expect_status $? 5 "$name"
+      expect_in out.prn "CANNOT BE READ ON: ERROR=52, THE REST LEFT OUT"
+      expect_in out.prn "    2      X = 1"
+    done
+    run --printer out.prn </dev/zero >console.txt 2>err.txt
+    expect_status $? 2 "standard input"
+    expect_in console.txt "PROGRAM TO XREF:"
+    run --printer /dev/zero PROG </dev/null >console.txt 2>err.txt
+    expect_status $? 0 "the printer"
+    perl -e 'print "\0" x (1024 * 1024 - 1), "      X = 1\r\n      END\r\n"' >NULS.FOR
+    run --printer out.prn NULS </dev/null >console.txt 2>err.txt
+    expect_status $? 0 "a mebibyte of NULs less one"
+    expect_in out.prn "    1      X = 1"
+    ;;
+
+  printed_output_to_a_terminal)
+    # A terminal is no printer: standard output on one, and what a printer command
+    # writes back when this program's output is a terminal, get the bytes that would
+    # control it (ESC, BEL, an 8-bit CSI) shown as the transcript shows them. A file
+    # printer gets them raw.
+    need script
+    perl -e 'print "C \e]0;TITLE\a\e[2J\x{9b}2J\r\n      END\r\n"' >ESC.FOR
+    run --printer raw.prn ESC </dev/null >console.txt 2>err.txt
+    expect_status $? 0 "a file"
+    expect_bytes raw.prn $'C \e]0;TITLE\a\e[2J\x9b2J\r\n'
+    for printer in - '|cat'; do
+      rm -f typescript
+      script -q -e -c "'$fxref' --printer '$printer' ESC </dev/null" typescript >/dev/null 2>&1
+      expect_status $? 0 "$printer"
+      expect_bytes typescript $'C \xe2\x86\x90]0;TITLE\xe2\x80\xa2\xe2\x86\x90[2J\xc2\xa22J'
+      if perl -e 'local $/; exit(<> =~ /[\e\a\x9b]/ ? 0 : 1)' typescript; then
+        fail "$printer: a control byte reached the terminal"
+      fi
     done
     ;;
 

@@ -2,13 +2,14 @@
 # Checks the manual page: groff and mandoc read it without a single warning, its
 # header carries the program's version, it documents every option that --help names,
 # and its two examples, the two-unit one and the FORTRAN 77 reading's, are what the
-# program prints for their sources.
-# Usage: manual_test.sh MANUAL VERSION FXREF TWO_UNITS_CASE_DIR F77_CASE_DIR
+# program prints for their sources, and its table of failures holds every failure code
+# that the program gives.
+# Usage: manual_test.sh MANUAL VERSION FXREF TWO_UNITS_CASE_DIR F77_CASE_DIR FAILURE_CODES_H
 # Exit status 77 (skipped) when groff or mandoc is missing and every check that could
 # be made holds.
 set -u
 . "$(dirname "$0")/checks.sh"
-manual=$1 version=$2 fxref=$3 example=$4 f77example=$5
+manual=$1 version=$2 fxref=$3 example=$4 f77example=$5 codes=$6
 
 missing=()
 for tool in groff mandoc; do
@@ -69,6 +70,14 @@ fi
 if [ "$(cat "$f77example/args")" != "--f77" ]; then
   fail "the FORTRAN 77 example is not run with --f77 alone"
 fi
+# The table of FAILURES: a .TP line, then the code alone on the next line.
+table=$(awk '/^\.SH FAILURES/ {on = 1; next} on && /^\.SH/ {exit}
+             on && /^\.RE/ {exit} on && tp {print} {tp = on && /^\.TP/}' "$manual")
+defined=$(sed -n 's/^inline constexpr int [A-Z_]* = \([0-9]*\);.*/\1/p' "$codes")
+[ -n "$defined" ] || fail "$codes defines no failure code"
+for code in $defined; do
+  grep -qx "$code" <<<"$table" || fail "the table of failures lacks code $code"
+done
 ((failures == 0)) || exit 1
 if ((${#missing[@]})); then
   echo "${missing[*]} not installed: the checks that need it skipped (tools/install-deps.sh --all installs it)"

@@ -226,6 +226,23 @@ status_line=$(line_of "FXREF-EXIT=0")
 screen | grep -qxF "PROGRAM TO XREF:examples/SAMPLE" || fail "the prompt row was drawn over"
 grep -q "CROSS REFERENCE LISTING" "$WORK/piped.prn" || fail "nothing reached the command"
 
+# ---- A FIFO as the program: each line stands on row 15 while the next is awaited ----
+
+start_shell
+mkfifo "$WORK/held.f"
+exec 8<>"$WORK/held.f"  # the writer, holding the FIFO open between its lines
+run_fxref --printer held.prn held.f
+console_on() { [ "$(pane '#{alternate_on}')" = 1 ]; }
+wait_for "the console" console_on
+printf '      ALPHA = 1\r\n' >&8
+row_has() { row "$1" | grep -qF -- "$2"; }
+wait_for "the first line on row 15 before the second comes" row_has 15 "ALPHA = 1"
+printf '      BETA = 2\r\n' >&8
+wait_for "the second line on row 15" row_has 15 "BETA = 2"
+printf '      END\r\n' >&8
+exec 8>&-
+wait_for "the shell back after the FIFO" shell_back_with 0
+
 # ---- Many files: a progress line on standard error, taken away at the end ------------
 
 start_shell

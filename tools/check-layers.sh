@@ -6,6 +6,9 @@
 # the other).
 # Test files (*_test.cpp), benchmarks and fuzz targets may include any part and
 # the test rigs in src/testing; nothing else includes src/testing.
+# The runs over many files reach the machine only through a program's run and the
+# machine's interface (platform/machine.h): batch includes none of the platform's real
+# source file, printer ports, consoles, clock or child processes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +37,14 @@ while IFS= read -r file; do
     if [ "$part" != testing ] && { [ "$to_part" = testing ] || [ "$to" -ge "$from" ]; }; then
       echo "$file includes $included: $part may not include $to_part" >&2
       status=1
+    fi
+    if [ "$part" = batch ]; then
+      case "$included" in
+        platform/posix_* | platform/printer_ports.h | platform/clock.h | platform/child_processes.h | \
+          platform/terminal_console.h | platform/transcript_console.h | platform/block_source_file.h)
+          echo "$file includes $included: batch reaches the machine only through platform/machine.h" >&2
+          status=1 ;;
+      esac
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(find src/ -name '*.h' -o -name '*.cpp' | sort)

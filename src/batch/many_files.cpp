@@ -1,25 +1,20 @@
 #include "batch/many_files.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include <utility>
 
 #include "base/paths.h"
-#include "batch/file_run.h"
 #include "batch/printer_files.h"
-#include "batch/program_argument.h"
 #include "batch/progress_line.h"
-#include "core/printer_channel.h"
-#include "platform/child_processes.h"
-#include "platform/clock.h"
+#include "driver/exit_status.h"
+#include "driver/program_argument.h"
+#include "driver/program_run.h"
 #include "platform/interrupt.h"
-#include "platform/posix_source_file.h"
-#include "platform/printer_ports.h"
 #include "platform/status_line.h"
+#include "symbols/unit_tables.h"
 
 namespace fxref {
 namespace {
@@ -29,16 +24,20 @@ constexpr std::chrono::milliseconds REPAINT_EVERY{250};
 
 // The file that each program names: its own name, or the reply with ".FOR". Empty for a
 // reply that the reply rule refuses.
-std::vector<std::optional<std::string>> fileNames(const std::vector<std::string>& programs) {
+std::vector<std::optional<std::string>> fileNames(Machine& machine,
+                                                  const std::vector<std::string>& programs) {
   std::vector<std::optional<std::string>> names;
   names.reserve(programs.size());
+  const Findable findable = [&machine](const std::string& name) { return machine.findable(name); };
   for (const std::string& program : programs) {
-    names.push_back(fileNameOf(resolveProgramArgument(program, PosixSourceFile::findable)));
+    names.push_back(fileNameOf(resolveProgramArgument(program, findable)));
   }
   return names;
 }
 
-void refuse(const std::string& sentence) { std::fprintf(stderr, "fxref: %s\n", sentence.c_str()); }
+void refuse(Machine& machine, const std::string& sentence) {
+  machine.sayOnStandardError("fxref: " + sentence + "\n");
+}
 
 // The files of the run, each with its views' folder.
 std::vector<FileOfMany> filesOf(const ManyFiles& run,
@@ -55,20 +54,21 @@ std::vector<FileOfMany> filesOf(const ManyFiles& run,
 
 // False, said, when two files would share a folder of views, or one would take the
 // place of the index of them all (index.html in the views' directory).
-bool viewFoldersApart(const ManyFiles& run, const std::vector<FileOfMany>& files) {
+bool viewFoldersApart(Machine& machine, const ManyFiles& run,
+                      const std::vector<FileOfMany>& files) {
   if (!run.viewsDirectory) return true;
   std::unordered_map<std::string, std::size_t> taken;
   for (const FileOfMany& file : files) {
     if (!file.name) continue;
     const std::string folder = pathIn(*run.viewsDirectory, file.folder);
     if (file.folder == "index.html" || file.folder.empty()) {
-      refuse(*file.name + ": its views would take the place of the index " +
+      refuse(machine, *file.name + ": its views would take the place of the index " +
              pathIn(*run.viewsDirectory, "index.html"));
       return false;
     }
     const auto [at, fresh] = taken.emplace(file.folder, file.position);
     if (!fresh) {
-      refuse(*files[at->second].name + " and " + *file.name + " would share the folder " + folder);
+      refuse(machine, *files[at->second].name + " and " + *file.name + " would share the folder " + folder);
       return false;
     }
   }
@@ -104,26 +104,11 @@ std::string heard(std::string_view lines) {
   return sentences;
 }
 
-using Identities = std::set<std::pair<std::uint64_t, std::uint64_t>>;
-
-// The path with its links and "." and ".." parts resolved as far as it exists, so that
-// two names of one file, one that exists and one that does not yet, compare equal.
-std::string resolved(const std::string& path) {
-  std::error_code failed;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, failed);
-  if (failed) return std::filesystem::path(path).lexically_normal().string();
-  const std::filesystem::path whole = std::filesystem::weakly_canonical(absolute, failed);
-  return (failed ? absolute.lexically_normal() : whole).string();
-}
-std::pair<std::uint64_t, std::uint64_t> key(const FileIdentity& file) {
-  return {file.device, file.inode};
-}
-
 // The progress of the run and the statuses of its files.
 class Tally {
  public:
-  Tally(std::size_t total, bool showProgress)
-      : total_(total), started_(SteadyClock::now()), line_(2, showProgress) {
+  Tally(Machine& machine, std::size_t total, bool showProgress)
+      : total_(total), started_(SteadyClock::now()), line_(machine.standardError(), showProgress) {
     paint();
   }
 
@@ -152,101 +137,88 @@ class Tally {
  private:
   std::size_t total_;
   std::size_t done_ = 0;
-  int worst_ = FILE_LISTED;
+  int worst_ = EXIT_LISTED;
   SteadyClock::time_point started_;
   SteadyClock::time_point painted_;
   StatusLine line_;
 };
 
-// The source files of INCLUDE files, which are never the printer's file either.
-IncludeFiles::MakeSource includedBeside(SystemPrinterPort& port) {
-  return [&port]() -> std::unique_ptr<SourceFile> {
-    auto file = std::make_unique<PosixSourceFile>();
-    file->refuse([&port](const FileIdentity& printed) { return port.writesInto(printed); });
-    return file;
-  };
-}
-
 const char* REFUSED_REPLY = ": the reply rule refuses this name (name the file with its extension)";
 
-// Ends the file's views: a document that could not be written is the file's failure,
-// as a printer's is.
-void finishViews(FileRunViews* views, const FileOfMany& file, FileRunResult& result) {
-  if (views == nullptr) return;
-  views->finish(result.problem);
-  if (const std::string problem = views->problem(); !problem.empty()) {
-    if (!result.problem.empty()) result.problem += '\n';
-    result.problem += file.shownName() + ": " + problem;
-    result.status = graverStatus(result.status, FILE_OUTPUT_LOST);
-  }
+// The run of a file of many, onto printer.
+ProgramRun::Options fileRun(const ManyFiles& run, const std::string& name, std::string printer) {
+  ProgramRun::Options options;
+  options.printer = std::move(printer);
+  options.printerTimeout = run.timeout;
+  options.program = ProgramArgument{ProgramArgument::Form::File, name};
+  options.reading = run.reading;
+  options.asks = false;
+  options.oneOfMany = true;
+  return options;
 }
 
-std::unique_ptr<FileRunViews> viewsOf(const ManyFiles& run, const FileOfMany& file) {
-  return run.makeViews ? run.makeViews(file) : nullptr;
+std::unique_ptr<RunListener> listenerOf(const ManyFiles& run, const FileOfMany& file) {
+  return run.makeListener ? run.makeListener(file.position, *file.name, file.folder) : nullptr;
+}
+
+// The refusals of the whole run, said; false when it is refused.
+bool accepted(Machine& machine, const ManyFiles& run, RunFiles files) {
+  files.json = run.json;
+  const std::optional<std::string> refused = refusal(machine, files);
+  if (refused) refuse(machine, *refused);
+  return !refused;
 }
 
 // One after the other onto the one printer.
-int listOntoOnePrinter(const ManyFiles& run, const std::vector<std::optional<std::string>>& names,
+int listOntoOnePrinter(Machine& machine, const ManyFiles& run,
+                       const std::vector<std::optional<std::string>>& names,
                        const std::vector<FileOfMany>& files) {
-  std::unique_ptr<SystemPrinterPort> port = makePrinterPort(run.printer, run.timeout);
+  std::unique_ptr<SystemPrinterPort> port = machine.printerPort(run.printer, run.timeout);
+  RunFiles checked;
   for (const std::optional<std::string>& name : names) {
-    if (!name) continue;
-    const std::optional<FileIdentity> file = PosixSourceFile::identify(*name);
-    if (file && port->writesInto(*file)) {
-      refuse(*name + " is the printer's file: the listing would write over it");
-      return MANY_FILES_REFUSED;
-    }
+    if (name) checked.programs.push_back(*name);
   }
-  if (!viewFoldersApart(run, files)) return MANY_FILES_REFUSED;
-  if (run.begins && !run.begins()) return FILE_OUTPUT_LOST;
-  const std::string printerName = run.printer.empty() ? "LPT1.PRN" : run.printer;
-  PosixSourceFile source;
-  source.refuse([&port](const FileIdentity& file) { return port->writesInto(file); });
-  SystemClock clock;
-  Tally tally(names.size(), run.showProgress);
-  int status = FILE_LISTED;
-  try {
-    for (std::size_t i = 0; i < names.size() && status == FILE_LISTED; ++i) {
-      FileRunResult result;
-      if (names[i]) {
-        std::unique_ptr<FileRunViews> views = viewsOf(run, files[i]);
-        try {
-          PrinterChannel printer(*port);
-          result = listOneFile(*names[i], printer, source, clock, printerName, run.reading,
-                               includedBeside(*port), views ? views->listener() : SILENT_LISTENER);
-        } catch (const RunInterrupted& interrupted) {
-          // The file's views are completed, and the run ends after it.
-          result.status = status = 128 + interrupted.signal;
-        }
-        finishViews(views.get(), files[i], result);
-      } else {
-        result = {FILE_STOPPED, run.programs[i] + REFUSED_REPLY};
-      }
-      if (!result.problem.empty()) tally.problem(result.problem);
-      tally.ended(result.status);
-      if (run.fileEnded) run.fileEnded({files[i], result.status, result.problem});
+  checked.printer = port.get();
+  if (!accepted(machine, run, std::move(checked))) return EXIT_USAGE;
+  if (!viewFoldersApart(machine, run, files)) return EXIT_USAGE;
+  if (run.begins && !run.begins()) return EXIT_OUTPUT_LOST;
+  Tally tally(machine, names.size(), run.showProgress);
+  const auto tables = std::make_unique<UnitTables>();  // the files' runs', one after the other
+  int status = EXIT_LISTED;
+  for (std::size_t i = 0; i < names.size() && status == EXIT_LISTED; ++i) {
+    ProgramRun::Result result;
+    if (names[i]) {
+      std::unique_ptr<RunListener> listener = listenerOf(run, files[i]);
+      ProgramRun fileRunOf(machine, fileRun(run, *names[i], run.printer));
+      fileRunOf.lend(*tables);
+      result = fileRunOf.runOnto(*port, listener ? *listener : SILENT_LISTENER);
+      // A terminating signal: the file's views are completed, and the run ends after it.
+      if (result.status > EXIT_SIGNALLED) status = result.status;
+    } else {
+      result = {EXIT_STOPPED, run.programs[i] + REFUSED_REPLY};
     }
-  } catch (const RunInterrupted& interrupted) {
-    status = 128 + interrupted.signal;
+    if (!result.problem.empty()) tally.problem(result.problem);
+    tally.ended(result.status);
+    if (run.fileEnded) run.fileEnded({files[i], result.status, result.problem});
   }
-  source.close();
   port->release();
   if (const std::string problem = port->releaseProblem(); !problem.empty()) {
     tally.problem(problem);
-    status = graverStatus(status, FILE_OUTPUT_LOST);
+    status = graverStatus(status, EXIT_OUTPUT_LOST);
   }
   return tally.finish(status);
 }
 
 // The printer files' directories, made before the runs begin; one that cannot be made
 // leaves its printer files unopenable, which their runs tell.
-void makeDirectories(const std::vector<std::string>& printerFiles) {
-  std::set<std::filesystem::path> made;
+void makeDirectories(Machine& machine, const std::vector<std::string>& printerFiles) {
+  std::set<std::string> made;
   for (const std::string& file : printerFiles) {
-    const std::filesystem::path directory = std::filesystem::path(file).parent_path();
-    if (directory.empty() || !made.insert(directory).second) continue;
-    std::error_code ignored;
-    std::filesystem::create_directories(directory, ignored);
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos || slash == 0) continue;
+    std::string directory = file.substr(0, slash);
+    if (!made.insert(directory).second) continue;
+    machine.makeDirectories(directory);
   }
 }
 
@@ -268,7 +240,7 @@ class ChildEvents : public ChildProcesses::Events {
     ended(job, 128 + signal, ": the listing was ended by signal " + std::to_string(signal));
   }
   void notStarted(std::size_t job, int error) override {
-    ended(job, FILE_STOP_FAILED,
+    ended(job, EXIT_TRAP_FAILED,
           std::string(": no process to list it in: ") + std::strerror(error));
   }
   void tick() override { tally_.paint(); }
@@ -294,115 +266,87 @@ class ChildEvents : public ChildProcesses::Events {
 
 // A file's run in a child process of its own, onto its own printer file; its views are
 // made here, in the child.
-int listIntoItsFile(const ManyFiles& run, const FileOfMany& file, const std::string& printerFile,
-                    const ChildProcesses::Outbox& outbox) {
-  const std::string& name = *file.name;
-  std::string problems;
-  int status;
-  std::error_code failed;
-  const bool existed = std::filesystem::exists(printerFile, failed) || failed;
+// The tables are those that the child's runs share, one after the other.
+int listIntoItsFile(Machine& machine, const ManyFiles& run, const FileOfMany& file,
+                    const std::string& printerFile, const ChildProcesses::Outbox& outbox,
+                    UnitTables& tables) {
+  ProgramRun::Result result;
   {
-    std::unique_ptr<SystemPrinterPort> port = makePrinterPort(printerFile, run.timeout);
-    PosixSourceFile source;
-    source.refuse([&port](const FileIdentity& file) { return port->writesInto(file); });
-    SystemClock clock;
-    std::unique_ptr<FileRunViews> views = viewsOf(run, file);
-    FileRunResult result;
-    try {
-      PrinterChannel printer(*port);
-      result = listOneFile(name, printer, source, clock, printerFile, run.reading,
-                           includedBeside(*port), views ? views->listener() : SILENT_LISTENER);
-    } catch (const RunInterrupted& interrupted) {
-      result.status = 128 + interrupted.signal;
-    }
-    finishViews(views.get(), file, result);
-    status = result.status;
-    problems += said(result.problem);
-    source.close();
-    port->release();
-    if (const std::string problem = port->releaseProblem(); !problem.empty()) {
-      problems += "fxref: " + name + ": " + problem + "\n";
-      status = graverStatus(status, FILE_OUTPUT_LOST);
-    }
+    std::unique_ptr<RunListener> listener = listenerOf(run, file);
+    ProgramRun fileRunOf(machine, fileRun(run, *file.name, printerFile));
+    fileRunOf.lend(tables);
+    result = fileRunOf.run(listener ? *listener : SILENT_LISTENER);
   }
   // A run that printed nothing (its program could not be opened) leaves no printer file
-  // behind where there was none.
-  if (status != FILE_LISTED && !existed && std::filesystem::is_regular_file(printerFile, failed) &&
-      std::filesystem::file_size(printerFile, failed) == 0) {
-    std::filesystem::remove(printerFile, failed);
-  }
-  outbox.send(problems);
-  return status;
+  // behind where there was none: one its printer made.
+  if (result.status != EXIT_LISTED && result.madePrinterFile) machine.removeIfEmpty(printerFile);
+  outbox.send(said(result.problem));
+  return result.status;
 }
 
 // Side by side, each into its own file in the directory.
-int listIntoDirectory(const ManyFiles& run, const std::vector<std::optional<std::string>>& names,
+int listIntoDirectory(Machine& machine, const ManyFiles& run,
+                      const std::vector<std::optional<std::string>>& names,
                       const std::vector<FileOfMany>& files) {
   const std::string& directory = *run.directory;
   std::vector<std::string> listed;  // the names of the files listed, for their printer files
   std::vector<std::size_t> programOf;
-  Identities programs;
-  std::set<std::string> programPaths;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!names[i]) continue;
     listed.push_back(*names[i]);
     programOf.push_back(i);
-    if (const auto file = PosixSourceFile::identify(*names[i])) programs.insert(key(*file));
-    programPaths.insert(resolved(*names[i]));
   }
   if (const auto clash = printerFileClash(directory, listed)) {
-    refuse(listed[clash->first] + " and " + listed[clash->second] +
-           " would share the printer file " + printerFileFor(directory, listed[clash->first]));
-    return MANY_FILES_REFUSED;
+    refuse(machine, listed[clash->first] + " and " + listed[clash->second] +
+                        " would share the printer file " +
+                        printerFileFor(directory, listed[clash->first]));
+    return EXIT_USAGE;
   }
   std::vector<std::string> printerFiles;
   printerFiles.reserve(listed.size());
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    printerFiles.push_back(printerFileFor(directory, listed[i]));
-    const auto file = contentsIdentityOf(printerFiles.back().c_str());
-    if ((file && programs.count(key(*file)) > 0) ||
-        programPaths.count(resolved(printerFiles.back())) > 0) {
-      refuse(printerFiles.back() + ", the printer file of " + listed[i] +
-             ", is a program to be listed: the listing would write over it");
-      return MANY_FILES_REFUSED;
-    }
-  }
-  if (!viewFoldersApart(run, files)) return MANY_FILES_REFUSED;
-  if (run.begins && !run.begins()) return FILE_OUTPUT_LOST;
-  makeDirectories(printerFiles);
+  for (const std::string& name : listed) printerFiles.push_back(printerFileFor(directory, name));
+  RunFiles checked;
+  checked.programs = listed;
+  checked.printerFiles = printerFiles;
+  if (!accepted(machine, run, std::move(checked))) return EXIT_USAGE;
+  if (!viewFoldersApart(machine, run, files)) return EXIT_USAGE;
+  if (run.begins && !run.begins()) return EXIT_OUTPUT_LOST;
+  makeDirectories(machine, printerFiles);
 
-  Tally tally(names.size(), run.showProgress);
+  Tally tally(machine, names.size(), run.showProgress);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!names[i]) {
       tally.problem(run.programs[i] + REFUSED_REPLY);
-      tally.ended(FILE_STOPPED);
-      if (run.fileEnded) run.fileEnded({files[i], FILE_STOPPED, run.programs[i] + REFUSED_REPLY});
+      tally.ended(EXIT_STOPPED);
+      if (run.fileEnded) run.fileEnded({files[i], EXIT_STOPPED, run.programs[i] + REFUSED_REPLY});
     }
   }
   std::vector<const FileOfMany*> jobs;
   for (std::size_t i : programOf) jobs.push_back(&files[i]);
   ChildEvents events(tally, jobs, run.fileEnded);
-  int status = FILE_LISTED;
+  // Made here, each child has a copy of its own.
+  const auto tables = std::make_unique<UnitTables>();
+  int status = EXIT_LISTED;
   try {
-    ChildProcesses::runAll(
+    machine.runJobs(
         listed.size(), run.jobs,
         [&](std::size_t job, const ChildProcesses::Outbox& outbox) {
-          return listIntoItsFile(run, *jobs[job], printerFiles[job], outbox);
+          return listIntoItsFile(machine, run, *jobs[job], printerFiles[job], outbox, *tables);
         },
         events, REPAINT_EVERY);
   } catch (const RunInterrupted& interrupted) {
-    status = 128 + interrupted.signal;
+    status = EXIT_SIGNALLED + interrupted.signal;
   }
   return tally.finish(status);
 }
 
 }  // namespace
 
-int listManyFiles(const ManyFiles& run) {
-  const std::vector<std::optional<std::string>> names = fileNames(run.programs);
+int listManyFiles(Machine& machine, const ManyFiles& run) {
+  const std::vector<std::optional<std::string>> names = fileNames(machine, run.programs);
   const std::vector<FileOfMany> files = filesOf(run, names);
-  return run.directory ? listIntoDirectory(run, names, files)
-                       : listOntoOnePrinter(run, names, files);
+  return run.directory ? listIntoDirectory(machine, run, names, files)
+                       : listOntoOnePrinter(machine, run, names, files);
 }
 
 }  // namespace fxref

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/cp437.h"
+
 namespace fxref {
 namespace {
 
@@ -82,6 +84,14 @@ EarlyExit usageError(std::string_view message) {
 // The time-out in whole milliseconds, or nothing when the text is not a number of
 // seconds in the range.
 std::optional<std::chrono::milliseconds> parseTimeout(const std::string& text) {
+  // Digits with at most one decimal point, as strictly as a column is read: no blank,
+  // sign, exponent or hexadecimal form that strtod would take as well.
+  const std::size_t point = text.find('.');
+  if (text.find_first_not_of("0123456789.") != std::string::npos ||
+      (point != std::string::npos && text.find('.', point + 1) != std::string::npos) ||
+      text.find_first_of("0123456789") == std::string::npos) {
+    return std::nullopt;
+  }
   char* end = nullptr;
   const double seconds = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || !(seconds >= MIN_TIMEOUT_SECONDS) ||
@@ -107,6 +117,9 @@ std::optional<int> parseColumn(const std::string& text) {
 
 // The number of files at a time, or nothing when the text is not one from 1 to MAX_JOBS.
 std::optional<int> parseJobs(const std::string& text) {
+  if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 4) {
+    return std::nullopt;
+  }
   char* end = nullptr;
   const long jobs = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || jobs < 1 || jobs > MAX_JOBS) return std::nullopt;
@@ -173,7 +186,7 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
     if (name != "--printer" && name != "--printer-timeout" && name != "--output-dir" &&
         name != "-j" && name != "--jobs" && name != "--html" && name != "--json" &&
         name != "--columns") {
-      return usageError("unknown option '" + std::string(argument) + "'");
+      return usageError("unknown option '" + visibleName(argument) + "'");
     }
     std::string value;
     if (joinedJobs) {
@@ -194,7 +207,7 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
       const std::optional<int> column = parseColumn(value);
       if (!column) {
         return usageError("--columns takes a column " + std::string(COLUMNS_RANGE) + ", not '" +
-                          value + "'");
+                          visibleName(value) + "'");
       }
       options.reading.lastColumn = *column;
     } else if (name == "--output-dir") {
@@ -204,7 +217,7 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
       options.jobs = parseJobs(value);
       if (!options.jobs) {
         return usageError(std::string(name) + " takes a number of files at a time from 1 to " +
-                          std::to_string(MAX_JOBS) + ", not '" + value + "'");
+                          std::to_string(MAX_JOBS) + ", not '" + visibleName(value) + "'");
       }
     } else if (name == "--html") {
       if (value.empty()) return usageError("--html needs a folder");
@@ -216,7 +229,7 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
       const std::optional<std::chrono::milliseconds> timeout = parseTimeout(value);
       if (!timeout) {
         return usageError("--printer-timeout takes a number of seconds " +
-                          std::string(TIMEOUT_RANGE) + ", not '" + value + "'");
+                          std::string(TIMEOUT_RANGE) + ", not '" + visibleName(value) + "'");
       }
       options.printerTimeout = *timeout;
     }
@@ -228,6 +241,11 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
   }
   if (options.outputDirectory && !options.printer.empty()) {
     return usageError("--printer and --output-dir cannot be given together");
+  }
+  // Onto one printer the files are listed one after the other: files at a time would
+  // be asked for and not given.
+  if (options.jobs && !options.outputDirectory) {
+    return usageError("-j needs --output-dir: onto one printer the files are listed one after the other");
   }
   if (options.outputDirectory && programs.empty()) {
     return usageError("--output-dir needs the FILEs to list");
@@ -244,23 +262,6 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
     return usageError("--json - and --printer - cannot both write standard output");
   }
   return options;
-}
-
-int exitStatus(RunEnd end) {
-  switch (end) {
-    case RunEnd::Normal:
-      return 0;
-    case RunEnd::ListingIncomplete:
-      return EXIT_LISTING_INCOMPLETE;
-    case RunEnd::OperatorStop:
-      return 1;
-    case RunEnd::ErrorStop:
-    case RunEnd::InputEnded:
-      return 2;
-    case RunEnd::TrapFailed:
-      break;
-  }
-  return EXIT_TRAP_FAILED;
 }
 
 }  // namespace fxref

@@ -1,6 +1,5 @@
 // The program's command line: the options of a run, read from the arguments, or the
-// end of the program before any run (help, version, a bad option); and the exit
-// status that tells how a run ended.
+// end of the program before any run (help, version, a bad option).
 #pragma once
 
 #include <chrono>
@@ -11,19 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include "driver/run_driver.h"
+#include "driver/exit_status.h"
 #include "reading/reading_options.h"
 
 namespace fxref {
-
-// Exit statuses besides 0, 1 and 2: the error trap, or the console it talks on,
-// failed; the run ended, but not all of its printed output was delivered; the run
-// ended, but the listing is incomplete (a file that an INCLUDE line names could not be
-// read); a bad command line.
-inline constexpr int EXIT_TRAP_FAILED = 3;
-inline constexpr int EXIT_OUTPUT_LOST = 4;
-inline constexpr int EXIT_LISTING_INCOMPLETE = 5;
-inline constexpr int EXIT_USAGE = 64;
 
 inline constexpr std::string_view USAGE =
     "usage: fxref [--printer DEST] [--printer-timeout SECONDS] [READING] [PROGRAM]\n"
@@ -79,8 +69,5 @@ struct EarlyExit {
 // and the JSON, not both.
 std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string_view> arguments,
                                                      std::string_view version);
-
-// The exit status after a run that ended so.
-int exitStatus(RunEnd end);
 
 }  // namespace fxref

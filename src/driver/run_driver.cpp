@@ -21,22 +21,33 @@ std::string twoDigits(int value) {
 
 RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
                      std::optional<std::string> firstReply, const ReadingOptions& reading,
-                     IncludeFiles::MakeSource makeIncluded)
+                     IncludeFiles::MakeSource makeIncluded, UnitTables* tables)
     : console_(console),
       printer_(printer),
       source_(source),
       clock_(clock),
       firstReply_(std::move(firstReply)),
+      reading_(reading),
+      ownTables_(tables != nullptr ? nullptr : std::make_unique<UnitTables>()),
+      tables_(tables != nullptr ? *tables : *ownTables_),
+      unit_(tables_.unit),
       rules_(reading, source, programName_, std::move(makeIncluded)),
       scanner_(console, steps_, rules_.lastColumn()),
-      pool_(unit_),
-      table_(unit_, pool_),
+      pool_(tables_.pool),
+      table_(tables_.table),
       report_(unit_, table_, pool_, printer, steps_),
-      lineReader_(source, console, printer, steps_, unit_) {}
+      lineReader_(source, console, printer, steps_, unit_),
+      listenedTable_(unit_, table_) {
+  if (tables != nullptr) tables->clear();
+}
 
 void RunDriver::listen(RunListener& listener) {
   listener_ = &listener;
   lineReader_.listen(listener);
+  telling_ = &listener == &SILENT_LISTENER ? Telling::Nothing
+             : listener.wantsPlaces()     ? Telling::Places
+                                          : Telling::Words;
+  if (telling_ == Telling::Places) rules_.trace();
 }
 
 RunEnd RunDriver::run(FailureHandler& handler) {
@@ -46,17 +57,29 @@ RunEnd RunDriver::run(FailureHandler& handler) {
       startUp(handler);
       askForSource();
       printPageHeader();
-      listener_->runBegins(programName_);
+      listener_->runBegins(programName_, reading_);
       unitLoop();
       endRun();
       return rules_.incomplete() ? RunEnd::ListingIncomplete : RunEnd::Normal;
     } catch (const StopRunUnwind& stop) {
       reason = stop.reason;
     }
+    tellStopped();
     return stopRun(reason);
   } catch (const TrapFailed&) {
+    tellStopped();
     return endAtOnce();
+  } catch (...) {
+    // An interrupt: it goes on to whoever made the run.
+    tellStopped();
+    throw;
   }
+}
+
+void RunDriver::tellStopped() {
+  if (!unitOpen_) return;
+  unitOpen_ = false;
+  listener_->unitStopped(listenedTable_);
 }
 
 void RunDriver::startUp(FailureHandler& handler) {
@@ -124,36 +147,78 @@ void RunDriver::unitLoop() {
     unit_.symbolCount = 0;
     unit_.blockCount = 0;
     unit_.notRecordedCount = 0;
+    unitOpen_ = true;
     listener_->unitBegins();
     scanUnit();
     // A unit that numbered no line gets no page (Skipped), but ends the run only at the
     // end of the file, like every other unit: one that ends on a continuation line's
     // END before any statement lets the units after it be listed.
-    listener_->unitEnds(report_.print() == ReportOutcome::Printed);
+    const bool printed = report_.print() == ReportOutcome::Printed;
+    unitOpen_ = false;
+    listener_->unitEnds(printed, listenedTable_);
     if (unit_.endOfFile) return;
   }
 }
 
 void RunDriver::scanUnit() {
   // The reading's form is taken once a unit; each line and token then asks it at no
-  // cost.
-  rules_.visit([this](auto& reading) { scanUnit(reading); });
+  // cost. So is the choice to place the words, made once when the listener came.
+  rules_.visit([this](auto& reading) {
+    switch (telling_) {
+      case Telling::Nothing:
+        scanUnit(reading);
+        break;
+      case Telling::Words:
+        scanTelling(reading);
+        break;
+      case Telling::Places:
+        scanPlacing(reading);
+        break;
+    }
+  });
 }
 
 // The default reading's loop is flattened into one body with the scan and the symbol
 // table in it, as it was when it was the only loop: with a second loop calling them,
 // they would no longer be inlined into it, and it would run some 8% more instructions.
-[[gnu::flatten]] void RunDriver::scanUnit(DefaultReading& reading) { scanLines(reading); }
-// Flattened too, this one would grow by some 100 KB of code for some 1.6% fewer
-// instructions.
-void RunDriver::scanUnit(Fortran77Reading& reading) { scanLines(reading); }
+[[gnu::flatten]] void RunDriver::scanUnit(DefaultReading& reading) {
+  scanLines<Telling::Nothing>(reading);
+}
+// Flattened too: with the loops that tell a listener beside it, the scan and the
+// table are no longer inlined into it otherwise, and it runs some 7% more instructions.
+[[gnu::flatten]] void RunDriver::scanUnit(Fortran77Reading& reading) {
+  scanLines<Telling::Nothing>(reading);
+}
 
+// With a listener that is told the words alone (the JSON document), in the run's
+// thread, the loop is not flattened: what the listener does costs more than the calls.
 template <typename Reading>
+void RunDriver::scanTelling(Reading& reading) {
+  scanLines<Telling::Words>(reading);
+}
+
+// With one that places them (the pages), it is: the pages follow on a thread of their
+// own, and the run's thread is the one they wait for. (Not flattened, the run with both
+// views takes some 5% longer on LAPACK as one file.)
+template <typename Reading>
+[[gnu::flatten]] void RunDriver::scanPlacing(Reading& reading) {
+  scanLines<Telling::Places>(reading);
+}
+
+template <RunDriver::Telling TELLING, typename Reading>
 void RunDriver::scanLines(Reading& reading) {
-  const UnitEnd end = scanner_.scanUnit(lineReader_, reading, [this](std::string_view token) {
-    const int notRecorded = unit_.notRecordedCount;
-    table_.record(token, unit_.lineNumber);
-    listener_->wordRecorded(token, unit_.lineNumber, unit_.notRecordedCount == notRecorded);
+  constexpr bool PLACES = TELLING == Telling::Places;
+  const UnitEnd end = scanner_.scanUnit<PLACES>(lineReader_, reading, [&](std::string_view token) {
+    if constexpr (TELLING == Telling::Nothing) {
+      table_.record(token, unit_.lineNumber);
+    } else {
+      const int notRecorded = unit_.notRecordedCount;
+      table_.record(token, unit_.lineNumber);
+      const int entry = unit_.notRecordedCount == notRecorded ? table_.lastEntry() : -1;
+      WordPlace place;
+      if constexpr (PLACES) place = reading.listedPlace(scanner_.place());
+      listener_->wordRecorded(token, unit_.lineNumber, entry, place);
+    }
   });
   if (end == UnitEnd::EndOfFile) unit_.endOfFile = true;
 }

@@ -3,6 +3,7 @@
 // run (the run record) and calls the subsystems in a fixed order.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,8 +22,13 @@
 #include "source/line_reader.h"
 #include "symbols/reference_pool.h"
 #include "symbols/symbol_table.h"
+#include "symbols/unit_tables.h"
 
 namespace fxref {
+
+namespace test_support {
+class RunRig;
+}
 
 // How the run ended; main turns it into the exit status.
 enum class RunEnd {
@@ -40,10 +46,12 @@ class RunDriver {
  public:
   // firstReply, when given, stands for the operator's first answer to the prompt. The
   // source is read as reading says (the default reading by default); makeIncluded
-  // makes the source files that the FORTRAN 77 reading reads INCLUDE files with.
+  // makes the source files that the FORTRAN 77 reading reads INCLUDE files with. The
+  // run fills tables when they are lent (cleared first), and tables of its own if not.
   RunDriver(Console& console, PrinterChannel& printer, SourceFile& source, Clock& clock,
             std::optional<std::string> firstReply = std::nullopt,
-            const ReadingOptions& reading = {}, IncludeFiles::MakeSource makeIncluded = {});
+            const ReadingOptions& reading = {}, IncludeFiles::MakeSource makeIncluded = {},
+            UnitTables* tables = nullptr);
 
   // The first answer names the file as it stands: shown after the prompt as if typed,
   // and opened without the reply rule and without ".FOR". Later answers are replies.
@@ -55,17 +63,17 @@ class RunDriver {
   RunEnd run(FailureHandler& handler);
 
   // Tells listener of the run as it goes (the views). Without it the run tells the
-  // silent listener, which does nothing.
+  // silent listener, which does nothing. Whether the run keeps track of where each
+  // word stands, for the listener, is decided here, once.
   void listen(RunListener& listener);
 
-  // Lets a test see every step before it is performed.
-  void observeSteps(StepObserver* observer) { steps_.setObserver(observer); }
-
-  // The run record: the error trap names the program from it; open to tests.
-  const UnitState& unit() const { return unit_; }
+  // The error trap names the program.
   const std::string& programName() const { return programName_; }
 
  private:
+  // The rig of the tests sees every step before it is performed, and the run record.
+  friend class test_support::RunRig;
+
   void startUp(FailureHandler& handler);
   // Asks for the source program until one is open.
   void askForSource();
@@ -76,13 +84,24 @@ class RunDriver {
   // The same, in the form of the reading that the run reads in.
   void scanUnit(DefaultReading& reading);
   void scanUnit(Fortran77Reading& reading);
+  // What the listener is told of each word: nothing (the silent listener), the word,
+  // or the word and where it stands in its listed line.
+  enum class Telling { Nothing, Words, Places };
+  // The same as scanUnit, telling the listener of each word, or of each word and its
+  // place.
   template <typename Reading>
+  void scanTelling(Reading& reading);
+  template <typename Reading>
+  void scanPlacing(Reading& reading);
+  template <Telling TELLING, typename Reading>
   void scanLines(Reading& reading);
   void endRun();
   RunEnd stopRun(StopReason reason);
   void performFinalStep();
   // The end of a run that cannot go on even to stopRun.
   RunEnd endAtOnce();
+  // The run stops in a unit: the listener is told of its table as it stands.
+  void tellStopped();
 
   Console& console_;
   PrinterChannel& printer_;
@@ -90,17 +109,23 @@ class RunDriver {
   Clock& clock_;
   std::optional<std::string> firstReply_;
   std::optional<std::string> firstFile_;
+  ReadingOptions reading_;
 
   std::string programName_;
-  UnitState unit_;
+  std::unique_ptr<UnitTables> ownTables_;  // when none were lent
+  UnitTables& tables_;
+  UnitState& unit_;
   ReadingRules rules_;
   StepPerformer steps_;
   StatementScanner scanner_;
-  ReferencePool pool_;
-  SymbolTable table_;
+  ReferencePool& pool_;
+  SymbolTable& table_;
   CrossReferenceReport report_;
   LineReader lineReader_;
+  ListenedTable listenedTable_;
   RunListener* listener_ = &SILENT_LISTENER;
+  Telling telling_ = Telling::Nothing;
+  bool unitOpen_ = false;  // the listener was told that a unit began, not yet its end
 };
 
 }  // namespace fxref

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/line_kind.h"
 #include "core/sites.h"
 #include "testing/recording_handler.h"
 #include "testing/run_rig.h"
@@ -373,6 +378,136 @@ TEST(RunWithAnyHandler, TheHandlerIsArmedAtTheStartOfEveryRun) {
   rig.run(handler, "PROG");
   EXPECT_EQ(handler.armed, 2);
   EXPECT_TRUE(handler.seen.empty());
+}
+
+// Checks what the run tells of each unit against the unit's table at its end: every
+// word told with an entry is that entry's name, the table's names stand in byte order,
+// and a placed word stands in its listed line where it was placed.
+class CheckingListener : public RunListener {
+ public:
+  explicit CheckingListener(bool places) : places_(places) {}
+  bool wantsPlaces() const override { return places_; }
+  void runBegins(std::string_view, const ReadingOptions& reading) override {
+    folded_ = reading.fortran77;
+  }
+  void unitBegins() override { words_.clear(); }
+  void lineListed(std::string_view line, LineKind, int, int fileLine) override {
+    line_.assign(line);
+    fileLines.push_back(fileLine);
+  }
+  void wordRecorded(std::string_view name, int, int entry, WordPlace place) override {
+    words_.emplace_back(std::string(name), entry);
+    if (entry < 0) ++notRecorded;
+    if (!place.known()) {
+      ++unplaced;
+      return;
+    }
+    std::string there = line_.substr(static_cast<std::size_t>(place.column),
+                                     static_cast<std::size_t>(place.length));
+    if (folded_) {
+      for (char& c : there) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    EXPECT_EQ(there, name) << line_;
+    ++placed;
+  }
+  void unitEnds(bool, const UnitTable& table) override { check(table); }
+  void unitStopped(const UnitTable& table) override {
+    ++stops;
+    check(table);
+  }
+
+  int placed = 0, unplaced = 0, notRecorded = 0, units = 0, stops = 0;
+  std::vector<int> fileLines;
+
+ private:
+  void check(const UnitTable& table) {
+    ++units;
+    std::map<int, std::string> byEntry;
+    for (int position = 1; position <= table.size(); ++position) {
+      byEntry[table.entry(position)] = std::string(table.name(position));
+      if (position > 1) {
+        EXPECT_LT(table.name(position - 1), table.name(position));
+      }
+    }
+    for (const auto& [name, entry] : words_) {
+      if (entry >= 0) {
+        EXPECT_EQ(byEntry[entry], name);
+      }
+    }
+  }
+
+  bool places_;
+  bool folded_ = false;
+  std::string line_;
+  std::vector<std::pair<std::string, int>> words_;
+};
+
+TEST_F(RunTest, TheListenerIsToldEachWordsEntryAndPlaceAndEachUnitsTable) {
+  const std::string program =
+      "C A COMMENT\n"
+      "      SUBROUTINE S(A, B)\n"
+      "      IF (A.EQ.B) CALL T('X Y', B)\n"
+      "     &   , Z\n"
+      "      AB'x'CD = 1\n"
+      "      END\n"
+      "      X = Y\n";
+  for (const bool fortran77 : {false, true}) {
+    for (const bool places : {false, true}) {
+      CheckingListener checking(places);
+      listener = &checking;
+      reading.fortran77 = fortran77;
+      source.addFile("PROG.FOR", program);
+      console.type("PROG");
+      ASSERT_EQ(run(), RunEnd::Normal);
+      EXPECT_EQ(checking.units, 2);
+      EXPECT_EQ(checking.stops, 0);
+      EXPECT_EQ(checking.fileLines, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+      // Every word but ABCD, whose pieces a string parts, is placed when asked.
+      EXPECT_EQ(checking.placed, places ? 16 : 0) << fortran77;
+      EXPECT_EQ(checking.unplaced, places ? 1 : 17) << fortran77;
+    }
+  }
+}
+
+TEST_F(RunTest, ARunThatStopsInAUnitTellsItsTableAsItStood) {
+  CheckingListener checking(true);
+  listener = &checking;
+  source.addFile("PROG.FOR", "      X = Y\n      Z = X\n      END\n");
+  // The printer times out at the second line; the error line's question is answered.
+  port.failAtSite(NUMBERED_LINE_SITE, 2, 24);
+  console.type("PROG");
+  console.type("");
+  EXPECT_EQ(run(), RunEnd::ErrorStop);
+  EXPECT_EQ(checking.stops, 1);
+  EXPECT_EQ(checking.units, 1);
+}
+
+// A process that lists many files lends each run the same tables: a run after one that
+// filled them to the brim and stopped in mid-unit lists as a run on tables of its own.
+TEST(RunOnLentTables, ListsAsARunOnTablesOfItsOwn) {
+  std::string crowded;  // more names than the table holds
+  for (int i = 0; i < MAX_SYMBOLS + 50; ++i) crowded += "      N" + std::to_string(i) + " = 1\r\n";
+  crowded += "      END\r\n";
+  const std::string program = "      X = Y\r\n      Y = X + Z\r\n      END\r\n      Z = 2\r\n      END\r\n";
+  UnitTables tables;
+  {
+    test_support::RunRig first;
+    first.tables = &tables;
+    first.source.addFile("BIG.FOR", crowded);
+    // A numbered line is two sends: its number and its text.
+    first.port.failAtSite(NUMBERED_LINE_SITE, 2 * (MAX_SYMBOLS + 20), DEVICE_TIMEOUT);
+    test_support::RecordingHandler stop(Resolution::StopRun);
+    EXPECT_EQ(first.run(stop, "BIG"), RunEnd::ErrorStop);
+    EXPECT_EQ(tables.unit.symbolCount, MAX_SYMBOLS);  // the run filled the lent tables
+  }
+  test_support::RunRig lent, own;
+  lent.tables = &tables;
+  for (test_support::RunRig* rig : {&lent, &own}) {
+    rig->source.addFile("PROG.FOR", program);
+    EXPECT_EQ(rig->run("PROG"), RunEnd::Normal);
+  }
+  EXPECT_EQ(lent.port.printed(), own.port.printed());
+  EXPECT_NE(own.port.printed().find("Z"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/byte_words.h"
+#include "platform/failure_codes.h"
 
 namespace fxref {
 namespace {
@@ -47,6 +48,7 @@ void BlockSourceFile::open(const std::string& name) {
   openFile(name);
   position_ = filled_ = 0;
   ended_ = false;
+  holdsNoText_ = false;
   open_ = true;
 }
 
@@ -57,6 +59,9 @@ void BlockSourceFile::close() {
 }
 
 int BlockSourceFile::peekFurther() {
+  // Every NUL is skipped here, and a run of them ends only here: at another byte, or
+  // at the end of the file.
+  std::size_t nuls = 0;
   for (;;) {
     if (ended_) return -1;
     while (position_ < filled_) {
@@ -67,9 +72,14 @@ int BlockSourceFile::peekFurther() {
       }
       if (c != NUL) return c;
       ++position_;
+      if (++nuls == MAX_NUL_RUN) [[unlikely]] {
+        holdsNoText_ = true;
+        ended_ = true;
+        throw PlatformFailure{BAD_FILE_NUMBER};
+      }
     }
     position_ = 0;
-    filled_ = readBlock(buffer_.data(), buffer_.size());
+    filled_ = readBlock(buffer_.get(), size_);
     if (filled_ == 0) ended_ = true;
   }
 }
@@ -82,7 +92,7 @@ void BlockSourceFile::readLine(std::string& line) {
     if (peek() < 0) return;
     // Take the run of ordinary bytes up to the next special one, the end of the
     // block or the length limit, whichever comes first.
-    const char* run = buffer_.data() + position_;
+    const char* run = buffer_.get() + position_;
     const std::size_t room = std::min(filled_ - position_, LINE_LIMIT - line.size());
     const std::size_t length = ordinaryRun(run, room);
     line.append(run, length);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/source_file.h"
 
@@ -16,14 +16,25 @@ class BlockSourceFile : public SourceFile {
   // A NUL is skipped wherever it stands; a Ctrl-Z ends the file.
   static constexpr unsigned char NUL = 0;
   static constexpr unsigned char CTRL_Z = 26;
+  // So many NULs in a row, and no other byte among them, are no text: a source that
+  // delivers them (/dev/zero) would otherwise be read for ever. The read that meets the
+  // last of them throws PlatformFailure{BAD_FILE_NUMBER}, as a name that cannot be read
+  // as a program does, and holdsNoText() tells why.
+  static constexpr std::size_t MAX_NUL_RUN = 1024 * 1024;
 
-  explicit BlockSourceFile(std::size_t blockSize = 256 * 1024) : buffer_(blockSize) {}
+  // The block's storage is left as it comes: only what a read has filled is ever looked
+  // at, and a run over many files makes a source file for each.
+  explicit BlockSourceFile(std::size_t blockSize = 256 * 1024)
+      : buffer_(std::make_unique_for_overwrite<char[]>(blockSize)), size_(blockSize) {}
 
   void open(const std::string& name) override;
   bool atEnd() override;
   void readLine(std::string& line) override;
   void close() override;
   bool isOpen() const override { return open_; }
+  // True when reading the open file (or the last one) ended at MAX_NUL_RUN NULs: the
+  // file "holds no text".
+  bool holdsNoText() const { return holdsNoText_; }
 
  protected:
   // Opens the named file (throws PlatformFailure with the open's code).
@@ -47,11 +58,13 @@ class BlockSourceFile : public SourceFile {
   // peek() at a NUL, a Ctrl-Z, the end of the block or the end of the file.
   int peekFurther();
 
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
   bool open_ = false;
+  bool holdsNoText_ = false;
 };
 
 }  // namespace fxref

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure_codes.h"
 #include "testing/scripted_source_file.h"
 
 namespace fxref {
@@ -124,6 +125,55 @@ TEST(BlockSourceFile, OpeningAnotherFileStartsItFromTheBeginning) {
   ASSERT_FALSE(file.atEnd());
   file.readLine(line);
   EXPECT_EQ(line, "B1");
+}
+
+// A mebibyte of NULs in a row, with no other byte among them, is no text: reading ends
+// there with code 52 (a device that delivers nothing else, such as /dev/zero, would be
+// read for ever). One byte fewer, or NULs that other bytes break up, are dropped as
+// ever.
+TEST(BlockSourceFile, AMebibyteOfNothingButNulsHoldsNoText) {
+  const std::size_t run = BlockSourceFile::MAX_NUL_RUN;
+  const std::string nuls(run, '\0');
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;  // read before the end, or before the failure
+    bool holdsNoText;
+  };
+  const Row rows[] = {
+      {"nothing but NULs", nuls + "A\r\n", {}, true},
+      {"a line, then the NULs", "A\r\n" + nuls + "B\r\n", {"A"}, true},
+      {"the NULs inside a line", "AB" + nuls + "C\r\n", {}, true},
+      {"one NUL fewer", nuls.substr(1) + "A\r\n", {"A"}, false},
+      {"broken up by a blank",
+       nuls.substr(run / 2) + " " + nuls.substr(run / 2) + "A\r\n",
+       {" A"},
+       false},
+  };
+  for (const Row& row : rows) {
+    for (const std::size_t blockSize : {4096, 1 << 21}) {
+      ScriptedSourceFile file(blockSize);
+      file.addFile("T.FOR", row.bytes);
+      file.open("T.FOR");
+      std::vector<std::string> lines;
+      std::string line;
+      int code = 0;
+      try {
+        while (!file.atEnd()) {
+          file.readLine(line);
+          lines.push_back(line);
+        }
+      } catch (const PlatformFailure& failure) {
+        code = failure.code;
+      }
+      EXPECT_EQ(shown(lines), shown(row.lines)) << row.name << ", blocks of " << blockSize;
+      EXPECT_EQ(code, row.holdsNoText ? BAD_FILE_NUMBER : 0) << row.name;
+      EXPECT_EQ(file.holdsNoText(), row.holdsNoText) << row.name;
+      if (row.holdsNoText) {
+        EXPECT_TRUE(file.atEnd()) << row.name << ": the source has ended";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -60,8 +62,10 @@ struct Child {
   pid_t pid;
   int jobs;     // this process writes the numbers of the child's jobs here
   int records;  // and reads what the child hands back here; its end: the child has gone
-  std::optional<std::size_t> job;  // the job the child runs
-  std::string received;            // records not yet whole
+  // The jobs handed to the child and not yet ended, in order: the first is the one it
+  // runs, the others wait in its pipe, so that it never waits for this process.
+  std::deque<std::size_t> handed;
+  std::string received;  // records not yet whole
 };
 
 // The child's life: runs the jobs it is handed until that pipe ends, or until a
@@ -119,14 +123,14 @@ bool startChild(const ChildProcesses::Job& run, const std::vector<Child>& others
   ::close(jobs[0]);
   ::close(records[1]);
   ::fcntl(records[0], F_SETFL, ::fcntl(records[0], F_GETFL) | O_NONBLOCK);
-  child = Child{pid, jobs[1], records[0], std::nullopt, {}};
+  child = Child{pid, jobs[1], records[0], {}, {}};
   return true;
 }
 
 bool handOut(Child& child, std::size_t job) {
   const std::uint64_t number = job;
   if (!writeAll(child.jobs, reinterpret_cast<const char*>(&number), sizeof number)) return false;
-  child.job = job;
+  child.handed.push_back(job);
   return true;
 }
 
@@ -161,7 +165,7 @@ bool receive(Child& child, ChildProcesses::Events& events) {
     if (head.kind == SAID) {
       events.said(static_cast<std::size_t>(head.job), body);
     } else {
-      child.job.reset();
+      if (!child.handed.empty()) child.handed.pop_front();
       events.ended(static_cast<std::size_t>(head.job), head.kind);
     }
   }
@@ -204,6 +208,24 @@ void ChildProcesses::runAll(std::size_t count, int limit, const Job& job, Events
   if (limit < 1) limit = 1;
   std::vector<Child> children;
   std::size_t next = 0;
+  // Jobs handed to a child that a fault ended, behind the one it ran: handed out again
+  // first.
+  std::deque<std::size_t> returned;
+  const auto left = [&] { return returned.size() + (count - next); };
+  const auto take = [&] {
+    if (!returned.empty()) {
+      const std::size_t job = returned.front();
+      returned.pop_front();
+      return job;
+    }
+    return next++;
+  };
+  // How many jobs a child holds at a time: several while many are left, so that no
+  // child waits for this process between two of them; one at the end, so that the
+  // last jobs are shared out among the children.
+  const auto depth = [&] {
+    return std::clamp<std::size_t>(left() / (4 * static_cast<std::size_t>(limit)), 1, 16);
+  };
   int passedOn = 0;  // the signal sent on to the children, once
   SteadyClock::time_point nextTick = SteadyClock::now() + tick;
   for (;;) {
@@ -212,26 +234,32 @@ void ChildProcesses::runAll(std::size_t count, int limit, const Job& job, Events
       for (const Child& child : children) ::kill(child.pid, signal);
     }
     for (Child& child : children) {
-      if (child.job || child.jobs < 0) continue;
-      if (passedOn == 0 && next < count && handOut(child, next)) {
-        ++next;
-      } else {
-        release(child);
+      if (child.jobs < 0) continue;
+      while (passedOn == 0 && left() > 0 && child.handed.size() < depth()) {
+        const std::size_t handed = take();
+        if (!handOut(child, handed)) {
+          returned.push_front(handed);
+          break;
+        }
       }
+      if (child.handed.empty()) release(child);
     }
-    while (passedOn == 0 && next < count && children.size() < static_cast<std::size_t>(limit)) {
+    while (passedOn == 0 && left() > 0 && children.size() < static_cast<std::size_t>(limit)) {
       Child child;
       if (!startChild(job, children, child)) {
         // With other children left, the job waits for one of them.
-        if (children.empty()) events.notStarted(next++, errno);
+        if (children.empty()) events.notStarted(take(), errno);
         break;
       }
       children.push_back(std::move(child));
-      if (!handOut(children.back(), next)) break;
-      ++next;
+      const std::size_t handed = take();
+      if (!handOut(children.back(), handed)) {
+        returned.push_front(handed);
+        break;
+      }
     }
     if (children.empty()) {
-      if (passedOn != 0 || next >= count) break;
+      if (passedOn != 0 || left() == 0) break;
       continue;
     }
     awaitChildren(children, nextTick);
@@ -246,8 +274,14 @@ void ChildProcesses::runAll(std::size_t count, int limit, const Job& job, Events
       }
       release(gone);
       ::close(gone.records);
-      // A child that a fault ended takes the job it ran with it.
-      const std::optional<std::size_t> lost = gone.job;
+      // A child that a fault ended takes the job it ran with it; those it held behind
+      // that one go to another.
+      std::optional<std::size_t> lost;
+      if (!gone.handed.empty()) {
+        lost = gone.handed.front();
+        gone.handed.pop_front();
+        returned.insert(returned.begin(), gone.handed.begin(), gone.handed.end());
+      }
       children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
       if (lost && WIFSIGNALED(waitStatus)) {
         events.lost(*lost, WTERMSIG(waitStatus));

@@ -38,12 +38,16 @@ class ChildProcesses {
   class Outbox {
    public:
     Outbox(int fd, std::size_t job) : fd_(fd), job_(job) {}
+    virtual ~Outbox() = default;
     // Sends lines to this process's Events::said, in one piece.
-    void send(std::string_view lines) const;
+    virtual void send(std::string_view lines) const;
+
+   protected:
+    Outbox() = default;
 
    private:
-    int fd_;
-    std::size_t job_;
+    int fd_ = -1;
+    std::size_t job_ = 0;
   };
 
   // Runs in a child: returns the job's status (0 to 255).
@@ -53,7 +57,9 @@ class ChildProcesses {
   // and returns when every job has ended and every child is gone. When a terminating
   // signal arrives (see interrupt.h), no job is handed out any more, the signal is sent
   // on to the children, and when they have ended RunInterrupted is thrown. Standard
-  // output and error are flushed before each fork.
+  // output and error are flushed before each fork. SIGPIPE must be ignored (as
+  // installInterruptHandlers leaves it): the numbers of a child's next jobs may be sent
+  // just as it is lost, and that write must fail, not end this process.
   static void runAll(std::size_t count, int limit, const Job& job, Events& events,
                      std::chrono::milliseconds tick);
 };

@@ -41,6 +41,10 @@ struct Recorder : ChildProcesses::Events {
 
 class ChildProcessesTest : public test_support::ScratchDirectoryTest {
  protected:
+  // As in the program (installInterruptHandlers): a job number sent to a child that has
+  // just been lost is a failed write, not the end of this process.
+  static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
+
   // Appends one mark to the shared log; returns the log's size afterwards.
   std::size_t mark(char what) const {
     const int fd = ::open(path("log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -81,6 +85,27 @@ TEST_F(ChildProcessesTest, EachJobEndsWithItsOwnStatusAndItsOwnLines) {
       if (event == "said " + std::to_string(job)) {
         EXPECT_FALSE(ended) << job;
       }
+    }
+  }
+}
+
+// A child holds several jobs while many are left; when a signal ends it, only the job
+// it ran is lost, and those it held behind it are run by another child.
+TEST_F(ChildProcessesTest, TheJobsHeldByALostChildAreRunByAnother) {
+  Recorder events;
+  ChildProcesses::runAll(
+      200, 1,
+      [](std::size_t job, const ChildProcesses::Outbox& outbox) {
+        if (job == 2) ::raise(SIGKILL);
+        outbox.send(std::to_string(job) + "\n");
+        return 0;
+      },
+      events, 1h);
+  ASSERT_EQ(events.statuses.size(), 200u);
+  for (std::size_t job = 0; job < 200; ++job) {
+    EXPECT_EQ(events.statuses[job], job == 2 ? 128 + SIGKILL : 0) << job;
+    if (job != 2) {
+      EXPECT_EQ(events.text[job], std::to_string(job) + "\n") << job;
     }
   }
 }

@@ -43,6 +43,9 @@ class Console {
   // Waits for one key, any key, without showing it. False when the input has ended.
   virtual bool waitKey() = 0;
 
+  // The run ended normally: a console that holds back what it shows until something is
+  // asked drops it, never to be shown (TranscriptConsole::holdUntilAsked).
+  virtual void dropHeld() {}
   // At the way out: sends what the console still holds. Never throws.
   virtual void release() noexcept {}
   // After release: one sentence on why the console could not be written or read ("the

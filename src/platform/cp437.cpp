@@ -1,6 +1,8 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <cctype>
+#include <cstdlib>
 
 namespace fxref {
 namespace {
@@ -51,6 +53,85 @@ void appendVisible(std::string& out, unsigned char byte) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
+}
+
+std::string visibleName(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  for (char byte : name) appendVisible(shown, static_cast<unsigned char>(byte));
+  return shown;
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of bytes that encodes no
+// C1 control, or 0.
+std::size_t textSequence(std::string_view bytes) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = at(0);
+  std::size_t length;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;  // C2 80 to C2 9F: the C1 controls
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong form
+    if (lead == 0xED) high = 0x9F;  // no surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length || at(1) < low || at(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (at(i) < 0x80 || at(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+void appendTerminalSafe(std::string& out, std::string_view bytes, bool utf8) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto code = static_cast<unsigned char>(bytes[i]);
+    if (utf8 && code >= 0xC2) {
+      if (const std::size_t length = textSequence(bytes.substr(i)); length > 0) {
+        out.append(bytes.substr(i, length));
+        i += length;
+        continue;
+      }
+    }
+    if (controlsTerminal(code)) {
+      appendVisible(out, code);
+    } else {
+      out.push_back(static_cast<char>(code));
+    }
+    ++i;
+  }
+}
+
+bool terminalTakesUtf8() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string name;
+    for (const char* c = value; *c != '\0'; ++c) {
+      if (*c != '-') name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
+    }
+    return name.find("utf8") != std::string::npos;
+  }
+  return false;
+}
+
+bool anyControlsTerminal(std::string_view bytes) {
+  for (char byte : bytes) {
+    if (controlsTerminal(static_cast<unsigned char>(byte))) return true;
+  }
+  return false;
 }
 
 }  // namespace fxref

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
 #include "platform/posix_source_file.h"
@@ -165,6 +166,53 @@ TEST_F(HostileInputTest, TheTranscriptShowsEveryByteAsOneGlyph) {
   }
   EXPECT_EQ(glyphs.size(), 255u);  // NUL shows as the blank
   for (int byte = 33; byte < 127; ++byte) EXPECT_EQ((*points)[byte], char32_t(byte));
+}
+
+// A name on standard error is shown as the transcript shows it: every byte that is not
+// printable ASCII as its glyph, so that no name can retitle or clear the terminal.
+TEST(VisibleName, EveryByteButPrintableAsciiIsAGlyph) {
+  EXPECT_EQ(visibleName("prog.f"), "prog.f");
+  EXPECT_EQ(visibleName("\x1b]0;owned\x07x.f"), "\u2190]0;owned\u2022x.f");
+  EXPECT_EQ(visibleName("a\nb\rc\x9b" "2J"), "a\u25d9b\u266ac\u00a22J");
+  std::string all;
+  for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
+  const std::string shown = visibleName(all);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto code = static_cast<unsigned char>(shown[i]);
+    EXPECT_TRUE(code >= 0x20 && code != 0x7f) << "a control byte at " << i;
+    if (code == 0xc2 && i + 1 < shown.size()) {
+      EXPECT_GE(static_cast<unsigned char>(shown[i + 1]), 0xa0) << "a C1 control at " << i;
+    }
+  }
+}
+
+// For a terminal, only the bytes that would control it change: ESC, the C1 controls,
+// and the C0 controls but tab, line feed, form feed and carriage return. A terminal
+// that reads UTF-8 gets well-formed text whole, but no C1 control in its UTF-8 form.
+TEST(TerminalSafe, OnlyTheBytesThatWouldControlTheTerminalChange) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::string forUtf8;
+    std::string forOthers;
+  };
+  const Row rows[] = {
+      {"text", "A B\t\f\r\n~\x7f", "A B\t\f\r\n~\x7f", "A B\t\f\r\n~\x7f"},
+      {"ESC and BEL", "\x1b[2J\x07", "\u2190[2J\u2022", "\u2190[2J\u2022"},
+      {"an 8-bit CSI", "\x9b" "2J", "\u00a2" "2J", "\u00a2" "2J"},
+      {"a C1 control in UTF-8", "\xc2\x9b" "2J", "\xc2\u00a2" "2J", "\xc2\u00a2" "2J"},
+      {"UTF-8 text with continuation bytes from 128 to 159", "\xe2\x82\xac \xc3\xa9",
+       "\xe2\x82\xac \xc3\xa9", "\xe2\u00e9\xac \xc3\xa9"},
+      {"a cut sequence", "\xe2\x82", "\xe2\u00e9", "\xe2\u00e9"},
+      {"bytes from 160 up stay", "\xa0\xff", "\xa0\xff", "\xa0\xff"},
+  };
+  for (const Row& row : rows) {
+    std::string utf8, others;
+    appendTerminalSafe(utf8, row.bytes, true);
+    appendTerminalSafe(others, row.bytes, false);
+    EXPECT_EQ(utf8, row.forUtf8) << row.name;
+    EXPECT_EQ(others, row.forOthers) << row.name;
+  }
 }
 
 // ---- The file-size limit -------------------------------------------------------------

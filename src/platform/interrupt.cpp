@@ -1,8 +1,12 @@
 #include "platform/interrupt.h"
 
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <vector>
 
 namespace fxref {
@@ -10,6 +14,7 @@ namespace fxref {
 namespace interrupt_detail {
 
 volatile std::sig_atomic_t arrived = 0;
+volatile std::sig_atomic_t arrivals = 0;
 
 void throwInterrupted(int signal) { throw RunInterrupted{signal}; }
 
@@ -17,6 +22,7 @@ void throwInterrupted(int signal) { throw RunInterrupted{signal}; }
 
 namespace {
 
+using interrupt_detail::arrivals;
 using interrupt_detail::arrived;
 
 // Every signal whose default action ends the process and that comes from outside the
@@ -65,9 +71,27 @@ void note(int signal, siginfo_t* info, void*) {
     return;
   }
   if (arrived == 0) arrived = signal;
+  arrivals = arrivals + 1;
 }
 
 }  // namespace
+
+int pollUntilInterrupted(struct pollfd* watches, unsigned long count, int timeoutMs, int seen) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+  int ready = -1;
+  int error = EINTR;
+  if (arrivals <= seen) {
+    timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    ready = ::ppoll(watches, count, timeoutMs < 0 ? nullptr : &limit, &previous);
+    error = errno;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return ready;
+}
 
 void installInterruptHandlers() {
   struct sigaction action {};

@@ -8,6 +8,8 @@
 
 #include <csignal>
 
+struct pollfd;
+
 namespace fxref {
 
 // Also thrown, as SIGPIPE, when the reader of a printer pipe has gone: the run ends
@@ -26,11 +28,21 @@ void installInterruptHandlers();
 namespace interrupt_detail {
 // The first signal that arrived, or 0; set only by the handler.
 extern volatile std::sig_atomic_t arrived;
+// How many such signals have arrived; counted only by the handler.
+extern volatile std::sig_atomic_t arrivals;
 [[noreturn]] void throwInterrupted(int signal);
 }  // namespace interrupt_detail
 
 // The signal that arrived, or 0.
 inline int pendingInterrupt() { return interrupt_detail::arrived; }
+// How many terminating signals have arrived so far: a wait that the first one made
+// short can be cut at once by the next.
+inline int interruptCount() { return interrupt_detail::arrivals; }
+// Waits as poll(2) does, for at most timeoutMs milliseconds (-1: without bound), but
+// returns -1 with errno EINTR, without waiting, once more than seen terminating signals
+// have arrived: every signal is held back from that test to the start of the wait, so
+// that none can slip in between and be missed. watches may be null when count is 0.
+int pollUntilInterrupted(struct pollfd* watches, unsigned long count, int timeoutMs, int seen);
 // Throws RunInterrupted when a signal has arrived. Every step asks, so the question is
 // a load and a test, and the throw is out of line.
 inline void throwIfInterrupted() {

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <string_view>
 
+#include "platform/before_waiting.h"
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
 
@@ -125,6 +126,7 @@ bool waitForWriter(int fd) {
   ::pthread_sigmask(SIG_BLOCK, &all, &previous);
   int ready = 0;
   if (pendingInterrupt() == 0) {
+    beforeWaiting();
     pollfd watch{fd, POLLIN, 0};
     ready = ::ppoll(&watch, 1, nullptr, &previous);
   }
@@ -185,6 +187,7 @@ void PosixSourceFile::openFile(const std::string& name) {
     throw PlatformFailure{SOURCE_IS_PRINTER_FILE};
   }
   isFifo_ = S_ISFIFO(status.st_mode);
+  isDevice_ = S_ISCHR(status.st_mode);
   writerCame_ = false;
   identity_ = SourceIdentity{static_cast<std::uint64_t>(status.st_dev),
                              static_cast<std::uint64_t>(status.st_ino)};
@@ -194,6 +197,11 @@ void PosixSourceFile::openFile(const std::string& name) {
 std::size_t PosixSourceFile::readBlock(char* data, std::size_t size) {
   // A device that never ends (nothing but NULs) still gives way to a terminating signal.
   throwIfInterrupted();
+  if (isDevice_) {
+    // A device read waits until it has something: what is held back is shown first.
+    pollfd watch{fd_, POLLIN, 0};
+    if (::poll(&watch, 1, 0) == 0) beforeWaiting();
+  }
   for (;;) {
     const ssize_t count = ::read(fd_, data, size);
     if (count > 0 || (count == 0 && (!isFifo_ || writerCame_))) {

@@ -43,7 +43,8 @@ class PosixSourceFile : public BlockSourceFile {
   // case); 70 a read-only disk; 71 no permission, a device not ready or busy, no
   // medium; 72 any other error; SOURCE_IS_PRINTER_FILE a refused file.
   void openFile(const std::string& name) override;
-  // Reads the next block; 0 at the end. Waits for a FIFO's writer as for a slow disk.
+  // Reads the next block; 0 at the end. Waits for a FIFO's writer as for a slow disk;
+  // before a FIFO or a device is waited for, beforeWaiting() is called.
   // Throws PlatformFailure (72) on a read error, RunInterrupted when a terminating
   // signal arrives while it waits.
   std::size_t readBlock(char* data, std::size_t size) override;
@@ -56,6 +57,7 @@ class PosixSourceFile : public BlockSourceFile {
   int fd_ = -1;
   std::optional<SourceIdentity> identity_;
   bool isFifo_ = false;
+  bool isDevice_ = false;
   bool writerCame_ = false;  // a FIFO's read that gives 0 is its end only after a writer came
 };
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/before_waiting.h"
 #include "platform/failure_codes.h"
 #include "testing/scratch_directory.h"
 #include "testing/source_lines.h"
@@ -147,6 +148,40 @@ TEST_F(PosixSourceFileTest, AFifoIsReadAsItsWriterDelivers) {
   EXPECT_EQ(line, "      SECOND");
   EXPECT_TRUE(file.atEnd());
   writer.join();
+}
+
+// Before the FIFO is waited for, what the run holds back is let out (beforeWaiting):
+// the console paints the line just read while the next is awaited. Here the hook itself
+// is the writer's next step, so the read can only go on once the hook was called.
+TEST_F(PosixSourceFileTest, BeforeAFifoIsWaitedForTheHoldersAreTold) {
+  ASSERT_EQ(::mkfifo(path("PIPE.FOR").c_str(), 0600), 0);
+  PosixSourceFile file;
+  ASSERT_EQ(openFailure(file, path("PIPE.FOR")), 0);
+  struct Writer {
+    int fd;
+    int calls = 0;
+  } writer{::open(path("PIPE.FOR").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)};
+  ASSERT_GE(writer.fd, 0);
+  ASSERT_EQ(::write(writer.fd, "      FIRST\r\n", 13), 13);
+  setBeforeWaiting(
+      [](void* context) noexcept {
+        auto& told = *static_cast<Writer*>(context);
+        if (told.calls++ > 0) return;
+        (void)!::write(told.fd, "      SECOND\r\n", 14);
+        ::close(told.fd);
+      },
+      &writer);
+  std::string line;
+  EXPECT_FALSE(file.atEnd());
+  file.readLine(line);
+  EXPECT_EQ(line, "      FIRST");
+  EXPECT_EQ(writer.calls, 0) << "told while there was something to read";
+  EXPECT_FALSE(file.atEnd());
+  file.readLine(line);
+  EXPECT_EQ(line, "      SECOND");
+  EXPECT_TRUE(file.atEnd());
+  setBeforeWaiting(nullptr, nullptr);
+  EXPECT_GE(writer.calls, 1);
 }
 
 // The end of a FIFO is its writer closing it, also when that writer wrote nothing; a

@@ -1,13 +1,20 @@
 #include "platform/printer_command.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+
+#include "platform/cp437.h"
+#include "platform/interrupt.h"
 
 extern char** environ;
 
@@ -39,21 +46,52 @@ void writeAll(int fd, const char* data, std::size_t size) noexcept {
   }
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+// Without a process handle to wait on, the command's end is looked for this often.
+constexpr int REAP_SLICE_MS = 10;
+
+int millisecondsUntil(SteadyClock::time_point deadline) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+  if (left <= 0) return 0;
+  return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+// A descriptor that becomes readable when the process ends, or -1 where the system
+// has none (before Linux 5.3).
+int processHandle(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
 }  // namespace
 
 PrinterCommand::~PrinterCommand() {
   wait();
   if (keptOutput_ >= 0) ::close(keptOutput_);
+  if (shownOutput_ >= 0) ::close(shownOutput_);
 }
 
 int PrinterCommand::start(int input) {
   if (keepOutput_ && keptOutput_ < 0) keptOutput_ = makeUnnamedFile();
+  // A terminal on standard output would obey the bytes of the listing that the command
+  // writes back (cat): its standard output is kept, and shown safely once it has ended.
+  if (!keepOutput_ && shownOutput_ < 0 && ::isatty(STDOUT_FILENO) == 1) {
+    shownOutput_ = makeUnnamedFile();
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
   if (keptOutput_ >= 0) {
     posix_spawn_file_actions_adddup2(&actions, keptOutput_, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, keptOutput_, STDERR_FILENO);
+  } else if (shownOutput_ >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, shownOutput_, STDOUT_FILENO);
   }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -63,7 +101,12 @@ int PrinterCommand::start(int input) {
   sigaddset(&signals, SIGPIPE);
   sigaddset(&signals, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A group of its own, so that all it starts (sh -c 'a | b') can be ended together,
+  // and the signals of the terminal go to this program alone, which decides how long
+  // the command may go on printing.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   char shell[] = "sh";
   char option[] = "-c";
   char* arguments[] = {shell, option, command_.data(), nullptr};
@@ -74,13 +117,51 @@ int PrinterCommand::start(int input) {
   return error;
 }
 
+bool PrinterCommand::reaped(int options) noexcept {
+  pid_t ended;
+  while ((ended = ::waitpid(child_, &status_, options)) < 0 && errno == EINTR) {
+  }
+  if (ended == 0) return false;
+  if (ended < 0) status_ = 0;  // not ours to wait for: nothing is known of its end
+  child_ = -1;
+  return true;
+}
+
+void PrinterCommand::killGroup() noexcept {
+  ::kill(-child_, SIGKILL);
+  reaped(0);
+}
+
 void PrinterCommand::wait() noexcept {
   if (child_ <= 0) return;
-  pid_t ended;
-  while ((ended = ::waitpid(child_, &status_, 0)) < 0 && errno == EINTR) {
+  const int handle = processHandle(child_);
+  bool bounded = false;
+  int seen = 0;  // the signals that had come when the bound was set
+  SteadyClock::time_point deadline{};
+  while (!reaped(WNOHANG)) {
+    const int signals = interruptCount();
+    if (!bounded && signals > 0) {
+      bounded = true;
+      seen = signals;
+      deadline = SteadyClock::now() + patience_;
+    }
+    int left = bounded ? millisecondsUntil(deadline) : -1;
+    if (bounded && (signals > seen || left == 0)) {
+      killGroup();
+      break;
+    }
+    if (handle < 0) left = left < 0 ? REAP_SLICE_MS : std::min(left, REAP_SLICE_MS);
+    pollfd watch{handle, POLLIN, 0};
+    // Ends at the command's end, at the bound, or at the next signal.
+    pollUntilInterrupted(handle >= 0 ? &watch : nullptr, handle >= 0 ? 1 : 0, left,
+                         bounded ? seen : 0);
   }
-  if (ended < 0) status_ = 0;
-  child_ = -1;
+  if (handle >= 0) ::close(handle);
+  if (shownOutput_ >= 0) {
+    passOn(shownOutput_, STDOUT_FILENO);
+    ::close(shownOutput_);
+    shownOutput_ = -1;
+  }
 }
 
 std::string PrinterCommand::ending() const {
@@ -95,16 +176,29 @@ std::string PrinterCommand::ending() const {
 
 void PrinterCommand::passOnOutput(int fd) noexcept {
   if (keptOutput_ < 0) return;
-  char block[16 * 1024];
-  ssize_t count;
-  ::lseek(keptOutput_, 0, SEEK_SET);
-  while ((count = ::read(keptOutput_, block, sizeof block)) != 0) {
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) break;
-    writeAll(fd, block, static_cast<std::size_t>(count));
-  }
+  passOn(keptOutput_, fd);
   ::close(keptOutput_);
   keptOutput_ = -1;
+}
+
+void PrinterCommand::passOn(int kept, int fd) noexcept {
+  char block[16 * 1024];
+  ssize_t count;
+  ::lseek(kept, 0, SEEK_SET);
+  const bool terminal = ::isatty(fd) == 1;
+  const bool utf8 = terminalTakesUtf8();
+  std::string shown;
+  while ((count = ::read(kept, block, sizeof block)) != 0) {
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) break;
+    if (!terminal) {
+      writeAll(fd, block, static_cast<std::size_t>(count));
+      continue;
+    }
+    shown.clear();
+    appendTerminalSafe(shown, std::string_view(block, static_cast<std::size_t>(count)), utf8);
+    writeAll(fd, shown.data(), shown.size());
+  }
 }
 
 }  // namespace fxref

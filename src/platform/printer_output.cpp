@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
 
@@ -82,6 +83,10 @@ void PrinterOutput::send(std::string_view bytes) {
   if (traits_.writes == Writes::EverySend) {
     // What this operation could not write never reached the printer, and the step is
     // performed again whole after the fault.
+    if (traits_.showsSafely) [[unlikely]] {
+      sendShownSafely(bytes);
+      return;
+    }
     std::size_t done = 0;
     write(bytes.data(), bytes.size(), done);
     return;
@@ -95,8 +100,42 @@ void PrinterOutput::send(std::string_view bytes) {
   write(bytes.data(), bytes.size(), done);
 }
 
+void PrinterOutput::sendShownSafely(std::string_view bytes) {
+  std::size_t done = 0;
+  if (!anyControlsTerminal(bytes)) {
+    write(bytes.data(), bytes.size(), done);
+    return;
+  }
+  std::string shown;
+  appendTerminalSafe(shown, bytes, traits_.utf8Terminal);
+  write(shown.data(), shown.size(), done);
+}
+
 void PrinterOutput::flush() {
   if (queued() > 0) writeQueue();
+  if (traits_.awaitsReading) awaitReading();
+}
+
+// A pipe tells how much of it is unread (FIONREAD), and that its reader has gone
+// (POLLERR), but not when it has been emptied: it is asked again after a pause.
+void PrinterOutput::awaitReading() {
+  auto deadline = SteadyClock::now() + timeout_;
+  int before = INT_MAX;
+  for (;;) {
+    int unread = 0;
+    if (::ioctl(fd_, FIONREAD, &unread) != 0 || unread == 0) return;
+    if (unread < before) {
+      before = unread;
+      deadline = SteadyClock::now() + timeout_;
+    }
+    const int left = millisecondsUntil(deadline);
+    if (left == 0) fail(ETIMEDOUT);
+    pollfd watch{fd_, 0, 0};  // only the end of the reader is asked for
+    const int ready =
+        ::poll(&watch, 1, std::min(static_cast<int>(DEVICE_RETRY_PAUSE.count()), left));
+    if (ready > 0 && (watch.revents & POLLERR) != 0) fail(EPIPE);
+    if (ready < 0 && errno == EINTR) throwIfInterrupted();
+  }
 }
 
 void PrinterOutput::writeQueue() {

@@ -52,6 +52,14 @@ class PrinterOutput {
     bool hasStatusLines = false;
     // A regular file, whose file system may report a failed write only at close.
     bool reportsCloseError = false;
+    // A terminal (standard output): the bytes that would control it are shown as the
+    // transcript shows them (appendTerminalSafe); every other destination gets them raw.
+    bool showsSafely = false;
+    bool utf8Terminal = false;  // that terminal reads UTF-8
+    // A printer command's pipe: flush also waits until the command has read all that
+    // the pipe holds, so that a command that ends without reading all of the printed
+    // output is found out there, whatever the size of the listing (see flush).
+    bool awaitsReading = false;
   };
   // The traits of an open file of this kind: a regular file, a memory device that
   // never waits (/dev/null, /dev/zero, /dev/full), a pipe or a socket is written in
@@ -74,7 +82,10 @@ class PrinterOutput {
   // these bytes are not taken while the queued ones stay. A write that makes no progress
   // within the time-out (counted from the last byte the destination took) fails with 24.
   void send(std::string_view bytes);
-  // Writes what is queued; throws as send does.
+  // Writes what is queued; throws as send does. A destination that awaits reading is
+  // then waited for until its reader has taken every byte, as a write is (the time-out
+  // counted from the last byte taken); a reader that ends first throws RunInterrupted
+  // {SIGPIPE}, as a write to it would have.
   void flush();
   // Writes what is queued, as far as the destination takes it, and closes. A regular
   // file gets everything; any other destination is waited for up to the time-out, as
@@ -94,7 +105,11 @@ class PrinterOutput {
   // short of size when the destination fails.
   void write(const char* data, std::size_t size, std::size_t& done);
   void writeQueue();
+  // send for a terminal: the bytes that would control it shown as the transcript shows
+  // them. Out of line, so that send stays as small as it was.
+  [[gnu::noinline]] void sendShownSafely(std::string_view bytes);
   void awaitRoom(std::chrono::steady_clock::time_point deadline, bool pauseFirst);
+  void awaitReading();
   [[noreturn]] void fail(int error);
   bool readerHasGone(int error) const { return error == EPIPE && !traits_.readerCanReturn; }
   // 0, or the error number of emptying the earlier listing before the first byte.

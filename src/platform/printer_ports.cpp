@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/cp437.h"
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
 #include "platform/printer_command.h"
@@ -91,6 +92,7 @@ class PathPort final : public DestinationPort {
     const bool known = fd >= 0 ? ::fstat(fd, &status) == 0 : ::stat(path_.c_str(), &status) == 0;
     return known && contentsIdentity(status) == file;
   }
+  bool madeItsFile() const override { return made_; }
 
  private:
   Opened open() override {
@@ -99,11 +101,25 @@ class PathPort final : public DestinationPort {
     // truncated here: an earlier listing in it stays until this run prints its first
     // byte, so that a run which ends before printing (a misspelt program) destroys none.
     int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    struct stat status {};
-    if (::stat(path_.c_str(), &status) != 0 || S_ISREG(status.st_mode)) flags |= O_CREAT;
+    // Where nothing is named yet (a run over many files into a new directory), the file
+    // is made in one call: new, it is a regular file and holds no listing. Whatever is
+    // there already (a file, a device, a link) is opened as below.
     int fd;
+    while ((fd = ::open(path_.c_str(), flags | O_CREAT | O_EXCL, 0666)) < 0 && errno == EINTR) {
+      throwIfInterrupted();
+    }
+    if (fd >= 0) {
+      made_ = true;
+      struct stat created {};
+      created.st_mode = S_IFREG;
+      return {fd, true, PrinterOutput::traitsOf(created)};
+    }
+    struct stat status {};
+    const bool named = ::stat(path_.c_str(), &status) == 0;  // not so a link to nothing
+    if (!named || S_ISREG(status.st_mode)) flags |= O_CREAT;
     while ((fd = ::open(path_.c_str(), flags, 0666)) < 0 && errno == EINTR) throwIfInterrupted();
     if (fd < 0) failToOpen();
+    made_ = !named;
     if (::fstat(fd, &status) != 0) {
       ::close(fd);
       failToOpen();
@@ -117,6 +133,7 @@ class PathPort final : public DestinationPort {
   }
 
   std::string path_;
+  bool made_ = false;
 };
 
 class StandardOutputPort final : public DestinationPort {
@@ -134,6 +151,10 @@ class StandardOutputPort final : public DestinationPort {
     if (::fstat(STDOUT_FILENO, &status) != 0) failToOpen();
     PrinterOutput::Traits traits = PrinterOutput::traitsOf(status);
     traits.readerCanReturn = false;
+    // A terminal is no printer: the bytes of the source that would control it are shown
+    // as the transcript shows them.
+    traits.showsSafely = ::isatty(STDOUT_FILENO) == 1;
+    traits.utf8Terminal = traits.showsSafely && terminalTakesUtf8();
     if (S_ISREG(status.st_mode)) return {STDOUT_FILENO, false, traits};
     // A terminal or pipe on standard output is shared with other processes (and with
     // the console on standard error): an open file of our own can be made non-blocking
@@ -147,7 +168,7 @@ class StandardOutputPort final : public DestinationPort {
 class CommandPort final : public DestinationPort {
  public:
   CommandPort(std::string command, std::chrono::milliseconds timeout)
-      : DestinationPort(timeout), command_(std::move(command)) {}
+      : DestinationPort(timeout), command_(std::move(command), timeout) {}
   ~CommandPort() override { CommandPort::release(); }
 
   // A command's pipe is no file of the file system.
@@ -181,6 +202,7 @@ class CommandPort final : public DestinationPort {
     ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
     PrinterOutput::Traits traits;  // a pipe: written in blocks
     traits.readerCanReturn = false;
+    traits.awaitsReading = true;
     return {ends[1], true, traits};
   }
 

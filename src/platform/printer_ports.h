@@ -40,6 +40,8 @@ class SystemPrinterPort : public PrinterPort {
   // True when the printed output goes into that file: the file open now, or before the
   // first connect the one that the destination names (nothing is opened to find out).
   virtual bool writesInto(const FileIdentity& file) const = 0;
+  // True when the port made the file it prints into: nothing was there when it opened.
+  virtual bool madeItsFile() const { return false; }
   // For a printer command: from the next connect on, what it writes (its standard
   // output and error) goes into an unlinked temporary file instead of this program's:
   // a terminal that the console owns would have it drawn over its screen, or lose it

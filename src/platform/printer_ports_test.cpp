@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -174,6 +175,32 @@ TEST_F(PrinterPortsTest, APortKnowsTheFileItPrintsInto) {
     other->connect();
     EXPECT_FALSE(other->writesInto(identity("/dev/null"))) << destination;
     other->release();
+  }
+}
+
+// A printer file made at connect is known by the port, and a name that links to no file
+// yet makes the file where the link leads, as an existing name is written through.
+TEST_F(PrinterPortsTest, ANewFileIsMadeWhereItsNameLeads) {
+  ASSERT_EQ(::symlink("target.prn", path("link.prn").c_str()), 0);
+  for (const char* name : {"new.prn", "link.prn"}) {
+    auto port = makePrinterPort(path(name), PATIENT);
+    port->connect();
+    struct stat status {};
+    ASSERT_EQ(::stat(path(name).c_str(), &status), 0) << name;
+    EXPECT_TRUE(S_ISREG(status.st_mode)) << name;
+    EXPECT_TRUE(port->writesInto(FileIdentity{status.st_dev, status.st_ino})) << name;
+    EXPECT_TRUE(port->madeItsFile()) << name;
+    port->send("NEW");
+    EXPECT_EQ(port->release(), 0u) << name;
+    EXPECT_EQ(contents(path(name)), "NEW") << name;
+  }
+  EXPECT_EQ(contents(path("target.prn")), "NEW");
+  // A file that was there, or a device, was not made.
+  for (const std::string& there : {path("new.prn"), std::string("/dev/null")}) {
+    auto port = makePrinterPort(there, PATIENT);
+    port->connect();
+    EXPECT_FALSE(port->madeItsFile()) << there;
+    port->release();
   }
 }
 
@@ -465,6 +492,172 @@ TEST_F(PrinterPortsTest, StandardOutputWhoseReaderHasGoneEndsTheRunAsSigpipeWoul
   }
   ::close(pipeEnds[1]);
   EXPECT_EQ(outcome, -SIGPIPE);
+}
+
+// A command that ends without reading all of the printed output ends the run as SIGPIPE
+// would, whatever the size: the flush at the end of a run waits until the command has
+// read what the pipe holds, or has gone without it. A command that reads it all ends
+// well, even when it keeps none of it.
+TEST_F(PrinterPortsTest, ACommandThatEndsWithoutReadingEverythingEndsTheRunAsSigpipeWould) {
+  struct Row {
+    const char* command;
+    std::size_t size;
+    int outcome;
+  };
+  const Row rows[] = {
+      {"|true", 10, -SIGPIPE},
+      {"|true", 300 * 1024, -SIGPIPE},
+      {"|exec <&-; sleep 0.01", 10, -SIGPIPE},
+      {"|cat >/dev/null", 10, 0},
+      {"|cat >/dev/null", 300 * 1024, 0},
+  };
+  for (const Row& row : rows) {
+    auto port = makePrinterPort(row.command, PATIENT);
+    port->connect();
+    EXPECT_EQ(outcomeOf([&] {
+                port->send(sample(row.size));
+                port->flush();
+              }),
+              row.outcome)
+        << row.command << ", " << row.size << " bytes";
+    port->release();
+  }
+}
+
+// Once a terminating signal has come, the command is waited for as long as the
+// time-out and no longer: then its process group (the shell and what it started) is
+// killed.
+TEST_F(PrinterPortsTest, AfterASignalTheCommandIsWaitedForNoLongerThanTheTimeOut) {
+  const std::string started = path("started");
+  auto port = makePrinterPort(
+      "|sleep 100 & echo $! >'" + started + ".new'; mv '" + started + ".new' '" + started +
+          "'; cat >/dev/null; wait",
+      50ms);
+  port->connect();
+  // The command has started its sleep (its number is in the file) before the run ends.
+  while (!std::ifstream(started)) std::this_thread::yield();
+  port->send("LINE\r\n");
+  std::raise(SIGUSR1);  // noted, as the run notes it
+  ASSERT_EQ(pendingInterrupt(), SIGUSR1);
+  port->release();
+  interrupt_detail::arrived = 0;  // the rest of the tests run on
+  EXPECT_EQ(port->releaseProblem(), "the printer command was ended by signal 9");
+  std::ifstream file(started);
+  pid_t sleeper = 0;
+  ASSERT_TRUE(file >> sleeper) << "the command did not start its sleep";
+  // Killed with its group: soon a process that is gone, or a zombie left to init. A
+  // sleep that was not killed would sleep on (state S) for 100 s, past the bound.
+  const std::string status = "/proc/" + std::to_string(sleeper) + "/stat";
+  std::string state;
+  const auto bound = std::chrono::steady_clock::now() + 20s;
+  do {
+    std::ifstream stat(status);
+    std::string pid, name;
+    if (!(stat >> pid >> name >> state)) state = "gone";
+    if (state == "Z" || state == "X" || state == "gone") break;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < bound);
+  EXPECT_TRUE(state == "Z" || state == "X" || state == "gone")
+      << "the command's sleep still runs: " << state;
+}
+
+// A pseudo-terminal in raw mode: what is written to its device comes out unchanged.
+class RawTerminal {
+ public:
+  RawTerminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    device_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    termios modes{};
+    if (device_ < 0 || ::tcgetattr(device_, &modes) != 0) return;
+    ::cfmakeraw(&modes);
+    ::tcsetattr(device_, TCSANOW, &modes);
+  }
+  ~RawTerminal() {
+    if (device_ >= 0) ::close(device_);
+    if (master_ >= 0) ::close(master_);
+  }
+  bool ready() const { return device_ >= 0; }
+  int device() const { return device_; }
+  // What has come out of the terminal so far.
+  std::string shown() {
+    std::string text;
+    char block[4096];
+    pollfd watch{master_, POLLIN, 0};
+    while (::poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) != 0) {
+      const ssize_t got = ::read(master_, block, sizeof block);
+      if (got <= 0) break;
+      text.append(block, static_cast<std::size_t>(got));
+    }
+    return text;
+  }
+
+ private:
+  int master_ = -1;
+  int device_ = -1;
+};
+
+// Standard output on a terminal is no printer: the bytes that would control the
+// terminal (ESC, the C1 controls, the C0 controls but tab, line feed, form feed and
+// carriage return) are shown as the transcript shows them. A file gets every byte raw.
+TEST_F(PrinterPortsTest, ATerminalOnStandardOutputGetsNoControlBytes) {
+  RawTerminal terminal;
+  if (!terminal.ready()) GTEST_SKIP() << "no pseudo-terminal";
+  const std::string printed = "A\x1b]0;title\x07" "B\x9b" "2J\t\f\r\nC\xc3\xa9\x7f";
+  const std::string safe = "A\xe2\x86\x90]0;title\xe2\x80\xa2" "B\xc2\xa2" "2J\t\f\r\nC\xc3\xa9\x7f";
+  {
+    StandardOutputTo redirect(terminal.device());
+    auto port = makePrinterPort("-", PATIENT);
+    port->connect();
+    port->send(printed);
+    EXPECT_EQ(port->release(), 0u);
+  }
+  EXPECT_EQ(terminal.shown(), safe);
+
+  const std::string file = path("stdout.prn");
+  const int fileFd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  {
+    StandardOutputTo redirect(fileFd);
+    auto port = makePrinterPort("-", PATIENT);
+    port->connect();
+    port->send(printed);
+    port->release();
+  }
+  ::close(fileFd);
+  EXPECT_EQ(contents(file), printed);
+}
+
+// What a command writes back, kept, reaches a terminal shown safely, a file raw.
+TEST_F(PrinterPortsTest, ACommandsKeptOutputReachesATerminalShownSafely) {
+  RawTerminal terminal;
+  if (!terminal.ready()) GTEST_SKIP() << "no pseudo-terminal";
+  for (const bool toTerminal : {true, false}) {
+    auto port = makePrinterPort("|cat", PATIENT);
+    port->keepCommandOutput();
+    port->connect();
+    port->send("A\x1b[2JB\r\n");
+    port->release();
+    const std::string file = path("shown.txt");
+    const int shown = toTerminal ? terminal.device()
+                                 : ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    port->passOnCommandOutput(shown);
+    if (toTerminal) {
+      EXPECT_EQ(terminal.shown(), "A\xe2\x86\x90[2JB\r\n");
+    } else {
+      ::close(shown);
+      EXPECT_EQ(contents(file), "A\x1b[2JB\r\n");
+    }
+  }
+  // Not asked to keep it, the command writes on a terminal through this program: its
+  // standard output is shown safely once it has ended.
+  {
+    StandardOutputTo redirect(terminal.device());
+    auto port = makePrinterPort("|cat", PATIENT);
+    port->connect();
+    port->send("A\x1b[2JB\r\n");
+    port->release();
+  }
+  EXPECT_EQ(terminal.shown(), "A\xe2\x86\x90[2JB\r\n");
 }
 
 }  // namespace

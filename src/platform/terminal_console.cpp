@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/before_waiting.h"
 #include "platform/cp437.h"
 #include "platform/failure_codes.h"
 #include "platform/interrupt.h"
@@ -184,6 +185,16 @@ TerminalConsole::TerminalConsole(::screen* terminal, std::unique_ptr<Glyphs> gly
     : terminal_(terminal), glyphs_(std::move(glyphs)) {
   owner = this;
   previousTerminate = std::set_terminate(restoreThenTerminate);
+  // The screen as it stands is painted before the run waits for its source.
+  setBeforeWaiting(
+      [](void* console) noexcept {
+        try {
+          static_cast<TerminalConsole*>(console)->paintScreen();
+        } catch (const PlatformFailure&) {
+          // The next paint meets the same failure, at a step that reports it.
+        }
+      },
+      this);
 }
 
 TerminalConsole::~TerminalConsole() { restore(); }
@@ -192,6 +203,7 @@ void TerminalConsole::restore() noexcept {
   if (!active_) return;
   active_ = false;
   owner = nullptr;
+  setBeforeWaiting(nullptr, nullptr);
   ::endwin();
   ::delscreen(terminal_);
   terminal_ = nullptr;

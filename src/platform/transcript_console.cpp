@@ -18,6 +18,9 @@ namespace {
 // is sent in pieces of about this size.
 constexpr std::size_t FLUSH_SIZE = 8192;
 constexpr std::size_t READ_SIZE = 4096;
+// An input that delivers this much without a line end (/dev/zero) holds no reply:
+// it is taken as ended there, so that the dialogue is not read for ever.
+constexpr std::size_t MAX_UNENDED_INPUT = 1024 * 1024;
 // How long one wait for input lasts before the signal flag is looked at again.
 constexpr int WAIT_SLICE_MS = 100;
 // The bytes of one key (an escape sequence) arrive together, within this time.
@@ -195,6 +198,7 @@ std::optional<std::string> TranscriptConsole::takeLine() {
   std::string line;
   bool cut = false;
   bool begun = false;
+  std::size_t taken = 0;
   for (;;) {
     if (inputStart_ == input_.size() && !fill()) break;
     begun = true;
@@ -205,6 +209,13 @@ std::optional<std::string> TranscriptConsole::takeLine() {
     if (piece.size() > room) cut = true;
     line.append(piece.substr(0, room));
     inputStart_ = end == std::string::npos ? stop : end + 1;
+    taken += piece.size();
+    if (taken >= MAX_UNENDED_INPUT) {
+      inputEnded_ = true;
+      input_.clear();
+      inputStart_ = 0;
+      return std::nullopt;
+    }
     if (end != std::string::npos) break;
   }
   if (!begun) return std::nullopt;

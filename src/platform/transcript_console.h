@@ -33,7 +33,8 @@ class TranscriptConsole : public Console {
   // Sends the transcript so far, then reads one line: at most 255 bytes are kept (the
   // rest of a longer line is dropped) and a trailing CR is removed. The reply is sent to
   // the transcript at once, unless the input is a terminal, which has shown it already.
-  // Empty at the end of the input. Throws PlatformFailure{68} when the transcript cannot
+  // Empty at the end of the input; an input that delivers 1 MiB with no line end
+  // (/dev/zero) is taken as ended there. Throws PlatformFailure{68} when the transcript cannot
   // be written or the input cannot be read, RunInterrupted when a signal arrives.
   std::optional<std::string> readLine() override;
   // A script answers a key wait with a line, which is consumed; a terminal with one key
@@ -47,7 +48,7 @@ class TranscriptConsole : public Console {
   // says nothing when all goes well.
   void holdUntilAsked() { holding_ = true; }
   // Drops what is held: the run ended normally, and its dialogue is never sent.
-  void dropHeld() {
+  void dropHeld() override {
     if (holding_) output_.clear();
   }
 

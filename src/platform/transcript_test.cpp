@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,7 +145,19 @@ class TranscriptConsoleTest : public ::testing::Test {
 
   // Everything the operator will type, then the end of the input.
   void give(const std::string& text) {
-    ASSERT_EQ(::write(input_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    if (text.size() > PIPE_BUF) {
+      // More than a pipe holds comes from a file in place of the pipe.
+      std::FILE* file = std::tmpfile();
+      ASSERT_NE(file, nullptr);
+      ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+      ASSERT_EQ(std::fflush(file), 0);
+      ::lseek(::fileno(file), 0, SEEK_SET);
+      ::dup2(::fileno(file), input_[0]);
+      std::fclose(file);
+    } else {
+      ASSERT_EQ(::write(input_[1], text.data(), text.size()),
+                static_cast<ssize_t>(text.size()));
+    }
     ::close(input_[1]);
     input_[1] = -1;
   }
@@ -201,6 +214,11 @@ TEST_F(TranscriptConsoleTest, CutsRepliesIntoLines) {
       {"a line much longer than a read",
        std::string(20000, 'C') + "\nNEXT",
        {std::string(255, 'C'), "NEXT"}},
+      // An input with no line end in a mebibyte (/dev/zero) holds no reply: it ends.
+      {"a line end just within a mebibyte",
+       std::string(1024 * 1024 - 1, '\0') + "\nNEXT\n",
+       {std::string(255, '\0'), "NEXT"}},
+      {"no line end in a mebibyte", "ONE\n" + std::string(1024 * 1024, '\0') + "\nNEXT\n", {"ONE"}},
   };
   for (const auto& c : cases) {
     TearDown();

@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/line_kind.h"
+#include "core/word_place.h"
 #include "platform/source_file.h"
-#include "reading/line_kind.h"
+#include "reading/fixed_form.h"
 
 namespace fxref {
 
 struct DefaultReading {
-  static constexpr int CONTINUATION_COLUMN = 6;
   // The scanner ends a unit after a line whose first token is END.
   static constexpr bool END_BY_FIRST_TOKEN = true;
 
@@ -44,6 +45,10 @@ struct DefaultReading {
     line[CONTINUATION_COLUMN - 1] = ' ';
     return line;
   }
+  // Where a word stands in the listed line, given where it stood in the line handed
+  // on: the same place, as the listing shows the line as read.
+  static constexpr void trace() {}
+  static constexpr WordPlace listedPlace(WordPlace place) { return place; }
   // No line is known to end the unit before its scan: the scanner tells by its first
   // token.
   static constexpr bool endsUnit() { return false; }

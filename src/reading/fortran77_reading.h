@@ -7,12 +7,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/word_place.h"
 #include "platform/source_file.h"
 #include "reading/fortran77_rules.h"
 #include "reading/include_files.h"
 #include "reading/including_source.h"
-#include "reading/line_kind.h"
+#include "core/line_kind.h"
 #include "reading/reading_options.h"
 
 namespace fxref {
@@ -44,9 +46,32 @@ class Fortran77Reading {
   // The text the scanner gets of a line it is to scan; an INCLUDE line's file is read
   // next.
   std::string_view handOn(const std::string& line, LineKind kind) {
-    rules_.prepare(line, kind);
+    if (tracing_) {
+      handOnTracing(line, kind);
+    } else {
+      rules_.prepare(line, kind);
+    }
     if (const std::optional<std::string_view> name = rules_.includeName()) source_.include(*name);
     return rules_.scanText();
+  }
+
+  // From now on each line is handed on so that its words can be placed in the listed
+  // line (listedPlace). Chosen once, before the run reads its first line.
+  void trace() { tracing_ = true; }
+  // Where a word stands in the listed line (tabs expanded), given where it stood in
+  // the text handed on of the line last handed on; not known when its characters do
+  // not stand together in the line.
+  WordPlace listedPlace(WordPlace place) const {
+    if (!place.known()) return {};
+    const std::vector<int>& origins = rules_.origins();
+    const auto first = static_cast<std::size_t>(place.column);
+    if (first + static_cast<std::size_t>(place.length) > origins.size()) return {};
+    const int read = origins[first];
+    if (read < 0) return {};
+    for (int i = 1; i < place.length; ++i) {
+      if (origins[first + static_cast<std::size_t>(i)] != read + i) return {};
+    }
+    return {listedColumns_[static_cast<std::size_t>(read)], place.length};
   }
 
   // The line last handed on holds the END statement of its unit.
@@ -57,8 +82,21 @@ class Fortran77Reading {
   void closeIncluded() { source_.closeIncluded(); }
 
  private:
+  void handOnTracing(const std::string& line, LineKind kind) {
+    rules_.prepareTracing(line, kind);
+    // The offset in the listed line of each character read.
+    listedColumns_.resize(line.size());
+    int column = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      listedColumns_[i] = column;
+      column = Fortran77Rules::listedAfter(column, line[i]);
+    }
+  }
+
   Fortran77Rules rules_;
   IncludingSource source_;
+  bool tracing_ = false;
+  std::vector<int> listedColumns_;
 };
 
 }  // namespace fxref

@@ -27,7 +27,7 @@ struct FixedForm {
 };
 
 FixedForm fixedForm(std::string_view line) {
-  const std::size_t limit = std::min<std::size_t>(line.size(), Fortran77Rules::CONTINUATION_COLUMN);
+  const std::size_t limit = std::min<std::size_t>(line.size(), CONTINUATION_COLUMN);
   for (std::size_t i = 0; i < limit; ++i) {
     if (line[i] == '\t') {
       std::string_view after = line.substr(i + 1);
@@ -41,9 +41,9 @@ FixedForm fixedForm(std::string_view line) {
     // Only a label may stand before the tab of tab format.
     if (line[i] != ' ' && !isDigit(line[i])) break;
   }
-  return {line.substr(0, Fortran77Rules::LABEL_COLUMNS),
-          line[Fortran77Rules::CONTINUATION_COLUMN - 1],
-          line.substr(Fortran77Rules::CONTINUATION_COLUMN)};
+  return {line.substr(0, LABEL_COLUMNS),
+          line[CONTINUATION_COLUMN - 1],
+          line.substr(CONTINUATION_COLUMN)};
 }
 
 // The keywords an END statement may name, blanks left out.

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/line_kind.h"
+#include "core/line_kind.h"
+#include "reading/fixed_form.h"
 #include "reading/reading_options.h"
 
 namespace fxref {
@@ -21,9 +22,6 @@ namespace fxref {
 // inlined, that loop runs some 9% more instructions on library-style code.
 class Fortran77Rules {
  public:
-  // Columns 1 to 5 hold the label, column 6 the continuation mark.
-  static constexpr int LABEL_COLUMNS = 5;
-  static constexpr int CONTINUATION_COLUMN = 6;
   // Tab stops of the listing: columns 1, 9, 17, ...
   static constexpr int TAB_STOP = 8;
   // The offset in the listed line at which the character after c stands, c standing

@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "reading/fixed_form.h"
+
 namespace fxref {
 
 struct ReadingOptions {
-  // The statement field ends at column 72 unless --columns says otherwise; a line
-  // holds at most 255 characters, so no later column can be asked for.
+  // The statement field ends at column 72 unless --columns says otherwise; it holds
+  // one column at least, and a line holds at most 255 characters, so no later column
+  // can be asked for.
   static constexpr int DEFAULT_LAST_COLUMN = 72;
-  static constexpr int MIN_LAST_COLUMN = 7;
+  static constexpr int MIN_LAST_COLUMN = CONTINUATION_COLUMN + 1;
   static constexpr int MAX_LAST_COLUMN = 255;
 
   bool fortran77 = false;

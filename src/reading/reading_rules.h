@@ -40,6 +40,12 @@ class ReadingRules {
     return std::visit(std::forward<Body>(body), form_);
   }
 
+  // The words are to be placed in their listed lines: each line is handed on so that
+  // they can be (listedPlace). Chosen once a run.
+  void trace() {
+    visit([](auto& reading) { reading.trace(); });
+  }
+
   // The run ends: whatever the reading opened besides the program is closed. Never
   // fails.
   void closeIncluded() {

@@ -38,6 +38,7 @@ int operatorIndex(std::string_view word) {
 
 }  // namespace
 
+template <bool TRACED>
 std::string_view OperatorStripper::strip() {
   if (lineDone_) return {};
   const std::string_view text = statement_.text();
@@ -52,12 +53,15 @@ std::string_view OperatorStripper::strip() {
       // The blank keeps the words on either side apart. The text is no longer a tail
       // of what prepare left (the blank stands where a period stood), so the next
       // prepare joins the blanks around it.
-      statement_.replaceWithBlank(first, second - first + 1);
+      statement_.replaceWithBlank<TRACED>(first, second - first + 1);
       return OPERATOR_TOKENS[index];
     }
   }
   lineDone_ = true;
   return {};
 }
+
+template std::string_view OperatorStripper::strip<false>();
+template std::string_view OperatorStripper::strip<true>();
 
 }  // namespace fxref

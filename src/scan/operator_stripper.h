@@ -23,6 +23,8 @@ class OperatorStripper {
   // Once a call has removed nothing, the calls for the rest of the same line (until
   // the next startLine) remove nothing either: the scanner only cuts the front off
   // the text, and that leaves every later pair of periods as it was.
+  // TRACED: the text is in its traced form, and keeps where the operator stood.
+  template <bool TRACED = false>
   std::string_view strip();
 
  private:

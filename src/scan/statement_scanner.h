@@ -34,7 +34,7 @@ class StatementScanner {
  public:
   // lastColumn: the last column of the statement field (--columns).
   StatementScanner(Console& console, StepPerformer& steps,
-                   int lastColumn = StatementText::STATEMENT_COLUMNS)
+                   int lastColumn = ReadingOptions::DEFAULT_LAST_COLUMN)
       : statement_(lastColumn),
         stripper_(statement_),
         scanner_(statement_, stripper_, console, steps) {}
@@ -46,11 +46,12 @@ class StatementScanner {
   // on. Failures come out as they come out of nextLine and next. The lines are read
   // and the END line told as reading says: the default reading by the line's first
   // token, the FORTRAN 77 reading by the whole line before its scan.
-  template <typename Reading, typename Identifier>
+  // TRACED: the scan keeps where each token stood in the line handed on (place()).
+  template <bool TRACED = false, typename Reading, typename Identifier>
   UnitEnd scanUnit(LineReader& reader, Reading& reading, Identifier identifier) {
     while (reader.nextLine(reading) == NextLineResult::LineReady) {
-      switch (
-          scanLine<Reading::END_BY_FIRST_TOKEN>(reader.line(), reading.endsUnit(), identifier)) {
+      switch (scanLine<Reading::END_BY_FIRST_TOKEN, TRACED>(reader.line(), reading.endsUnit(),
+                                                             identifier)) {
         case LineEnd::UnitComplete:
           return UnitEnd::UnitComplete;
         case LineEnd::StatementSkipped:
@@ -72,11 +73,11 @@ class StatementScanner {
   // Delivers the line and scans it to its end, calling identifier(token) for every
   // identifier in order (the token valid during the call only). endsUnit, and
   // END_BY_FIRST_TOKEN, as for deliver and next.
-  template <bool END_BY_FIRST_TOKEN, typename Identifier>
+  template <bool END_BY_FIRST_TOKEN, bool TRACED = false, typename Identifier>
   LineEnd scanLine(std::string_view line, bool endsUnit, Identifier identifier) {
-    deliver(line, endsUnit);
+    deliver<TRACED>(line, endsUnit);
     ScanOutcome outcome;
-    while ((outcome = next<END_BY_FIRST_TOKEN>()) == ScanOutcome::Identifier) {
+    while ((outcome = next<END_BY_FIRST_TOKEN, TRACED>()) == ScanOutcome::Identifier) {
       identifier(token());
     }
     if (outcome == ScanOutcome::UnitComplete) return LineEnd::UnitComplete;
@@ -92,6 +93,8 @@ class StatementScanner {
   // characters, column 6 blank), wherever the scan of the line before stood. The
   // line is copied. endsUnit: the reading has told that the line completes the unit
   // (the FORTRAN 77 reading tells by the whole line).
+  // TRACED: in the traced form, which keeps where each token stood (place()).
+  template <bool TRACED = false>
   void deliver(std::string_view line, bool endsUnit = false);
 
   // The next token of the line: Identifier, with the token in token(); LineExhausted
@@ -103,11 +106,14 @@ class StatementScanner {
   // abandons the step. A dotted operator is not shown. END_BY_FIRST_TOKEN: a line
   // whose first token is END completes the unit (the default reading); without it
   // only deliver's endsUnit does (the FORTRAN 77 reading).
-  template <bool END_BY_FIRST_TOKEN = true>
+  template <bool END_BY_FIRST_TOKEN = true, bool TRACED = false>
   ScanOutcome next();
 
   // The token of the last Identifier; valid until the next call of next or deliver.
   std::string_view token() const { return scanner_.token; }
+  // In a traced scan: where the token of the last Identifier stood in the line
+  // delivered (a dotted operator too).
+  WordPlace place() const { return statement_.placeOf(scanner_.token); }
 
   // The line began the skip of a FORMAT statement: its continuation lines are not to
   // be scanned.

@@ -129,6 +129,49 @@ TEST_F(StatementScannerTest, CutsTokensAtDelimiters) {
   expectScans(cases);
 }
 
+TEST_F(StatementScannerTest, ATracedScanPlacesEachTokenWhereItStoodInTheLine) {
+  // Each token as TOKEN@COLUMN (offset in the line) or TOKEN@- when its bytes did not
+  // stand together there.
+  struct Placed {
+    std::string line;
+    std::string placed;
+  };
+  const std::vector<Placed> cases = {
+      {"      X = A(I) + 1", "X@6 A@10 I@12 1@17"},
+      {"  100 CONTINUE", "100@2 CONTINUE@6"},
+      {"      X   =    Y", "X@6 Y@15"},
+      // The operators first, where they stood; the blank left in their place cuts.
+      {"      IF (X.EQ.Y.AND.Z) GOTO 10", ".EQ.@11 .AND.@16 IF@6 X@10 Y@15 Z@21 GOTO@24 10@29"},
+      // What follows a string stands after it; a word joined across one stands nowhere.
+      {"      CALL F('A B', \"C\", X)", "CALL@6 F@11 X@25"},
+      {"      AB'x'CD = 'S'  E", "ABCD@- E@21"},
+      {"      A = .E'x'Q. + B", ".EQ.@- A@6 B@20"},
+      // Beyond the last column nothing is read.
+      {"      Z = " + std::string(62, 'W') + "SEQ", "Z@6 " + std::string(62, 'W') + "@10"},
+  };
+  for (const Placed& c : cases) {
+    std::string placed;
+    scanner.scanLine<true, true>(c.line, false, [&](std::string_view token) {
+      const WordPlace place = scanner.place();
+      if (!placed.empty()) placed += ' ';
+      placed += std::string(token) + "@" +
+                (place.known() ? std::to_string(place.column) : std::string("-"));
+      if (place.known()) {
+        EXPECT_EQ(c.line.substr(static_cast<std::size_t>(place.column),
+                                static_cast<std::size_t>(place.length)),
+                  token)
+            << c.line;
+      }
+    });
+    EXPECT_EQ(placed, c.placed) << c.line;
+    // The traced scan delivers what the plain one does.
+    std::string plain, traced;
+    scanner.scanLine<true, false>(c.line, false, [&](std::string_view t) { plain += t; plain += ' '; });
+    scanner.scanLine<true, true>(c.line, false, [&](std::string_view t) { traced += t; traced += ' '; });
+    EXPECT_EQ(traced, plain) << c.line;
+  }
+}
+
 TEST_F(StatementScannerTest, DeliversDottedOperatorsFirst) {
   const std::vector<Case> cases = {
       {"      IF (A.EQ.B) GOTO 10", ".EQ. IF A B GOTO 10 | LineExhausted"},

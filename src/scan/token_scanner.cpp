@@ -57,9 +57,9 @@ void TokenScanner::startLine(bool endsUnit) {
   skipStatement_ = false;
 }
 
-template <bool END_BY_FIRST_TOKEN>
+template <bool END_BY_FIRST_TOKEN, bool TRACED>
 ScanOutcome TokenScanner::next() {
-  const std::string_view dottedOperator = stripper_.strip();
+  const std::string_view dottedOperator = stripper_.strip<TRACED>();
   if (!dottedOperator.empty()) {
     token = dottedOperator;
     // Counted; an operator is neither END nor FORMAT.
@@ -175,7 +175,9 @@ void TokenScanner::accept() {
   }
 }
 
-template ScanOutcome TokenScanner::next<true>();
-template ScanOutcome TokenScanner::next<false>();
+template ScanOutcome TokenScanner::next<true, false>();
+template ScanOutcome TokenScanner::next<false, false>();
+template ScanOutcome TokenScanner::next<true, true>();
+template ScanOutcome TokenScanner::next<false, true>();
 
 }  // namespace fxref

@@ -40,8 +40,8 @@ class TokenScanner {
   // StopRunUnwind or AskAgainUnwind comes out of it when the trap abandons the step.
   // END_BY_FIRST_TOKEN: a first token END completes the unit (the default reading);
   // without it only startLine says so (the FORTRAN 77 reading). The choice is made at
-  // compile time: no token asks it.
-  template <bool END_BY_FIRST_TOKEN = true>
+  // compile time: no token asks it. TRACED: the statement text is in its traced form.
+  template <bool END_BY_FIRST_TOKEN = true, bool TRACED = false>
   ScanOutcome next();
 
   // The token most recently delivered: a view of the statement text it was cut from

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/printer_channel.h"
 #include "core/run_listener.h"
@@ -15,16 +16,32 @@
 #include "platform/console.h"
 #include "platform/source_file.h"
 #include "reading/default_reading.h"
-#include "reading/line_kind.h"
+#include "core/line_kind.h"
+#include "reading/fixed_form.h"
 
 namespace fxref {
 
 enum class NextLineResult { EndOfFile, LineReady };
 
+// The lines of one file as an editor counts them. The source file ends a line after its
+// longest length and goes on with the rest of it as a line of its own; that rest
+// belongs to the same line of the file.
+class FileLines {
+ public:
+  // The file line of the next line read, given its length as read.
+  int next(std::size_t length) {
+    if (!continues_) ++line_;
+    continues_ = length == static_cast<std::size_t>(SourceFile::MAX_LINE_LENGTH);
+    return line_;
+  }
+
+ private:
+  int line_ = 0;
+  bool continues_ = false;
+};
+
 class LineReader {
  public:
-  static constexpr int MIN_LINE_LENGTH = 6;
-  static constexpr int CONTINUATION_COLUMN = 6;
   static constexpr int ECHO_ROW = 15;
   static constexpr int ECHO_CLEAR_WIDTH = 79;
   static constexpr std::string_view ECHO_BLANKS =
@@ -81,6 +98,8 @@ class LineReader {
   std::string_view handedOn_;  // what the scanner gets of the line
   bool skipStatement_ = false;
   int depth_ = 0;  // of the file the listener was told of last
+  // The program's lines and those of each included file open, innermost last.
+  std::vector<FileLines> files_ = std::vector<FileLines>(1);
   RunListener* listener_ = &SILENT_LISTENER;
 };
 
@@ -95,15 +114,17 @@ NextLineResult LineReader::nextLine(Reading& reading) {
 
     steps_.perform(READ_LINE_SITE, [&] {
       source.readLine(line_);
-      if (line_.size() < MIN_LINE_LENGTH) line_.append(MIN_LINE_LENGTH, ' ');
+      if (line_.size() < CONTINUATION_COLUMN) line_.append(CONTINUATION_COLUMN, ' ');
     });
     printNotices(reading);
     if constexpr (Reading::INCLUDES) {
       if (const int depth = reading.depth(); depth != depth_) {
         depth_ = depth;
+        files_.resize(static_cast<std::size_t>(depth) + 1);
         listener_->fileDepth(depth);
       }
     }
+    const int fileLine = files_.back().next(line_.size());
     const std::string_view shown = reading.listed(line_);
     steps_.perform(LINE_ECHO_SITE, [&] {
       console_.moveCursor(ECHO_ROW, 1);
@@ -117,13 +138,13 @@ NextLineResult LineReader::nextLine(Reading& reading) {
       ++unit_.lineNumber;
       steps_.perform(NUMBERED_LINE_SITE, [&] { printer_.printNumber(unit_.lineNumber); });
       steps_.perform(NUMBERED_LINE_SITE, [&] { printListed(reading.mark(), shown); });
-      listener_->lineListed(line_, kind, unit_.lineNumber);
+      listener_->lineListed(shown, kind, unit_.lineNumber, fileLine);
     } else {
       steps_.perform(UNNUMBERED_LINE_SITE, [&] {
         printer_.printText(UNNUMBERED_FIELD);
         printListed(reading.mark(), shown);
       });
-      listener_->lineListed(line_, kind, unit_.lineNumber);
+      listener_->lineListed(shown, kind, unit_.lineNumber, fileLine);
       // A comment is never scanned, nor is the continuation of a skipped statement.
       if (kind == LineKind::Comment || skipStatement_) continue;
     }

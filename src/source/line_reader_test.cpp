@@ -2,12 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "testing/scripted_console.h"
 #include "testing/scripted_printer_port.h"
 #include "testing/scripted_source_file.h"
 
 namespace fxref {
 namespace {
+
+TEST(FileLinesTest, TheRestOfALineCutAt255CharactersIsTheSameFileLine) {
+  struct Case {
+    std::vector<std::size_t> lengths;  // of the lines as read
+    std::vector<int> expected;
+  };
+  const std::vector<Case> cases = {
+      {{6, 72, 80}, {1, 2, 3}},
+      {{255, 45, 10}, {1, 1, 2}},        // a line of 300 characters
+      {{255, 255, 6, 7}, {1, 1, 1, 2}},  // of 510 and more
+      {{255, 6}, {1, 1}},                // exactly 255 and its line end: an empty rest
+      {{254, 255}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    FileLines lines;
+    std::vector<int> got;
+    for (const std::size_t length : c.lengths) got.push_back(lines.next(length));
+    EXPECT_EQ(got, c.expected) << ::testing::PrintToString(c.lengths);
+  }
+}
 
 TEST(LineKind, DecidedByColumnsOneAndSix) {
   struct Row {

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "source/statement_text.h"
+#include "reading/reading_options.h"
 
 namespace fxref {
 
@@ -57,7 +57,7 @@ T opaque(T value) {
 }  // namespace
 
 SymbolTable::SymbolTable(UnitState& unit, ReferencePool& pool) : unit_(unit), pool_(pool) {
-  for (std::string& text : texts_) text.reserve(StatementText::STATEMENT_COLUMNS);
+  for (std::string& text : texts_) text.reserve(ReadingOptions::DEFAULT_LAST_COLUMN);
 }
 
 FindResult SymbolTable::find(std::string_view name) {

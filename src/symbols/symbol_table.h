@@ -11,10 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/run_listener.h"
 #include "core/run_record.h"
 #include "symbols/reference_pool.h"
 
 namespace fxref {
+
+namespace test_support {
+struct TableLoader;
+}
 
 struct FindResult {
   bool found;
@@ -40,10 +45,11 @@ class SymbolTable {
   // Positions 1 to symbolCount.
   std::string_view name(int position) const { return texts_[textAt(position)]; }
   int head(int position) const { return chains_[textAt(position)].head; }
-
-  // Puts a name at a position as record would have left it, with no chain; for tests
-  // that start from a given table (the caller keeps the order and sets symbolCount).
-  void place(int position, std::string_view name);
+  // The name's entry: names are numbered from 0 in the order the unit met them, and
+  // keep their number while later names are put in before them.
+  int entry(int position) const { return textAt(position); }
+  // After a record that the table took: the entry of the name recorded.
+  int lastEntry() const { return textAt(lastPosition); }
 
   // The position of the last find's result. The lookup as defined is a stepping search
   // that starts from it; find gives that search's answer by a binary search of the
@@ -52,6 +58,13 @@ class SymbolTable {
   int lastPosition = 1;
 
  private:
+  // The tests that start from a given table fill it with place.
+  friend struct test_support::TableLoader;
+
+  // Puts a name at a position as record would have left it, with no chain (the caller
+  // keeps the order and sets symbolCount).
+  void place(int position, std::string_view name);
+
   struct Chain {
     int head;
     ReferencePool::ChainEnd end;
@@ -75,6 +88,19 @@ class SymbolTable {
   // from unit to unit (so that recording allocates nothing), and the chain.
   std::array<std::string, MAX_SYMBOLS> texts_;
   std::array<Chain, MAX_SYMBOLS> chains_{};
+};
+
+// The table as the listeners of the run read it at a unit's end.
+class ListenedTable final : public UnitTable {
+ public:
+  ListenedTable(const UnitState& unit, const SymbolTable& table) : unit_(unit), table_(table) {}
+  int size() const override { return unit_.symbolCount; }
+  std::string_view name(int position) const override { return table_.name(position); }
+  int entry(int position) const override { return table_.entry(position); }
+
+ private:
+  const UnitState& unit_;
+  const SymbolTable& table_;
 };
 
 }  // namespace fxref

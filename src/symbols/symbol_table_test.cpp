@@ -12,6 +12,7 @@
 
 #include "testing/chain_numbers.h"
 #include "testing/stepping_search.h"
+#include "testing/table_loader.h"
 
 namespace fxref {
 namespace {
@@ -34,8 +35,7 @@ class SymbolTableTest : public ::testing::Test {
  protected:
   // Fills the table directly, as record would have left it.
   void load(const std::vector<std::string>& sorted) {
-    for (std::size_t i = 0; i < sorted.size(); ++i) table.place(static_cast<int>(i) + 1, sorted[i]);
-    unit.symbolCount = static_cast<int>(sorted.size());
+    test_support::TableLoader::load(table, unit, sorted);
   }
 
   // A find from lastPosition, which must give the stepping search's answer and leave

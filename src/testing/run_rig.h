@@ -26,6 +26,7 @@
 #include "platform/printer_port.h"
 #include "platform/source_file.h"
 #include "reading/reading_options.h"
+#include "symbols/unit_tables.h"
 #include "testing/scripted_console.h"
 #include "testing/scripted_printer_port.h"
 #include "testing/scripted_source_file.h"
@@ -98,8 +99,8 @@ class RunRig : private StepObserver {
     return driver_->run(handler);
   }
 
-  // The driver of the last run, with its run record.
-  const RunDriver& driver() const { return *driver_; }
+  // The run record of the last run.
+  const UnitState& unit() const { return driver_->unit_; }
 
   // Everything the runs did, in order.
   const std::vector<RunEvent>& log() const { return log_; }
@@ -207,9 +208,9 @@ class RunRig : private StepObserver {
 
   void makeDriver(std::optional<std::string> firstReply) {
     driver_ = std::make_unique<RunDriver>(console_, printer, source_, clock, std::move(firstReply),
-                                          reading, [this] { return source.sibling(); });
+                                          reading, [this] { return source.sibling(); }, tables);
     if (firstFile) driver_->nameFirstFile(*firstFile);
-    driver_->observeSteps(this);
+    driver_->steps_.setObserver(this);
     if (listener != nullptr) driver_->listen(*listener);
   }
 
@@ -234,6 +235,8 @@ class RunRig : private StepObserver {
   std::optional<std::string> firstFile;
   // Told of every run as it goes, when set.
   RunListener* listener = nullptr;
+  // The tables the runs fill, when set; otherwise each run makes its own.
+  UnitTables* tables = nullptr;
 
  private:
   std::unique_ptr<RunDriver> driver_;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/line_kind.h"
 #include "core/run_record.h"
-#include "source/line_reader.h"
 #include "views/text_forms.h"
 
 namespace fxref {
@@ -143,10 +143,10 @@ void HtmlView::writeTop(UnitRecord& unit) {
 void HtmlView::line(const ListedLine& line, UnitRecord& unit) {
   if (!page_) beginPage(unit);
   TextBuffer& buffer = topWritten_ ? text_ : held_;
-  locateWords(line.columns, line.words, spans_);
   // Room for the markup around the line, each byte of it in its longest form, and
   // each link's markup.
-  char* out = buffer.room(112 + MAX_FORM_BYTES * line.text.size() + LINK_MARKUP * spans_.size());
+  char* out =
+      buffer.room(112 + MAX_FORM_BYTES * line.text.size() + LINK_MARKUP * line.spans.size());
 
   // A statement's first line is where its references lead (0: the lines before the
   // unit's first statement).
@@ -180,18 +180,18 @@ void HtmlView::line(const ListedLine& line, UnitRecord& unit) {
   }
   const char* text = line.text.data();
   std::size_t at = 0;
-  for (const WordSpan& span : spans_) {
+  for (const WordSpan& span : line.spans) {
     const auto start = static_cast<std::size_t>(span.start);
     out = writeHtml(out, std::string_view(text + at, start - at));
     const std::string_view word(text + start, static_cast<std::size_t>(span.length));
-    const int entry = line.entries[static_cast<std::size_t>(span.word)];
+    const int entry = span.entry;
     if (entry < 0) {
       out = writeHtml(out, word);
     } else if (const UnitRecord::Name& name = unit.entry(entry); !line.folded || word == name.text) {
       out = put(out, name.link);
     } else {
       // The link as the line has the word.
-      out = put(out, name.link.substr(0, UnitRecord::LINK_START + name.idSize + 1));
+      out = put(out, std::string_view(name.link).substr(0, UnitRecord::LINK_START + name.idSize + 1));
       out = put(writeHtml(out, word), "</a>");
     }
     at = start + word.size();

@@ -14,14 +14,20 @@
 #include <string_view>
 #include <vector>
 
+#include "core/line_kind.h"
 #include "views/documents.h"
 #include "views/text_forms.h"
 #include "views/unit_record.h"
-#include "views/word_spans.h"
 
 namespace fxref {
 
-enum class LineKind;
+// Where a word taken from a listed line stands in it, and its entry in the unit's
+// table (negative when it was not recorded).
+struct WordSpan {
+  int start;  // offset in the line
+  int length;
+  int entry;
+};
 
 // A listed line with the words taken from it, as the listing shows it.
 struct ListedLine {
@@ -32,12 +38,8 @@ struct ListedLine {
   // The line's number in the file an INCLUDE line named, which it was read from; 0 for
   // a line of the program itself.
   int includedLine;
-  // The words in the order the scan delivered them, and each one's entry in the
-  // unit's table (negative when it was not recorded).
-  const std::vector<std::string_view>& words;
-  const std::vector<int>& entries;
-  // The line as the scan read it, ready when there are words.
-  ScannedColumns& columns;
+  // The words that stand together in the line, in ascending order of start.
+  const std::vector<WordSpan>& spans;
   // The words may stand in the line otherwise than the table holds them (folded).
   bool folded;
 };
@@ -87,7 +89,6 @@ class HtmlView {
   // The lines of a page whose title is not settled yet, and the text being built.
   TextBuffer held_;
   TextBuffer text_;
-  std::vector<WordSpan> spans_;
 };
 
 }  // namespace fxref

@@ -96,36 +96,37 @@ std::string upToTheIndex(std::string_view folder) {
 
 }  // namespace
 
-class ManyViews::OneFile : public FileRunViews {
+class ManyViews::OneFile : public RunListener {
  public:
-  OneFile(ManyViews& many, const FileOfMany& file) : many_(many), file_(file) {
+  OneFile(ManyViews& many, std::size_t position, const std::string& name,
+          const std::string& folder)
+      : many_(many), file_{position, name, folder} {
     Document* into = nullptr;
     const DocumentPlace* owner = nullptr;
     if (many_.json_ && !many_.parted_) {
       into = many_.whole_.get();
     } else if (many_.json_ && !many_.parts_.empty()) {
       part_.emplace(many_.parts_);
-      document_ = part_->create(many_.partName(file.position, false));
+      document_ = part_->create(many_.partName(file_.position, false));
       into = document_.get();
       owner = &*part_;
     }
     if (into != nullptr) entry_.emplace(*into, owner);
-    std::optional<std::string> folder;
-    if (many_.html_) folder = pathIn(*many_.html_, file.folder);
-    views_.emplace(folder, upToTheIndex(file.folder), entry_ ? &*entry_ : nullptr,
-                   many_.reading_);
+    std::optional<std::string> pages;
+    if (many_.html_) pages = pathIn(*many_.html_, file_.folder);
+    views_.emplace(pages, upToTheIndex(file_.folder), entry_ ? &*entry_ : nullptr);
   }
 
-  RunListener& listener() override { return views_->listener(); }
+  RunListener& follower() override { return views_->follower(); }
 
-  void finish(std::string_view problem) override {
-    views_->finish();
+  void runEnds(std::string_view problem) override {
+    views_->runEnds(problem);
     // A run that did not open its file leaves no empty folder behind.
     std::error_code ignored;
     if (many_.html_) std::filesystem::remove(pathIn(*many_.html_, file_.folder), ignored);
     if (entry_ && !entry_->begun()) {
       const std::string entry = entryOf(
-          file_.shownName(), problem.empty() ? "the run ended before its listing began" : problem);
+          file_.name, problem.empty() ? "the run ended before its listing began" : problem);
       (document_ ? *document_ : *many_.whole_).write(entry);
     }
     if (document_) {
@@ -145,8 +146,13 @@ class ManyViews::OneFile : public FileRunViews {
   }
 
  private:
+  struct File {
+    std::size_t position;
+    std::string name;
+    std::string folder;
+  };
   ManyViews& many_;
-  FileOfMany file_;
+  File file_;
   std::optional<FileFolder> part_;
   std::unique_ptr<Document> document_;
   std::optional<EntryPlace> entry_;
@@ -155,10 +161,8 @@ class ManyViews::OneFile : public FileRunViews {
 
 ManyViews::ManyViews(const std::optional<std::string>& html, const std::optional<std::string>& json,
                      std::vector<std::string> programs,
-                     const std::optional<std::string>& partsDirectory,
-                     const ReadingOptions& reading)
-    : reading_(reading),
-      html_(html),
+                     const std::optional<std::string>& partsDirectory, const ReadingOptions&)
+    : html_(html),
       json_(json),
       programs_(std::move(programs)),
       told_(programs_.size()),
@@ -194,20 +198,22 @@ std::string ManyViews::partName(std::size_t position, bool whole) const {
   return std::to_string(position) + (whole ? ".json" : ".part");
 }
 
-std::unique_ptr<FileRunViews> ManyViews::forFile(const FileOfMany& file) {
-  folders_[file.position] = file.folder;
+std::unique_ptr<RunListener> ManyViews::forFile(std::size_t position, const std::string& name,
+                                                const std::string& folder) {
+  folders_[position] = folder;
   if (whole_) {
-    entriesUpTo(file.position);
-    if (file.position > 0) whole_->write(SEPARATOR);
-    entries_ = file.position + 1;
+    entriesUpTo(position);
+    if (position > 0) whole_->write(SEPARATOR);
+    entries_ = position + 1;
   }
-  return std::make_unique<OneFile>(*this, file);
+  return std::make_unique<OneFile>(*this, position, name, folder);
 }
 
-void ManyViews::fileEnded(const FileEnd& end) {
-  told_[end.file.position] = Told{end.status, end.problem};
-  folders_[end.file.position] = end.file.folder;
-  programs_[end.file.position] = end.file.shownName();
+void ManyViews::fileEnded(std::size_t position, int status, const std::string& problem,
+                          const std::string& shownName, const std::string& folder) {
+  told_[position] = Told{status, problem};
+  folders_[position] = folder;
+  programs_[position] = shownName;
 }
 
 std::string ManyViews::notListed(std::size_t position) const {

@@ -1,6 +1,7 @@
 // The views of a run over many files.
 //
-// --html DIR: each file's pages go to its folder below DIR (FileOfMany::folder),
+// --html DIR: each file's pages go to its folder below DIR (named as its printer file is,
+// without ".PRN"),
 // written as a run of that file alone writes them, but that the file's index links up
 // to DIR/index.html, the index of all the files: a row for each file in the order
 // given, with its name, a link to its pages when it has them, and whether it was
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/file_views.h"
+#include "core/run_listener.h"
 #include "reading/reading_options.h"
 #include "views/documents.h"
 
@@ -31,8 +32,8 @@ class ManyViews {
  public:
   // html and json as on the command line; programs as named on the command line.
   // partsDirectory: the runs are in child processes, which write their parts of the
-  // JSON there. reading: how every file is read. Starts no thread: the child
-  // processes are forked after.
+  // JSON there. The views learn how each file is read from its run; the reading given
+  // here is not used. Starts no thread: the child processes are forked after.
   ManyViews(const std::optional<std::string>& html, const std::optional<std::string>& json,
             std::vector<std::string> programs, const std::optional<std::string>& partsDirectory,
             const ReadingOptions& reading = {});
@@ -40,11 +41,16 @@ class ManyViews {
   ManyViews(const ManyViews&) = delete;
   ManyViews& operator=(const ManyViews&) = delete;
 
-  // The views of a file's run, in the process that lists it; they start threads of
-  // their own. In this process, the files come in the order given.
-  std::unique_ptr<FileRunViews> forFile(const FileOfMany& file);
-  // A file's run has ended (told in this process).
-  void fileEnded(const FileEnd& end);
+  // The views of a file's run (the file at position among the programs, named name, its
+  // views in folder below DIR), in the process that lists it; they start threads of
+  // their own, and complete their documents when told that the run ends. In this
+  // process, the files come in the order given.
+  std::unique_ptr<RunListener> forFile(std::size_t position, const std::string& name,
+                                       const std::string& folder);
+  // A file's run has ended (told in this process): its status, the sentences said about
+  // it (one a line), its name as shown and its folder.
+  void fileEnded(std::size_t position, int status, const std::string& problem,
+                 const std::string& shownName, const std::string& folder);
   // After the runs: writes the index and completes the JSON document.
   void finish();
 
@@ -54,7 +60,6 @@ class ManyViews {
 
  private:
   class OneFile;
-  ReadingOptions reading_;
   struct Told {
     int status;
     std::string problem;

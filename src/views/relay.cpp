@@ -5,7 +5,11 @@
 #include <cstring>
 #include <exception>
 
-#include "source/line_reader.h"
+#include <string>
+#include <vector>
+
+#include "core/line_kind.h"
+#include "reading/reading_options.h"
 
 namespace fxref {
 namespace {
@@ -13,13 +17,14 @@ namespace {
 // The events as they are noted: a letter, then the arguments, numbers as they lie in
 // memory and texts after their size.
 enum Event : char {
-  RunBegins = 'R',     // size, name
+  RunBegins = 'R',     // size, name, fortran77, last column, directories, each: size, text
   UnitBegins = 'B',    //
   FileDepth = 'D',     // depth
   NoticeListed = 'N',  // size, notice
-  LineListed = 'L',    // kind, statement, size, line
-  WordRecorded = 'W',  // recorded, statement, size, name
-  UnitEnds = 'E',      // printed
+  LineListed = 'L',    // kind, statement, file line, size, line
+  WordRecorded = 'W',  // statement, entry, column, length, size, name
+  UnitEnds = 'E',      // printed, names, each: entry, size, name
+  UnitStopped = 'S',   // 0, names, each: entry, size, name
 };
 
 template <typename Number>
@@ -50,7 +55,20 @@ std::string_view takeText(const char*& in) {
 }
 
 constexpr std::size_t TEXT_HEAD = sizeof(std::uint32_t);
-constexpr std::size_t LINE_HEAD = 2 + sizeof(std::int32_t) + TEXT_HEAD;
+constexpr std::size_t NUMBER = sizeof(std::int32_t);
+
+// A table as it was noted.
+class NotedTable : public UnitTable {
+ public:
+  int size() const override { return static_cast<int>(entries.size()); }
+  std::string_view name(int position) const override {
+    return names[static_cast<std::size_t>(position - 1)];
+  }
+  int entry(int position) const override { return entries[static_cast<std::size_t>(position - 1)]; }
+
+  std::vector<int> entries;
+  std::vector<std::string_view> names;
+};
 
 }  // namespace
 
@@ -89,10 +107,21 @@ void Relay::pass() {
   blocks_[filling_].size = 0;
 }
 
-void Relay::runBegins(std::string_view programName) {
-  char* out = room(1 + TEXT_HEAD + programName.size());
+bool Relay::wantsPlaces() const {
+  return std::any_of(listeners_.begin(), listeners_.end(),
+                     [](const RunListener* listener) { return listener->wantsPlaces(); });
+}
+
+void Relay::runBegins(std::string_view programName, const ReadingOptions& reading) {
+  std::size_t size = 1 + TEXT_HEAD + programName.size() + 1 + 2 * NUMBER;
+  for (const std::string& directory : reading.includeDirectories) size += TEXT_HEAD + directory.size();
+  char* out = room(size);
   *out++ = RunBegins;
-  putText(out, programName);
+  out = putText(out, programName);
+  *out++ = static_cast<char>(reading.fortran77);
+  out = putNumber(out, static_cast<std::int32_t>(reading.lastColumn));
+  out = putNumber(out, static_cast<std::int32_t>(reading.includeDirectories.size()));
+  for (const std::string& directory : reading.includeDirectories) out = putText(out, directory);
 }
 
 void Relay::unitBegins() { *room(1) = UnitBegins; }
@@ -109,27 +138,45 @@ void Relay::noticeListed(std::string_view notice) {
   putText(out, notice);
 }
 
-void Relay::lineListed(std::string_view line, LineKind kind, int statement) {
-  char* out = room(LINE_HEAD + line.size());
+void Relay::lineListed(std::string_view line, LineKind kind, int statement, int fileLine) {
+  char* out = room(2 + 2 * NUMBER + TEXT_HEAD + line.size());
   *out++ = LineListed;
   *out++ = static_cast<char>(kind);
   out = putNumber(out, static_cast<std::int32_t>(statement));
+  out = putNumber(out, static_cast<std::int32_t>(fileLine));
   putText(out, line);
 }
 
-void Relay::wordRecorded(std::string_view name, int statement, bool recorded) {
-  char* out = room(LINE_HEAD + name.size());
+void Relay::wordRecorded(std::string_view name, int statement, int entry, WordPlace place) {
+  char* out = room(1 + 4 * NUMBER + TEXT_HEAD + name.size());
   *out++ = WordRecorded;
-  *out++ = static_cast<char>(recorded);
   out = putNumber(out, static_cast<std::int32_t>(statement));
+  out = putNumber(out, static_cast<std::int32_t>(entry));
+  out = putNumber(out, static_cast<std::int32_t>(place.column));
+  out = putNumber(out, static_cast<std::int32_t>(place.length));
   putText(out, name);
 }
 
-void Relay::unitEnds(bool printed) {
-  char* out = room(2);
-  *out++ = UnitEnds;
-  *out = static_cast<char>(printed);
+void Relay::noteTable(char event, char printed, const UnitTable& table) {
+  std::size_t size = 2 + NUMBER;
+  for (int position = 1; position <= table.size(); ++position) {
+    size += NUMBER + TEXT_HEAD + table.name(position).size();
+  }
+  char* out = room(size);
+  *out++ = event;
+  *out++ = printed;
+  out = putNumber(out, static_cast<std::int32_t>(table.size()));
+  for (int position = 1; position <= table.size(); ++position) {
+    out = putNumber(out, static_cast<std::int32_t>(table.entry(position)));
+    out = putText(out, table.name(position));
+  }
 }
+
+void Relay::unitEnds(bool printed, const UnitTable& table) {
+  noteTable(UnitEnds, static_cast<char>(printed), table);
+}
+
+void Relay::unitStopped(const UnitTable& table) { noteTable(UnitStopped, 0, table); }
 
 void Relay::finish() {
   {
@@ -173,11 +220,19 @@ bool Relay::failed() const {
 void Relay::replay(std::string_view bytes, RunListener& listener) {
   const char* in = bytes.data();
   const char* const end = in + bytes.size();
+  NotedTable table;
+  ReadingOptions reading;
   while (in < end) {
     switch (*in++) {
-      case RunBegins:
-        listener.runBegins(takeText(in));
+      case RunBegins: {
+        const std::string_view name = takeText(in);
+        reading.fortran77 = *in++ != 0;
+        reading.lastColumn = takeNumber<std::int32_t>(in);
+        reading.includeDirectories.resize(static_cast<std::size_t>(takeNumber<std::int32_t>(in)));
+        for (std::string& directory : reading.includeDirectories) directory = takeText(in);
+        listener.runBegins(name, reading);
         break;
+      }
       case UnitBegins:
         listener.unitBegins();
         break;
@@ -190,18 +245,37 @@ void Relay::replay(std::string_view bytes, RunListener& listener) {
       case LineListed: {
         const auto kind = static_cast<LineKind>(*in++);
         const auto statement = takeNumber<std::int32_t>(in);
-        listener.lineListed(takeText(in), kind, statement);
+        const auto fileLine = takeNumber<std::int32_t>(in);
+        listener.lineListed(takeText(in), kind, statement, fileLine);
         break;
       }
       case WordRecorded: {
-        const bool recorded = *in++ != 0;
         const auto statement = takeNumber<std::int32_t>(in);
-        listener.wordRecorded(takeText(in), statement, recorded);
+        const auto entry = takeNumber<std::int32_t>(in);
+        WordPlace place;
+        place.column = takeNumber<std::int32_t>(in);
+        place.length = takeNumber<std::int32_t>(in);
+        listener.wordRecorded(takeText(in), statement, entry, place);
         break;
       }
       case UnitEnds:
-        listener.unitEnds(*in++ != 0);
+      case UnitStopped: {
+        const char event = in[-1];
+        const bool printed = *in++ != 0;
+        const auto size = static_cast<std::size_t>(takeNumber<std::int32_t>(in));
+        table.entries.resize(size);
+        table.names.resize(size);
+        for (std::size_t i = 0; i < size; ++i) {
+          table.entries[i] = takeNumber<std::int32_t>(in);
+          table.names[i] = takeText(in);
+        }
+        if (event == UnitEnds) {
+          listener.unitEnds(printed, table);
+        } else {
+          listener.unitStopped(table);
+        }
         break;
+      }
     }
   }
 }

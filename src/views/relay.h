@@ -1,9 +1,12 @@
 // A listener that lets others follow the run on threads of their own: it notes each
 // call of the run in blocks of bytes, and each of its listeners, on its own thread,
-// is told every call again, in the same order, with the same arguments. What a
+// is told every call again, in the same order, with the same arguments (a unit's
+// table as a copy of what it held when it was told). What a
 // listener makes is thus exactly what it would make told directly; only the time
-// differs. The views write hundreds of megabytes for a large program, and so take
-// longer than the run; relayed, they are written while the run goes on.
+// differs. The views make hundreds of megabytes of pages for a large program, and so
+// take longer than the run; relayed, they are made while the run goes on. (Told
+// directly, in the run's thread, the run with both views takes 1.2 to 1.4 times as
+// long: LAPACK as one file, the generated 50 MB program.)
 //
 // The run waits only when the listeners are a few blocks behind, so that what is
 // held stays small however long the run.
@@ -29,13 +32,16 @@ class Relay : public RunListener {
   Relay(const Relay&) = delete;
   Relay& operator=(const Relay&) = delete;
 
-  void runBegins(std::string_view programName) override;
+  // Some listener wants them.
+  bool wantsPlaces() const override;
+  void runBegins(std::string_view programName, const ReadingOptions& reading) override;
   void unitBegins() override;
   void fileDepth(int depth) override;
   void noticeListed(std::string_view notice) override;
-  void lineListed(std::string_view line, LineKind kind, int statement) override;
-  void wordRecorded(std::string_view name, int statement, bool recorded) override;
-  void unitEnds(bool printed) override;
+  void lineListed(std::string_view line, LineKind kind, int statement, int fileLine) override;
+  void wordRecorded(std::string_view name, int statement, int entry, WordPlace place) override;
+  void unitEnds(bool printed, const UnitTable& table) override;
+  void unitStopped(const UnitTable& table) override;
 
   // Waits until every listener has been told everything; nothing may be told
   // afterwards. Called again, it does nothing.
@@ -68,6 +74,8 @@ class Relay : public RunListener {
     return roomInNextBlock(size);
   }
   char* roomInNextBlock(std::size_t size);
+  // Notes the table: its names in the order of the page, each with its entry.
+  void noteTable(char event, char printed, const UnitTable& table);
   // Hands the block being filled to the listeners and takes the next one.
   void pass();
   void follow(std::size_t listener);

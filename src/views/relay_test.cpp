@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "source/line_reader.h"
+#include "core/line_kind.h"
+#include "reading/reading_options.h"
 
 namespace fxref {
 namespace {
@@ -14,42 +15,100 @@ namespace {
 // Writes down every call as a line of text.
 class Transcript : public RunListener {
  public:
-  void runBegins(std::string_view programName) override {
-    text += "run " + std::string(programName) + "\n";
+  explicit Transcript(bool places = false) : places_(places) {}
+  bool wantsPlaces() const override { return places_; }
+  void runBegins(std::string_view programName, const ReadingOptions& reading) override {
+    text += "run " + std::string(programName) + (reading.fortran77 ? " f77 " : " ") +
+            std::to_string(reading.lastColumn);
+    for (const std::string& directory : reading.includeDirectories) text += " -I" + directory;
+    text += "\n";
   }
   void unitBegins() override { text += "unit\n"; }
-  void lineListed(std::string_view line, LineKind kind, int statement) override {
+  void fileDepth(int depth) override { text += "depth " + std::to_string(depth) + "\n"; }
+  void noticeListed(std::string_view notice) override {
+    text += "notice " + std::string(notice) + "\n";
+  }
+  void lineListed(std::string_view line, LineKind kind, int statement, int fileLine) override {
     text += "line " + std::to_string(static_cast<int>(kind)) + " " + std::to_string(statement) +
-            " [" + std::string(line) + "]\n";
+            " " + std::to_string(fileLine) + " [" + std::string(line) + "]\n";
   }
-  void wordRecorded(std::string_view name, int statement, bool recorded) override {
-    text += "word " + std::string(name) + " " + std::to_string(statement) +
-            (recorded ? "\n" : " lost\n");
+  void wordRecorded(std::string_view name, int statement, int entry, WordPlace place) override {
+    text += "word " + std::string(name) + " " + std::to_string(statement) + " " +
+            std::to_string(entry) + " @" + std::to_string(place.column) + "+" +
+            std::to_string(place.length) + "\n";
   }
-  void unitEnds(bool printed) override { text += printed ? "end printed\n" : "end\n"; }
+  void unitEnds(bool printed, const UnitTable& table) override {
+    text += printed ? "end printed" : "end";
+    writeTable(table);
+  }
+  void unitStopped(const UnitTable& table) override {
+    text += "stopped";
+    writeTable(table);
+  }
 
   std::string text;
+
+ private:
+  void writeTable(const UnitTable& table) {
+    for (int position = 1; position <= table.size(); ++position) {
+      text += " " + std::string(table.name(position)) + "=" + std::to_string(table.entry(position));
+    }
+    text += "\n";
+  }
+  bool places_;
+};
+
+// A table of the given names, in the order given, each its position's entry backwards.
+class Table : public UnitTable {
+ public:
+  explicit Table(std::vector<std::string> names) : names_(std::move(names)) {}
+  int size() const override { return static_cast<int>(names_.size()); }
+  std::string_view name(int position) const override {
+    return names_[static_cast<std::size_t>(position - 1)];
+  }
+  int entry(int position) const override { return size() - position; }
+
+ private:
+  std::vector<std::string> names_;
 };
 
 // A run's calls: enough of them to fill many blocks, lines of every size up to one
 // larger than a block, every kind of line and both answers.
 void tell(RunListener& listener, int units) {
-  listener.runBegins("PROG.FOR");
+  ReadingOptions reading;
+  reading.fortran77 = true;
+  reading.lastColumn = 80;
+  reading.includeDirectories = {"inc", ""};
+  listener.runBegins("PROG.FOR", reading);
   const LineKind kinds[] = {LineKind::Initial, LineKind::Continuation, LineKind::Comment};
   for (int unit = 0; unit < units; ++unit) {
     listener.unitBegins();
+    listener.fileDepth(unit % 3);
+    listener.noticeListed("LEFT OUT " + std::to_string(unit));
     for (int line = 0; line < 40; ++line) {
       const int statement = line / 2;
       listener.lineListed(
           std::string(static_cast<std::size_t>(unit * 7 + line) % 300, 'A' + line % 26),
-          kinds[line % 3], statement);
-      listener.wordRecorded("N" + std::to_string(line), statement, line % 5 != 0);
-      listener.wordRecorded(std::string("\0\xFF", 2), statement, true);
+          kinds[line % 3], statement, unit * 40 + line + 1);
+      listener.wordRecorded("N" + std::to_string(line), statement, line % 5 != 0 ? line : -1,
+                            {line, line % 4});
+      listener.wordRecorded(std::string("\0\xFF", 2), statement, 40, {});
     }
     if (unit == units / 2)
-      listener.lineListed(std::string(Relay::BLOCK_SIZE * 2, 'X'), kinds[0], 1);
-    listener.unitEnds(unit % 2 == 0);
+      listener.lineListed(std::string(Relay::BLOCK_SIZE * 2, 'X'), kinds[0], 1, 7);
+    const Table table({"A", std::string(unit % 50, 'B'), "C" + std::to_string(unit)});
+    if (unit + 1 == units && unit % 2 == 1) {
+      listener.unitStopped(table);
+    } else {
+      listener.unitEnds(unit % 2 == 0, table);
+    }
   }
+}
+
+TEST(RelayTest, AsksItsListenersWhetherTheyWantPlaces) {
+  Transcript without, with(true);
+  EXPECT_FALSE(Relay({&without}).wantsPlaces());
+  EXPECT_TRUE(Relay({&without, &with}).wantsPlaces());
 }
 
 TEST(RelayTest, EachListenerIsToldEveryCallInOrder) {
@@ -70,7 +129,7 @@ TEST(RelayTest, EachListenerIsToldEveryCallInOrder) {
 
 TEST(RelayTest, AListenerThatFailsIsToldNoMoreAndTheOthersGoOn) {
   struct Failing : Transcript {
-    void unitEnds(bool) override {
+    void unitEnds(bool, const UnitTable&) override {
       if (++ends == 3) throw std::runtime_error("full");
     }
     int ends = 0;

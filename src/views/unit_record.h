@@ -1,43 +1,28 @@
 // What the views know of one program unit, gathered from what the run tells as it
-// goes: the file lines it spans, its statements, its name, and its table: every word
-// the unit's page shows, with the statement and the file line of each reference.
+// goes: the file lines it spans, its statements, its name, and the references of each
+// name of the run's table (by the entry the run tells with each word), with the
+// statement and the file line of each.
 //
-// The table holds exactly what the printed page holds: the words the run recorded, in
-// the order of the page (byte order) once the unit has ended, each with its references
-// in the order they were recorded. A reference the full table could not take is only
-// counted, as on the page.
+// The names are those of the run's table, and once the unit has ended they stand in
+// the order of the run's table, which is the order of the page; each has its
+// references in the order they were recorded. A reference the full table could not
+// take is only counted, as on the page.
 //
 // What the pages write many times over is made once here: each name's link, and the
 // digits of each statement number and file line of the unit.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/run_listener.h"
 #include "views/text_forms.h"
 
 namespace fxref {
-
-// The file line of each line the run lists. The reading ends a line after 255
-// characters and goes on with the rest of it as a line of its own; that rest belongs
-// to the same line of the file, as an editor counts them.
-class FileLines {
- public:
-  // The file line of the next listed line, given its length as read.
-  int next(std::size_t length);
-  // The file line of the line listed last (0 before the first).
-  int current() const { return line_; }
-
- private:
-  int line_ = 0;
-  bool continues_ = false;
-};
 
 // The name of a unit for a reader: its first statement's words (the first statement
 // that holds any words), up to and including the name that the statement declares
@@ -46,30 +31,9 @@ class FileLines {
 // DGESVD; otherwise its first three words. The dotted operators are left out.
 std::string unitTitle(const std::vector<std::string>& words);
 
-// Texts kept for a while: they stay where they were put until the arena is cleared,
-// in blocks that are kept for the texts that come after.
-class TextArena {
- public:
-  // Room for size bytes.
-  char* room(std::size_t size);
-  // The room made last ends at end, before the end asked for.
-  void shorten(char* end) { used_ = static_cast<std::size_t>(end - blocks_[block_].bytes.get()); }
-  // Everything put is given back.
-  void clear() {
-    block_ = 0;
-    used_ = 0;
-  }
-
- private:
-  static constexpr std::size_t BLOCK_SIZE = 1 << 16;
-  struct Block {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size;
-  };
-  std::vector<Block> blocks_;
-  std::size_t block_ = 0;
-  std::size_t used_ = 0;
-};
+// The word is a dotted operator or logical constant that the scan takes out first,
+// such as .EQ. or .TRUE..
+bool isDottedOperator(std::string_view word);
 
 class UnitRecord {
  public:
@@ -77,22 +41,22 @@ class UnitRecord {
     int statement;
     int line;  // the file line the word was read from
   };
-  // A name's texts are the record's, until the next unit begins.
+  // A name's texts are the record's, until the next unit begins; their storage is
+  // kept for the names of the units after.
   struct Name {
-    std::string_view text;
+    std::string text;
     // With links: <a href=#ID>TEXT</a>, the text in its HTML form.
-    std::string_view link;
-    std::size_t idSize;
+    std::string link;
+    std::size_t idSize = 0;
     // After end(): its references in the order they were recorded.
     std::span<const Reference> references;
-    std::size_t count;  // of its references
-    std::uint64_t key;  // its first eight bytes, big-endian: their order is the names'
-    std::size_t slot;   // where the index holds it
+    std::size_t count = 0;  // of its references
 
     // With links: its row's fragment identifier, and its text in HTML.
-    std::string_view id() const { return link.substr(LINK_START, idSize); }
+    std::string_view id() const { return std::string_view(link).substr(LINK_START, idSize); }
     std::string_view html() const {
-      return link.substr(LINK_START + idSize + 1, link.size() - LINK_START - idSize - 1 - LINK_END);
+      return std::string_view(link).substr(LINK_START + idSize + 1,
+                                           link.size() - LINK_START - idSize - 1 - LINK_END);
     }
   };
   static constexpr std::size_t LINK_START = 9;  // <a href=#
@@ -105,11 +69,12 @@ class UnitRecord {
   void begin(int number);
   // A listed line: its file line and the statement it belongs to.
   void line(int fileLine, int statement, bool beginsStatement);
-  // A word of the line listed last; returns its entry in the table, or -1 when it was
-  // not recorded.
-  int word(std::string_view name, int statement, bool recorded);
-  // The unit has ended: the table is put in the order of the page.
-  void end(bool printed);
+  // A word of the line listed last, with its entry in the run's table (-1: the full
+  // table did not take it).
+  void word(std::string_view name, int statement, int entry);
+  // The unit has ended, or the run stopped in it: the names are put in the order of
+  // the run's table, which is the order of the page.
+  void end(bool printed, const UnitTable& table);
 
   int number() const { return number_; }
   bool hasLines() const { return firstLine_ != 0; }
@@ -139,17 +104,13 @@ class UnitRecord {
     return otherDigits_ = digitsOf(line);
   }
 
-  // The entry's name, by its number as word() returned it.
+  // The entry's name, by the entry the run told with its words.
   const Name& entry(int index) const { return names_[static_cast<std::size_t>(index)]; }
   // After end(): the names in the order of the page.
   std::size_t nameCount() const { return order_.size(); }
   const Name& name(std::size_t position) const { return names_[order_[position]]; }
 
  private:
-  // The entry of the name, or where it belongs in slots_.
-  std::size_t slotOf(std::string_view text, std::uint64_t key) const;
-  void growSlots();
-
   bool links_;
   int number_ = 0;
   int firstLine_ = 0;
@@ -165,27 +126,15 @@ class UnitRecord {
   std::vector<std::string> titleWords_;
   std::string title_;
 
-  // The names in the order the unit met them; the storage is kept from unit to unit.
+  // The names by entry, in the order the unit met them; the storage is kept from unit
+  // to unit.
   std::vector<Name> names_;
-  TextArena texts_;
   std::size_t used_ = 0;
-  // The index of the names: open addressing, at most half full, each slot the entry
-  // of a name or EMPTY, with the name's key and size, so that a short name is found
-  // without a look at the names. A unit's page holds at most 750 names, so it never
-  // grows beyond its first size in a run.
-  static constexpr int EMPTY = -1;
-  struct Slot {
-    std::uint64_t key;
-    std::int32_t entry;
-    std::uint32_t size;
-  };
-  std::vector<Slot> slots_ = std::vector<Slot>(2048, Slot{0, EMPTY, 0});
   // The references as they were recorded, with their entries; after end(), grouped by
   // name.
-  std::vector<std::pair<std::int32_t, Reference>> recorded_;
+  std::vector<std::pair<int, Reference>> recorded_;
   std::vector<Reference> references_;
   std::vector<std::size_t> order_;
-  std::vector<std::pair<std::uint64_t, std::size_t>> sorting_;
 
   std::vector<Digits> statementDigits_;
   std::vector<Digits> lineDigits_;

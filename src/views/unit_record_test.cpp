@@ -2,32 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fxref {
 namespace {
-
-TEST(FileLinesTest, TheRestOfALineCutAt255CharactersIsTheSameFileLine) {
-  struct Case {
-    std::vector<std::size_t> lengths;  // of the lines as read
-    std::vector<int> expected;
-  };
-  const std::vector<Case> cases = {
-      {{6, 72, 80}, {1, 2, 3}},
-      {{255, 45, 10}, {1, 1, 2}},        // a line of 300 characters
-      {{255, 255, 6, 7}, {1, 1, 1, 2}},  // of 510 and more
-      {{255, 6}, {1, 1}},                // exactly 255 and its line end: an empty rest
-      {{254, 255}, {1, 2}},
-  };
-  for (const Case& c : cases) {
-    FileLines lines;
-    std::vector<int> got;
-    for (const std::size_t length : c.lengths) got.push_back(lines.next(length));
-    EXPECT_EQ(got, c.expected) << ::testing::PrintToString(c.lengths);
-  }
-}
 
 TEST(UnitTitleTest, NamesAUnitByItsFirstStatementUpToTheNameItDeclares) {
   struct Case {
@@ -56,6 +36,23 @@ TEST(UnitTitleTest, NamesAUnitByItsFirstStatementUpToTheNameItDeclares) {
   }
 }
 
+// A run's table as the views are handed it: the names in the order of the page, each
+// with its entry.
+class Table : public UnitTable {
+ public:
+  Table(std::vector<std::pair<std::string, int>> names) : names_(std::move(names)) {}
+  int size() const override { return static_cast<int>(names_.size()); }
+  std::string_view name(int position) const override {
+    return names_[static_cast<std::size_t>(position - 1)].first;
+  }
+  int entry(int position) const override {
+    return names_[static_cast<std::size_t>(position - 1)].second;
+  }
+
+ private:
+  std::vector<std::pair<std::string, int>> names_;
+};
+
 // A compact form of the table: NAME:statement@line,... one name after the other.
 std::string dump(const UnitRecord& unit) {
   std::string out;
@@ -74,22 +71,22 @@ std::string dump(const UnitRecord& unit) {
 
 std::string text(const Digits& digits) { return std::string(digits.text.data(), digits.size); }
 
-TEST(UnitRecordTest, HoldsTheRecordedWordsInByteOrderWithTheirStatementsAndLines) {
+TEST(UnitRecordTest, HoldsTheRecordedWordsInTheTablesOrderWithTheirStatementsAndLines) {
   UnitRecord unit(true);
   unit.begin(1);
   unit.line(10, 0, false);  // a comment before the first statement
   unit.line(11, 1, true);
-  unit.word("SUBROUTINE", 1, true);
-  unit.word("S", 1, true);
+  unit.word("SUBROUTINE", 1, 0);
+  unit.word("S", 1, 1);
   unit.line(12, 1, false);  // its continuation line
-  unit.word("npts", 1, true);
-  unit.word("\xE9T\xE9", 1, true);
+  unit.word("npts", 1, 2);
+  unit.word("\xE9T\xE9", 1, 3);
   unit.line(13, 2, true);
-  unit.word("S", 2, true);
-  unit.word("LOST", 2, false);
-  unit.word("S", 2, true);
-  unit.word("1", 2, true);
-  unit.end(true);
+  unit.word("S", 2, 1);
+  unit.word("LOST", 2, -1);
+  unit.word("S", 2, 1);
+  unit.word("1", 2, 4);
+  unit.end(true, Table({{"1", 4}, {"S", 1}, {"SUBROUTINE", 0}, {"npts", 2}, {"\xE9T\xE9", 3}}));
 
   EXPECT_EQ(dump(unit), "1:2@13 S:1@11,2@13,2@13 SUBROUTINE:1@11 npts:1@12 \xE9T\xE9:1@12");
   EXPECT_EQ(unit.notRecorded(), 1);
@@ -113,27 +110,21 @@ TEST(UnitRecordTest, HoldsTheRecordedWordsInByteOrderWithTheirStatementsAndLines
   EXPECT_EQ(text(unit.lineDigits(1234567)), "1234567");
 }
 
-TEST(UnitRecordTest, NamesOfEveryLengthAreInByteOrder) {
-  // Names that share their first bytes, of one to twelve bytes, with bytes above 127.
-  std::vector<std::string> names;
-  for (const std::string stem : {"A", "AB", "B\xFF", "\xE9"}) {
-    for (std::size_t length = 1; length <= 12; ++length) {
-      std::string name = stem;
-      while (name.size() < length) name += static_cast<char>('0' + (name.size() * 7 + length) % 10);
-      names.push_back(name.substr(0, length));
-      names.push_back(name.substr(0, length - 1) + "\x80");
+TEST(UnitRecordTest, TheNamesStandAsTheTableOrdersThem) {
+  // Whatever the order the unit met them in, and also for the names of a table that
+  // the run stopped in.
+  for (const bool printed : {true, false}) {
+    UnitRecord unit;
+    unit.begin(1);
+    unit.line(1, 1, true);
+    for (const auto& [name, entry] :
+         std::vector<std::pair<std::string, int>>{{"B", 0}, {"A", 1}, {"C", 2}, {"A", 1}}) {
+      unit.word(name, 1, entry);
     }
-  }
-  UnitRecord unit;
-  unit.begin(1);
-  unit.line(1, 1, true);
-  for (const std::string& name : names) unit.word(name, 1, true);
-  unit.end(true);
-  std::sort(names.begin(), names.end());  // by unsigned bytes
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  ASSERT_EQ(unit.nameCount(), names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(unit.name(i).text, names[i]) << i;
+    unit.end(printed, Table({{"C", 2}, {"A", 1}, {"B", 0}}));
+    EXPECT_EQ(dump(unit), "C:1@1 A:1@1,1@1 B:1@1");
+    EXPECT_EQ(unit.entry(1).text, "A");
+    EXPECT_EQ(unit.printed(), printed);
   }
 }
 
@@ -144,17 +135,17 @@ TEST(UnitRecordTest, TheTitleIsSettledWhenTheFirstStatementWithWordsHasEnded) {
   EXPECT_FALSE(unit.titleReady());
   unit.line(2, 2, true);
   EXPECT_FALSE(unit.titleReady());
-  unit.word(".NOT.", 2, true);
-  unit.word("FUNCTION", 2, true);
+  unit.word(".NOT.", 2, 0);
+  unit.word("FUNCTION", 2, 1);
   unit.line(3, 2, false);
-  unit.word("F", 2, true);
+  unit.word("F", 2, 2);
   EXPECT_FALSE(unit.titleReady());
   unit.line(4, 3, true);
   EXPECT_TRUE(unit.titleReady());
-  unit.word("X", 3, true);
+  unit.word("X", 3, 3);
   EXPECT_EQ(unit.title(), "FUNCTION F");
   // Settled: a later word does not change it.
-  unit.end(true);
+  unit.end(true, Table({}));
   EXPECT_EQ(unit.title(), "FUNCTION F");
   EXPECT_EQ(unit.number(), 3);
 }
@@ -163,13 +154,13 @@ TEST(UnitRecordTest, ANewUnitStartsEmpty) {
   UnitRecord unit;
   unit.begin(1);
   unit.line(1, 1, true);
-  unit.word("A", 1, true);
-  unit.word("B", 1, false);
-  unit.end(true);
+  unit.word("A", 1, 0);
+  unit.word("B", 1, -1);
+  unit.end(true, Table({{"A", 0}}));
   unit.begin(2);
   unit.line(2, 1, true);
-  unit.word("B", 1, true);
-  unit.end(false);
+  unit.word("B", 1, 0);
+  unit.end(false, Table({{"B", 0}}));
   EXPECT_EQ(dump(unit), "B:1@2");
   EXPECT_EQ(text(unit.lineDigits(2)), "2");
   EXPECT_EQ(unit.notRecorded(), 0);

@@ -1,31 +1,42 @@
 #include "views/views.h"
 
-#include "source/line_reader.h"
+#include <algorithm>
 
 namespace fxref {
+namespace {
+
+// The table of a unit that the run did not tell: it holds no name.
+class NoTable : public UnitTable {
+ public:
+  int size() const override { return 0; }
+  std::string_view name(int) const override { return {}; }
+  int entry(int) const override { return -1; }
+};
+const NoTable NO_TABLE;
+
+}  // namespace
 
 Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName,
-             std::string topIndex, const ReadingOptions& reading)
-    : lastColumn_(reading.lastColumn), unit_(htmlPlace != nullptr) {
-  if (reading.fortran77) fortran77_.emplace(reading.lastColumn);
+             std::string topIndex)
+    : unit_(htmlPlace != nullptr) {
   if (htmlPlace != nullptr) html_.emplace(*htmlPlace, std::move(topIndex));
   if (jsonPlace != nullptr) json_.emplace(*jsonPlace, std::move(jsonName));
 }
 
-void Views::runBegins(std::string_view programName) {
+void Views::runBegins(std::string_view programName, const ReadingOptions& reading) {
   running_ = true;
+  folded_ = reading.fortran77;
   if (html_) html_->begin(programName);
   if (json_) json_->begin(programName);
 }
 
 void Views::unitBegins() {
   unitOpen_ = true;
+  stopped_ = false;
   unit_.begin(units_ + 1);
 }
 
-void Views::fileDepth(int depth) {
-  files_.resize(static_cast<std::size_t>(depth) + 1);
-}
+void Views::fileDepth(int depth) { depth_ = depth; }
 
 void Views::noticeListed(std::string_view notice) {
   passOnLine();
@@ -43,73 +54,55 @@ void Views::passOnLine() {
   if (!html_) return;
   for (const std::string& notice : heldNotices_) html_->notice(notice, unit_);
   heldNotices_.clear();
-  // The names are read now that the line's words are all in: the table no longer
-  // grows while the listing uses them.
-  words_.resize(entries_.size());
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const int entry = entries_[i];
-    if (entry >= 0) {
-      words_[i] = unit_.entry(entry).text;
-    } else {
-      const auto [offset, size] = places_[static_cast<std::size_t>(-1 - entry)];
-      words_[i] = std::string_view(unrecorded_).substr(offset, size);
-    }
+  // The dotted operators came first, each kind from left to right.
+  if (!std::is_sorted(spans_.begin(), spans_.end(),
+                      [](const WordSpan& a, const WordSpan& b) { return a.start < b.start; })) {
+    std::sort(spans_.begin(), spans_.end(),
+              [](const WordSpan& a, const WordSpan& b) { return a.start < b.start; });
   }
-  if (!traced_ && !words_.empty()) columns_.read(line_.view(), lastColumn_);
-  html_->line(ListedLine{line_.view(), kind_, statement_, fileLine_, includedLine_, words_,
-                         entries_, columns_, fortran77_.has_value()},
+  html_->line(ListedLine{line_.view(), kind_, statement_, fileLine_, includedLine_, spans_, folded_},
               unit_);
 }
 
-void Views::lineListed(std::string_view line, LineKind kind, int statement) {
+void Views::lineListed(std::string_view line, LineKind kind, int statement, int fileLine) {
   passOnLine();
   if (!unit_.hasLines()) ++units_;
-  const int read = files_.back().next(line.size());
-  const bool included = files_.size() > 1;
-  fileLine_ = included ? files_.front().current() : read;
-  includedLine_ = included ? read : 0;
+  if (depth_ == 0) programLine_ = fileLine;
+  fileLine_ = programLine_;
+  includedLine_ = depth_ == 0 ? 0 : fileLine;
   unit_.line(fileLine_, statement, kind == LineKind::Initial);
   linePending_ = true;
   if (html_) {
     line_.clear();
-    traced_ = false;
-    if (!fortran77_) {
-      line_.append(line);
-    } else {
-      line_.append(fortran77_->listed(line));
-      if (kind != LineKind::Comment) {
-        fortran77_->prepareTracing(line, kind);
-        columns_.trace(line_.view(), line, fortran77_->scanText(), fortran77_->origins());
-        traced_ = true;
-      }
-    }
+    line_.append(line);
   }
   kind_ = kind;
   statement_ = statement;
-  entries_.clear();
-  unrecorded_.clear();
-  places_.clear();
+  spans_.clear();
 }
 
-void Views::wordRecorded(std::string_view name, int statement, bool recorded) {
-  const int entry = unit_.word(name, statement, recorded);
-  if (!html_) return;
-  if (entry < 0) {
-    places_.emplace_back(unrecorded_.size(), name.size());
-    unrecorded_ += name;
-    entries_.push_back(-static_cast<int>(places_.size()));
-  } else {
-    entries_.push_back(entry);
+void Views::wordRecorded(std::string_view name, int statement, int entry, WordPlace place) {
+  unit_.word(name, statement, entry);
+  if (html_ && place.known() &&
+      static_cast<std::size_t>(place.column) + static_cast<std::size_t>(place.length) <=
+          line_.size()) {
+    spans_.push_back({place.column, place.length, entry});
   }
 }
 
-void Views::unitEnds(bool printed) {
+void Views::unitEnds(bool printed, const UnitTable& table) {
   passOnLine();
   unitOpen_ = false;
-  unit_.end(printed);
+  unit_.end(printed, table);
   if (!unit_.hasLines()) return;
   if (html_) html_->unitEnds(unit_);
   if (json_) json_->unitEnds(unit_);
+}
+
+void Views::unitStopped(const UnitTable& table) {
+  passOnLine();
+  unit_.end(false, table);
+  stopped_ = true;
 }
 
 void Views::finish() {
@@ -118,7 +111,9 @@ void Views::finish() {
   passOnLine();
   UnitRecord* stopped = nullptr;
   if (unitOpen_ && unit_.hasLines()) {
-    unit_.end(false);
+    // The run stopped in the unit; without its table (it was not told) the unit shows
+    // no names.
+    if (!stopped_) unit_.end(false, NO_TABLE);
     stopped = &unit_;
   }
   if (html_) html_->finish(stopped);
@@ -126,36 +121,32 @@ void Views::finish() {
 }
 
 FileViews::FileViews(const std::optional<std::string>& htmlFolder,
-                     const std::optional<std::string>& jsonFile, const ReadingOptions& reading)
+                     const std::optional<std::string>& jsonFile, const ReadingOptions&)
     : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true, true) : nullptr),
-      jsonFolder_(jsonFile ? std::make_unique<FileFolder>("") : nullptr),
+      jsonFolder_(jsonFile ? std::make_unique<FileFolder>("", false, true) : nullptr),
       jsonPlace_(jsonFolder_.get()) {
-  start("", jsonFile.value_or(""), reading);
+  start("", jsonFile.value_or(""));
 }
 
 FileViews::FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
-                     DocumentPlace* jsonPlace, const ReadingOptions& reading)
+                     DocumentPlace* jsonPlace, const ReadingOptions&)
     : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true, true) : nullptr),
       jsonPlace_(jsonPlace) {
-  start(topIndex, "", reading);
+  start(topIndex, "");
 }
 
-void FileViews::start(const std::string& topIndex, const std::string& jsonName,
-                      const ReadingOptions& reading) {
-  std::vector<RunListener*> listeners;
-  if (htmlPlace_) {
-    listeners.push_back(&html_.emplace(htmlPlace_.get(), nullptr, "", topIndex, reading));
-  }
-  if (jsonPlace_) listeners.push_back(&json_.emplace(nullptr, jsonPlace_, jsonName, "", reading));
-  relay_ = std::make_unique<Relay>(listeners);
+void FileViews::start(const std::string& topIndex, const std::string& jsonName) {
+  views_.emplace(htmlPlace_.get(), jsonPlace_, jsonName, topIndex);
+  if (htmlPlace_) relay_ = std::make_unique<Relay>(std::vector<RunListener*>{&*views_});
 }
 
-void FileViews::finish() {
-  relay_->finish();
+void FileViews::runEnds(std::string_view) {
+  if (finished_) return;
+  if (relay_) relay_->finish();
   finished_ = true;
-  if (html_) html_->finish();
-  if (json_) json_->finish();
+  views_->finish();
   if (htmlPlace_) htmlPlace_->finish();
+  if (jsonFolder_) jsonFolder_->finish();
 }
 
 std::string FileViews::problem() const {
@@ -164,7 +155,9 @@ std::string FileViews::problem() const {
   if (problem.empty() && jsonPlace_ && !jsonPlace_->problem().empty()) {
     problem = "--json: " + jsonPlace_->problem();
   }
-  if (problem.empty() && finished_ && relay_->failed()) problem = "the views ran out of memory";
+  if (problem.empty() && finished_ && relay_ && relay_->failed()) {
+    problem = "the views ran out of memory";
+  }
   return problem;
 }
 

@@ -1,6 +1,6 @@
 // The views of a run, --html DIR and --json FILE: one listener of the run that keeps
 // what they share (the unit under way, the file line of each listed line, the words of
-// the line listed last) and tells the views that are on.
+// the line listed last) and writes the views that are on, side by side.
 //
 // Like the printer file, the views' files are left as they were until the run has
 // opened its program: they are created when the listing begins.
@@ -12,15 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "core/line_kind.h"
 #include "core/run_listener.h"
-#include "reading/fortran77_rules.h"
 #include "reading/reading_options.h"
 #include "views/documents.h"
 #include "views/html_view.h"
 #include "views/json_view.h"
 #include "views/relay.h"
 #include "views/unit_record.h"
-#include "views/word_spans.h"
 
 namespace fxref {
 
@@ -28,19 +27,20 @@ class Views : public RunListener {
  public:
   // Each place may be null (that view is off); jsonName is the JSON document's name
   // in its place; topIndex, when not empty, the address of the index of a run over
-  // many files, to which the program's index links. reading is how the run reads its
-  // source: the listing shows each line as the run listed it, and finds its words
-  // where the run's reading read them.
+  // many files, to which the program's index links.
   Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jsonName = "",
-        std::string topIndex = "", const ReadingOptions& reading = {});
+        std::string topIndex = "");
 
-  void runBegins(std::string_view programName) override;
+  // The pages make each word of the listing a link, where it stands.
+  bool wantsPlaces() const override { return html_.has_value(); }
+  void runBegins(std::string_view programName, const ReadingOptions& reading) override;
   void unitBegins() override;
   void fileDepth(int depth) override;
   void noticeListed(std::string_view notice) override;
-  void lineListed(std::string_view line, LineKind kind, int statement) override;
-  void wordRecorded(std::string_view name, int statement, bool recorded) override;
-  void unitEnds(bool printed) override;
+  void lineListed(std::string_view line, LineKind kind, int statement, int fileLine) override;
+  void wordRecorded(std::string_view name, int statement, int entry, WordPlace place) override;
+  void unitEnds(bool printed, const UnitTable& table) override;
+  void unitStopped(const UnitTable& table) override;
 
   // After the run, however it ended: completes every document.
   void finish();
@@ -53,15 +53,16 @@ class Views : public RunListener {
   std::optional<JsonView> json_;
   bool running_ = false;
   bool unitOpen_ = false;
-  int units_ = 0;  // units shown so far
-  int lastColumn_;
-  // The FORTRAN 77 reading's rules, when the run reads so: each line is read again
-  // here, as the run read it, to find its words.
-  std::optional<Fortran77Rules> fortran77_;
-  // The lines read so far of the program and of each included file open, innermost
-  // last. A line of an included file counts, as the references' file line, at the
-  // program's INCLUDE line that it comes from.
-  std::vector<FileLines> files_ = std::vector<FileLines>(1);
+  bool stopped_ = false;  // the run stopped in the unit under way
+  int units_ = 0;         // units shown so far
+  // The run reads the FORTRAN 77 way: a word may stand in its line otherwise than the
+  // table holds it (in lower case).
+  bool folded_ = false;
+  // How deep the file of the lines listed now is included, and the program's line
+  // listed last: a line of an included file counts, as the references' file line, at
+  // the program's INCLUDE line that it comes from.
+  int depth_ = 0;
+  int programLine_ = 0;
   UnitRecord unit_;
 
   // Notices listed before the unit's first line, which its page shows before it.
@@ -73,22 +74,20 @@ class Views : public RunListener {
   int statement_ = 0;
   int fileLine_ = 0;
   int includedLine_ = 0;
-  ScannedColumns columns_;
-  bool traced_ = false;  // columns_ holds the line, as the FORTRAN 77 reading read it
-  // Each word's entry in the unit's table; a word that was not recorded has none, and
-  // its text is kept (at offset and size in unrecorded_) as -1 - its index in places_.
-  std::vector<int> entries_;
-  std::string unrecorded_;
-  std::vector<std::pair<std::size_t, std::size_t>> places_;
-  std::vector<std::string_view> words_;
+  // Where its words stand, in the order they came (the dotted operators first).
+  std::vector<WordSpan> spans_;
 };
 
 // The views a command line asks for, on files: --html DIR and --json FILE ("-" for
-// standard output). Each view follows the run on a thread of its own, through a
-// relay: writing them takes longer than the run itself, and so they are written while
-// it goes on. Keeps their places; problem() after finish() says what could not be
-// written, empty when everything was.
-class FileViews {
+// standard output). With pages, the views follow the run on a thread of their own,
+// through a relay: making the pages takes longer than the run itself, and so they are
+// made while it goes on (told directly, the run with both views takes 1.2 to 1.4 times
+// as long on a large program). The JSON document alone costs less than the relay's
+// handing on, and is told directly. The files of each place are written by a thread of
+// the place's own. Keeps their places; problem() after finish() says what could not be
+// written, empty when everything was. The views learn how the run reads from the run;
+// the reading given here is not used.
+class FileViews : public RunListener {
  public:
   FileViews(const std::optional<std::string>& htmlFolder,
             const std::optional<std::string>& jsonFile, const ReadingOptions& reading = {});
@@ -98,21 +97,23 @@ class FileViews {
   FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
             DocumentPlace* jsonPlace, const ReadingOptions& reading = {});
 
-  RunListener& listener() { return *relay_; }
+  // The run tells its events to the relay, or to the views themselves.
+  RunListener& follower() override {
+    if (relay_) return *relay_;
+    return *views_;
+  }
   // Waits for the views to be written.
-  void finish();
+  void runEnds(std::string_view problem) override;
   // The first failure of either view, with what it was writing.
-  std::string problem() const;
+  std::string problem() const override;
 
  private:
-  void start(const std::string& topIndex, const std::string& jsonName,
-             const ReadingOptions& reading);
+  void start(const std::string& topIndex, const std::string& jsonName);
 
   std::unique_ptr<FileFolder> htmlPlace_;
   std::unique_ptr<FileFolder> jsonFolder_;
   DocumentPlace* jsonPlace_ = nullptr;
-  std::optional<Views> html_;
-  std::optional<Views> json_;
+  std::optional<Views> views_;
   std::unique_ptr<Relay> relay_;
   bool finished_ = false;
 };

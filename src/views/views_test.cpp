@@ -16,7 +16,7 @@ namespace {
 class Rig : public test_support::RunRig {
  public:
   explicit Rig(bool withViews = true, const ReadingOptions& options = {})
-      : views(&htmlPlace, &jsonPlace, "prog.json", "", options) {
+      : views(&htmlPlace, &jsonPlace, "prog.json", "") {
     reading = options;
     if (withViews) listener = &views;
   }

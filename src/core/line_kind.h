@@ -1,4 +1,5 @@
-// What a source line is, as a reading of the source decides it for every line read.
+// What a source line is, as a reading of the source decides it for every line read,
+// and as the listeners of a run are told it.
 #pragma once
 
 namespace fxref {

@@ -1,4 +1,4 @@
-#include "batch/program_argument.h"
+#include "driver/program_argument.h"
 
 #include "core/run_record.h"
 #include "driver/read_reply.h"

@@ -1,0 +1,47 @@
+// A run that asks nothing: a console that nobody watches, and a failure handler whose
+// first failure ends the run, told at the end in one sentence.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/step_performer.h"
+#include "platform/console.h"
+
+namespace fxref {
+
+// The failures of a run that asks nothing: the first ends the run (StopRun); one that
+// arrives while the run stops ends it at once (TrapFailed), as the error trap does with
+// a failure while it handles one.
+class UnattendedFailures : public FailureHandler {
+ public:
+  Answer handle(const Failure& failure) override;
+
+  const std::optional<Failure>& first() const { return first_; }
+  const std::optional<Failure>& whileStopping() const { return second_; }
+
+ private:
+  std::optional<Failure> first_;
+  std::optional<Failure> second_;
+};
+
+// A console that nobody watches: it shows nothing, and nobody answers.
+class UnwatchedConsole : public Console {
+ public:
+  void clearScreen() override {}
+  void moveCursor(int, int) override {}
+  void write(std::string_view) override {}
+  void echo(std::string_view) override {}
+  void echoPair(std::string_view, std::string_view) override {}
+  void lineEnd() override {}
+  std::optional<std::string> readLine() override { return std::nullopt; }
+  bool waitKey() override { return false; }
+};
+
+// The sentence for a failure of a run that asks nothing ("covar.f: File not found (error
+// 53 at site 1810)"; a printer's failure names the printer).
+std::string failureSentence(std::string_view fileName, std::string_view printerName,
+                            const Failure& failure, const std::optional<Failure>& whileStopping);
+
+}  // namespace fxref

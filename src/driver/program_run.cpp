@@ -1,5 +1,6 @@
 #include "driver/program_run.h"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -32,7 +33,7 @@ class Identities {
   // True when the printer file would be a program to be listed: the same file, or the
   // same name of a file that is not there yet.
   bool isAProgram(const std::string& printerFile) {
-    const Machine::PathState state = machine_.pathState(printerFile);
+    const Machine::PathState state = printerFileState(printerFile);
     if (state.identity) {
       if (identities_.empty()) {
         for (const Machine::PathState& program : programs_) {
@@ -54,8 +55,21 @@ class Identities {
   }
 
  private:
+  // A file whose directory is not there is not there either: each directory is asked
+  // once for all the printer files in it.
+  Machine::PathState printerFileState(const std::string& printerFile) {
+    const std::size_t slash = printerFile.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+      const auto [at, fresh] = directoryThere_.try_emplace(printerFile.substr(0, slash), true);
+      if (fresh) at->second = machine_.pathState(at->first).exists;
+      if (!at->second) return {};
+    }
+    return machine_.pathState(printerFile);
+  }
+
   Machine& machine_;
   const RunFiles& files_;
+  std::map<std::string, bool> directoryThere_;
   std::vector<Machine::PathState> programs_;
   std::set<Key> identities_;
   std::set<std::string> missingPaths_, allPaths_;

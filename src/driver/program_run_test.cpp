@@ -195,6 +195,10 @@ TEST(ProgramRunTest, RefusesAnOutputThatIsAnInput) {
        {{"nope.f", "b.f"}, nullptr, {"./nope.f", "x/b.f.PRN"}, std::nullopt},
        "./nope.f, the printer file of nope.f, is a program to be listed: the listing would write "
        "over it"},
+      {"a missing program in a missing directory",
+       {{"new/c.f", "b.f"}, nullptr, {"new/c.f", "new/b.f.PRN"}, std::nullopt},
+       "new/c.f, the printer file of new/c.f, is a program to be listed: the listing would "
+       "write over it"},
       {"json is the program", {{"a.f"}, nullptr, {}, "a.f"},
        "--json a.f is the program: the JSON would write over it"},
       {"json is a printer file", {{"a.f"}, nullptr, {"out/a.f.PRN"}, "out/a.f.PRN"},

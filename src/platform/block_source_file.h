@@ -42,6 +42,8 @@ class BlockSourceFile : public SourceFile {
   // Reads up to size bytes into data; 0 at the physical end. Throws PlatformFailure.
   virtual std::size_t readBlock(char* data, std::size_t size) = 0;
   virtual void closeFile() = 0;
+  // The most that one readBlock is asked for.
+  std::size_t blockSize() const { return size_; }
 
  private:
   // The next character that counts (NULs skipped), or -1 at the physical end or at a

@@ -68,12 +68,52 @@ struct Child {
   std::string received;  // records not yet whole
 };
 
+// The numbers of a child's jobs, read from their pipe as many at a time as are there.
+class JobNumbers {
+ public:
+  explicit JobNumbers(int fd) : fd_(fd) {}
+  // The next number; false at the end of the pipe or when a terminating signal has
+  // arrived.
+  bool next(std::uint64_t& job) {
+    if (at_ == count_) {
+      const ssize_t got = readSome();
+      if (got <= 0) return false;
+      std::size_t bytes = static_cast<std::size_t>(got);
+      // A number cut in two by the pipe is completed.
+      if (bytes % sizeof job != 0 &&
+          !readAll(fd_, reinterpret_cast<char*>(numbers_) + bytes,
+                   sizeof job - bytes % sizeof job)) {
+        return false;
+      }
+      count_ = (bytes + sizeof job - 1) / sizeof job;
+      at_ = 0;
+    }
+    job = numbers_[at_++];
+    return true;
+  }
+
+ private:
+  ssize_t readSome() {
+    for (;;) {
+      const ssize_t got = ::read(fd_, numbers_, sizeof numbers_);
+      if (got < 0 && errno == EINTR && pendingInterrupt() == 0) continue;
+      return got;
+    }
+  }
+
+  int fd_;
+  std::uint64_t numbers_[64];
+  std::size_t at_ = 0;
+  std::size_t count_ = 0;
+};
+
 // The child's life: runs the jobs it is handed until that pipe ends, or until a
 // terminating signal has ended one.
 [[noreturn]] void serve(int jobs, int records, const ChildProcesses::Job& run) {
+  JobNumbers numbers(jobs);
   for (;;) {
     std::uint64_t job;
-    if (!readAll(jobs, reinterpret_cast<char*>(&job), sizeof job)) break;
+    if (!numbers.next(job)) break;
     int status = 3;
     try {
       const ChildProcesses::Outbox outbox(records, static_cast<std::size_t>(job));
@@ -110,6 +150,7 @@ bool startChild(const ChildProcesses::Job& run, const std::vector<Child>& others
     return false;
   }
   if (pid == 0) {
+    forgetInterruptWake();
     // The other children's pipes are not this one's: held here, a child's pipe of jobs
     // would never end when this process closes it.
     for (const Child& other : others) {
@@ -127,10 +168,13 @@ bool startChild(const ChildProcesses::Job& run, const std::vector<Child>& others
   return true;
 }
 
-bool handOut(Child& child, std::size_t job) {
-  const std::uint64_t number = job;
-  if (!writeAll(child.jobs, reinterpret_cast<const char*>(&number), sizeof number)) return false;
-  child.handed.push_back(job);
+// Hands the child these jobs, in one write; false when the child has gone.
+bool handOut(Child& child, const std::vector<std::uint64_t>& jobs) {
+  if (!writeAll(child.jobs, reinterpret_cast<const char*>(jobs.data()),
+                jobs.size() * sizeof jobs[0])) {
+    return false;
+  }
+  child.handed.insert(child.handed.end(), jobs.begin(), jobs.end());
   return true;
 }
 
@@ -149,6 +193,9 @@ bool receive(Child& child, ChildProcesses::Events& events) {
     const ssize_t got = ::read(child.records, block, sizeof block);
     if (got > 0) {
       child.received.append(block, static_cast<std::size_t>(got));
+      // Less than asked for: the pipe is empty for now. Its end, if it comes, is seen
+      // at the next wait.
+      if (static_cast<std::size_t>(got) < sizeof block) break;
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -174,16 +221,29 @@ bool receive(Child& child, ChildProcesses::Events& events) {
 }
 
 // Waits until a child has sent something or gone, the deadline passes or a signal
-// arrives. Every signal is held back from the test for one to the start of the wait, so
-// that none can slip in between and be missed.
-void awaitChildren(const std::vector<Child>& children, SteadyClock::time_point deadline) {
+// arrives. A signal that arrives after the test for one makes wake readable, so that
+// none can slip in between and be missed; without wake (-1), every signal is held back
+// from the test to the start of the wait instead.
+void awaitChildren(const std::vector<Child>& children, int wake,
+                   SteadyClock::time_point deadline) {
   std::vector<pollfd> watch;
-  watch.reserve(children.size());
+  watch.reserve(children.size() + 1);
   for (const Child& child : children) watch.push_back({child.records, POLLIN, 0});
   const auto left = std::chrono::ceil<std::chrono::nanoseconds>(deadline - SteadyClock::now());
   const long long nanoseconds = left.count() > 0 ? left.count() : 0;
   const timespec timeout{static_cast<time_t>(nanoseconds / 1000000000),
                          static_cast<long>(nanoseconds % 1000000000)};
+  if (wake >= 0) {
+    watch.push_back({wake, POLLIN, 0});
+    if (pendingInterrupt() == 0) ::ppoll(watch.data(), watch.size(), &timeout, nullptr);
+    if ((watch.back().revents & POLLIN) != 0) {
+      // A child's signal before it forgot the wake, or this process's, now noted.
+      char drained[64];
+      while (::read(wake, drained, sizeof drained) > 0) {
+      }
+    }
+    return;
+  }
   sigset_t all;
   sigset_t previous;
   sigfillset(&all);
@@ -226,6 +286,8 @@ void ChildProcesses::runAll(std::size_t count, int limit, const Job& job, Events
   const auto depth = [&] {
     return std::clamp<std::size_t>(left() / (4 * static_cast<std::size_t>(limit)), 1, 16);
   };
+  const int wake = interruptWake();  // before any child is made, which forgets it
+  std::vector<std::uint64_t> handing;
   int passedOn = 0;  // the signal sent on to the children, once
   SteadyClock::time_point nextTick = SteadyClock::now() + tick;
   for (;;) {
@@ -235,11 +297,14 @@ void ChildProcesses::runAll(std::size_t count, int limit, const Job& job, Events
     }
     for (Child& child : children) {
       if (child.jobs < 0) continue;
-      while (passedOn == 0 && left() > 0 && child.handed.size() < depth()) {
-        const std::size_t handed = take();
-        if (!handOut(child, handed)) {
-          returned.push_front(handed);
-          break;
+      // Filled up once it holds half of what it may, so that this process writes to it
+      // once for several jobs.
+      if (passedOn == 0 && left() > 0 && 2 * child.handed.size() <= depth()) {
+        handing.clear();
+        const std::size_t room = depth() - child.handed.size();
+        while (left() > 0 && handing.size() < room) handing.push_back(take());
+        if (!handOut(child, handing)) {
+          returned.insert(returned.begin(), handing.begin(), handing.end());
         }
       }
       if (child.handed.empty()) release(child);
@@ -252,9 +317,9 @@ void ChildProcesses::runAll(std::size_t count, int limit, const Job& job, Events
         break;
       }
       children.push_back(std::move(child));
-      const std::size_t handed = take();
-      if (!handOut(children.back(), handed)) {
-        returned.push_front(handed);
+      handing.assign(1, take());
+      if (!handOut(children.back(), handing)) {
+        returned.push_front(static_cast<std::size_t>(handing.front()));
         break;
       }
     }
@@ -262,7 +327,7 @@ void ChildProcesses::runAll(std::size_t count, int limit, const Job& job, Events
       if (passedOn != 0 || left() == 0) break;
       continue;
     }
-    awaitChildren(children, nextTick);
+    awaitChildren(children, wake, nextTick);
     for (std::size_t i = 0; i < children.size();) {
       if (receive(children[i], events)) {
         ++i;

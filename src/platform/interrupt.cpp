@@ -1,5 +1,6 @@
 #include "platform/interrupt.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -24,6 +25,10 @@ namespace {
 
 using interrupt_detail::arrivals;
 using interrupt_detail::arrived;
+
+// The pipe of interruptWake: the handler writes a byte into its writing end.
+int wakeEnds[2] = {-1, -1};
+volatile std::sig_atomic_t wakeWriter = -1;
 
 // Every signal whose default action ends the process and that comes from outside the
 // program's own doing: the terminal (Ctrl-C, Ctrl-\, a hang-up), another process,
@@ -72,6 +77,11 @@ void note(int signal, siginfo_t* info, void*) {
   }
   if (arrived == 0) arrived = signal;
   arrivals = arrivals + 1;
+  if (const int fd = wakeWriter; fd >= 0) {
+    const int error = errno;
+    (void)!::write(fd, "", 1);  // a full pipe is readable already
+    errno = error;
+  }
 }
 
 }  // namespace
@@ -91,6 +101,19 @@ int pollUntilInterrupted(struct pollfd* watches, unsigned long count, int timeou
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return ready;
+}
+
+int interruptWake() {
+  if (wakeEnds[0] < 0 && ::pipe2(wakeEnds, O_CLOEXEC | O_NONBLOCK) == 0) wakeWriter = wakeEnds[1];
+  return wakeEnds[0];
+}
+
+void forgetInterruptWake() {
+  if (wakeEnds[0] < 0) return;
+  wakeWriter = -1;
+  ::close(wakeEnds[0]);
+  ::close(wakeEnds[1]);
+  wakeEnds[0] = wakeEnds[1] = -1;
 }
 
 void installInterruptHandlers() {

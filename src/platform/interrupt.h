@@ -43,6 +43,13 @@ inline int interruptCount() { return interrupt_detail::arrivals; }
 // have arrived: every signal is held back from that test to the start of the wait, so
 // that none can slip in between and be missed. watches may be null when count is 0.
 int pollUntilInterrupted(struct pollfd* watches, unsigned long count, int timeoutMs, int seen);
+// A descriptor that is readable once a terminating signal has arrived (made at the first
+// call, kept for the process's life): a wait that watches it, after asking
+// pendingInterrupt(), misses no signal without holding signals back around the wait.
+// What it holds means nothing; whoever waits on it may read it empty.
+int interruptWake();
+// In a child that fork made: the child's signals wake its parent no more.
+void forgetInterruptWake();
 // Throws RunInterrupted when a signal has arrived. Every step asks, so the question is
 // a load and a test, and the throw is out of line.
 inline void throwIfInterrupted() {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,35 @@ TEST(InterruptTest, TheFirstSignalIsTheOneThatCounts) {
     std::_Exit(2);
   };
   EXPECT_EXIT(firstCounts(), ::testing::ExitedWithCode(0), "");
+}
+
+// The wake is quiet until a signal arrives, then readable; a child that forgot it
+// wakes nobody with its own signals.
+TEST(InterruptTest, TheWakeIsReadableOnceASignalHasArrived) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto woken = [] {
+    installInterruptHandlers();
+    const int wake = interruptWake();
+    if (wake < 0 || interruptWake() != wake) std::_Exit(1);
+    pollfd watch{wake, POLLIN, 0};
+    if (::poll(&watch, 1, 0) != 0) std::_Exit(2);
+    const pid_t child = ::fork();
+    if (child < 0) std::_Exit(3);
+    if (child == 0) {
+      forgetInterruptWake();
+      ::raise(SIGUSR1);
+      std::_Exit(pendingInterrupt() == SIGUSR1 ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) std::_Exit(4);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::_Exit(5);
+    if (::poll(&watch, 1, 0) != 0) std::_Exit(6);
+    sendFromElsewhere(SIGTERM);
+    std::_Exit(::poll(&watch, 1, 0) == 1 && (watch.revents & POLLIN) != 0 ? 0 : 7);
+  };
+  EXPECT_EXIT(woken(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(InterruptTest, ASignalIgnoredAtTheStartStaysIgnored) {

@@ -96,8 +96,9 @@ int openForReading(const std::string& path) {
 
 // Refuses (closing fd) what cannot be read as a program: a directory, socket or disk.
 // A character device is read as it delivers, waiting for it; a FIFO too, but it stays
-// non-blocking (see waitForWriter). Fills status.
-void prepareForReading(int fd, struct stat& status) {
+// non-blocking (see waitForWriter). A file larger than one read of block bytes is read
+// ahead. Fills status.
+void prepareForReading(int fd, struct stat& status, std::size_t block) {
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
     ::close(fd);
@@ -109,7 +110,7 @@ void prepareForReading(int fd, struct stat& status) {
   }
   if (S_ISCHR(status.st_mode)) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  } else if (S_ISREG(status.st_mode)) {
+  } else if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > block) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
 }
@@ -180,7 +181,7 @@ void PosixSourceFile::openFile(const std::string& name) {
   }
   if (fd < 0) throw PlatformFailure{failureCode(Stage::Open, error)};
   struct stat status {};
-  prepareForReading(fd, status);
+  prepareForReading(fd, status, blockSize());
   // Checked on the open file itself, so that no link or rename can slip another in.
   if (const auto file = contentsIdentity(status); file && isPrinterFile_ && isPrinterFile_(*file)) {
     ::close(fd);
@@ -189,6 +190,9 @@ void PosixSourceFile::openFile(const std::string& name) {
   isFifo_ = S_ISFIFO(status.st_mode);
   isDevice_ = S_ISCHR(status.st_mode);
   writerCame_ = false;
+  fileSize_ = S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
+  readSoFar_ = 0;
+  metEnd_ = false;
   identity_ = SourceIdentity{static_cast<std::uint64_t>(status.st_dev),
                              static_cast<std::uint64_t>(status.st_ino)};
   fd_ = fd;
@@ -202,9 +206,13 @@ std::size_t PosixSourceFile::readBlock(char* data, std::size_t size) {
     pollfd watch{fd_, POLLIN, 0};
     if (::poll(&watch, 1, 0) == 0) beforeWaiting();
   }
+  if (metEnd_) return 0;
   for (;;) {
     const ssize_t count = ::read(fd_, data, size);
     if (count > 0 || (count == 0 && (!isFifo_ || writerCame_))) {
+      readSoFar_ += static_cast<std::uint64_t>(count);
+      metEnd_ = !isFifo_ && !isDevice_ && static_cast<std::size_t>(count) < size &&
+                readSoFar_ == fileSize_;
       return static_cast<std::size_t>(count);
     }
     if (count == 0 || errno == EAGAIN) {

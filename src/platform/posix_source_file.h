@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,6 +60,12 @@ class PosixSourceFile : public BlockSourceFile {
   bool isFifo_ = false;
   bool isDevice_ = false;
   bool writerCame_ = false;  // a FIFO's read that gives 0 is its end only after a writer came
+  // A regular file's size when it was opened, and how much of it has been read: a read
+  // that gives less than it was asked for and brings the file to that size has met its
+  // end, which is not read again.
+  std::uint64_t fileSize_ = 0;
+  std::uint64_t readSoFar_ = 0;
+  bool metEnd_ = false;
 };
 
 }  // namespace fxref

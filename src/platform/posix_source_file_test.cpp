@@ -115,6 +115,26 @@ TEST_F(PosixSourceFileTest, ReadsARealFileByTheRulesAcrossBlocks) {
   }
 }
 
+// Files that end short of a block, at its end, or just past it, read one after the
+// other through one file object: each is read to its last byte.
+TEST_F(PosixSourceFileTest, EachFileIsReadToItsLastByteWhereverItsEndFalls) {
+  constexpr std::size_t BLOCK = 8;
+  PosixSourceFile file(BLOCK);
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, BLOCK - 1, BLOCK, BLOCK + 1,
+                                 2 * BLOCK, 3 * BLOCK + 5}) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes += i % 4 == 3 ? '\n' : static_cast<char>('A' + i % 26);
+    const std::string name = "F" + std::to_string(size) + ".FOR";
+    write(name, bytes);
+    ASSERT_EQ(openFailure(file, path(name)), 0);
+    std::string read;
+    for (const std::string& line : lines(file)) read += line + '\n';
+    std::string expected = bytes;
+    if (!expected.empty() && expected.back() != '\n') expected += '\n';
+    EXPECT_EQ(read, expected) << size << " bytes";
+  }
+}
+
 TEST_F(PosixSourceFileTest, ACharacterDeviceCanBeRead) {
   PosixSourceFile file;
   ASSERT_EQ(openFailure(file, "/dev/null"), 0);

@@ -118,6 +118,12 @@ std::optional<FileIdentity> ScriptedMachine::identify(const std::string& name) {
 
 Machine::PathState ScriptedMachine::pathState(const std::string& path) {
   if (directories_.count(path) > 0) return {true, std::nullopt};
+  // A directory is there when something lies below it, made or not.
+  const std::string below = path + "/";
+  for (const std::set<std::string>* names : {&files_, &connected_, &directories_}) {
+    const auto after = names->lower_bound(below);
+    if (after != names->end() && after->starts_with(below)) return {true, std::nullopt};
+  }
   const std::optional<FileIdentity> file = identify(path);
   return {file.has_value(), file};
 }

@@ -373,6 +373,50 @@ PROG|--printer out.prn|0|PROGRAM TO XREF:PROG
 END|--printer out.prn NOPE|1|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':END~~STOP in line 65500
 TABLE
     ;;
+  outputs_apart)
+    # Before anything is written, every output is checked against the programs and the
+    # other outputs by the file it writes into, and none may lie in the HTML folder: a
+    # clash is refused in one sentence naming both, status 64, and nothing is written,
+    # no file made or emptied, no folder made. Devices never clash.
+    cp PROG.FOR a.f
+    cp PROG.FOR b.f
+    cp PROG.FOR S.FOR
+    mkdir h
+    cp PROG.FOR h/unit-0001.html
+    : >out.txt
+    : >err.txt
+    snapshot() { find . -path ./err.txt -prune -o -path ./out.txt -prune -o -printf '%p %s %T@\n' | sort; }
+    # ARGUMENTS # WHERE STANDARD OUTPUT GOES (- for a file of its own) # STANDARD ERROR
+    while IFS='#' read -r arguments output message; do
+      eval "set -- $arguments"
+      message=${message//@PWD@/$(pwd -P)}
+      before=$(snapshot)
+      if [ "$output" = - ]; then
+        run "$@" </dev/null >out.txt 2>err.txt
+      else
+        run "$@" </dev/null >>"$output" 2>err.txt
+      fi
+      expect_status $? 64 "$arguments"
+      [ "$(cat err.txt)" = "$message" ] || { fail "$arguments: standard error"; cat err.txt; }
+      [ "$(snapshot)" = "$before" ] || fail "$arguments: refused, but something was written"
+    done <<'TABLE'
+--printer all.prn --json all.prn a.f b.f#-#fxref: --json all.prn is the printer's file: the JSON would write over it
+--output-dir o --json o/a.f.PRN a.f b.f#-#fxref: --json o/a.f.PRN is a printer file: the JSON would write over it
+--html h --printer /dev/null h/unit-0001.html#-#fxref: h/unit-0001.html, a program to be listed, lies in the folder of --html h: the pages would write over it
+--printer h/index.html --html h PROG.FOR#-#fxref: the printer's file h/index.html lies in the folder of --html h: the pages would write over it
+--json h/index.html --html h PROG.FOR#-#fxref: --json h/index.html lies in the folder of --html h: the pages would write over it
+--json h2/index.html --html h2 PROG.FOR#-#fxref: --json h2/index.html lies in the folder of --html h2: the pages would write over it
+--output-dir h --html h a.f b.f#-#fxref: the printer file h/a.f.PRN of a.f lies in the folder of --html h: the pages would write over it
+--json - --printer /dev/null S#S.FOR#fxref: --json - (standard output, @PWD@/S.FOR) is the program S.FOR: the JSON would write over it
+--json - --printer /dev/null a.f b.f#b.f#fxref: --json - (standard output, @PWD@/b.f) is the program b.f: the JSON would write over it
+--printer - a.f b.f#b.f#fxref: b.f is the printer's file: the listing would write over it
+TABLE
+    # Two outputs may both be a device.
+    run --printer /dev/null --json /dev/null a.f b.f </dev/null >out.txt 2>err.txt
+    expect_status $? 0 "onto /dev/null twice"
+    expect_empty err.txt
+    cmp -s PROG.FOR S.FOR && cmp -s PROG.FOR b.f || fail "a program was written over"
+    ;;
   *)
     fail "no such case: $case"
     ;;

@@ -164,6 +164,7 @@ std::unique_ptr<RunListener> listenerOf(const ManyFiles& run, const FileOfMany& 
 // The refusals of the whole run, said; false when it is refused.
 bool accepted(Machine& machine, const ManyFiles& run, RunFiles files) {
   files.json = run.json;
+  files.html = run.viewsDirectory;
   const std::optional<std::string> refused = refusal(machine, files);
   if (refused) refuse(machine, *refused);
   return !refused;
@@ -178,7 +179,7 @@ int listOntoOnePrinter(Machine& machine, const ManyFiles& run,
   for (const std::optional<std::string>& name : names) {
     if (name) checked.programs.push_back(*name);
   }
-  checked.printer = port.get();
+  checked.printer = run.printer;
   if (!accepted(machine, run, std::move(checked))) return EXIT_USAGE;
   if (!viewFoldersApart(machine, run, files)) return EXIT_USAGE;
   if (run.begins && !run.begins()) return EXIT_OUTPUT_LOST;

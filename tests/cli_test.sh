@@ -417,6 +417,28 @@ TABLE
     expect_empty err.txt
     cmp -s PROG.FOR S.FOR && cmp -s PROG.FOR b.f || fail "a program was written over"
     ;;
+  names_shown_safely)
+    # A name that fxref writes on standard error is shown as the transcript shows it: a
+    # file named with an escape sequence neither clears nor retitles the terminal.
+    esc=$'\e[2J' title=$'\e]0;owned\a'
+    cp PROG.FOR "a$esc.f"
+    # STATUS # ARGUMENTS
+    while IFS='#' read -r status arguments; do
+      eval "set -- $arguments"
+      run "$@" </dev/null >out.txt 2>err.txt
+      expect_status $? "$status" "$arguments"
+      [ -s err.txt ] || fail "$arguments: nothing said"
+      ! grep -q $'[\x01-\x08\x0b-\x1f\x7f]' err.txt || { fail "$arguments: a control byte on standard error"; cat -A err.txt; }
+    done <<'TABLE'
+2#--printer x.prn "a$esc.f" "n$esc.f" "A$title,B"
+64#--output-dir out "a$esc.f" "./a$esc.f"
+64#--printer "a$esc.f" "a$esc.f" PROG.FOR
+64#--json "a$esc.f" --printer /dev/null "a$esc.f"
+64#--html "h$esc" --printer "h$esc/x.prn" "a$esc.f"
+TABLE
+    run --printer x.prn "n$esc.f" PROG.FOR </dev/null >out.txt 2>err.txt
+    expect_in err.txt "n←[2J.f"
+    ;;
   *)
     fail "no such case: $case"
     ;;

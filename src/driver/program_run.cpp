@@ -7,6 +7,7 @@
 #include "core/printer_channel.h"
 #include "driver/error_recovery.h"
 #include "driver/unattended.h"
+#include "platform/cp437.h"
 #include "platform/interrupt.h"
 #include "platform/printer_ports.h"
 
@@ -105,9 +106,9 @@ class Identities {
 
 // The JSON file as a sentence names it.
 std::string jsonNamed(const std::string& json, const Output& output) {
-  if (json != "-") return "--json " + json;
+  if (json != "-") return "--json " + visibleName(json);
   return output.path.empty() ? "--json - (standard output)"
-                             : "--json - (standard output, " + output.path + ")";
+                             : "--json - (standard output, " + visibleName(output.path) + ")";
 }
 
 // The first output that lies in the HTML folder, as a sentence names it.
@@ -127,22 +128,23 @@ std::optional<std::string> inTheFolder(Machine& machine, const RunFiles& files,
   if (folder.exists) {
     for (const std::string& program : files.programs) {
       if (liesThere(Output::ofPath(machine, program))) {
-        named = program + ", a program to be listed,";
+        named = visibleName(program) + ", a program to be listed,";
         break;
       }
     }
   }
   if (!named && printer && liesThere(*printer)) {
-    named = "the printer's file " + printer->path;
+    named = "the printer's file " + visibleName(printer->path);
   }
   for (std::size_t i = 0; !named && i < files.printerFiles.size(); ++i) {
     if (liesThere(Output::ofPath(machine, files.printerFiles[i]))) {
-      named = "the printer file " + files.printerFiles[i] + " of " + files.programs[i];
+      named = "the printer file " + visibleName(files.printerFiles[i]) + " of " +
+              visibleName(files.programs[i]);
     }
   }
   if (!named && json && liesThere(*json)) named = jsonNamed(*files.json, *json);
   if (!named) return std::nullopt;
-  return *named + " lies in the folder of --html " + *files.html +
+  return *named + " lies in the folder of --html " + visibleName(*files.html) +
          ": the pages would write over it";
 }
 
@@ -160,13 +162,15 @@ std::optional<std::string> refusal(Machine& machine, const RunFiles& files) {
     }
     if (printer && printer->matters()) {
       if (const std::optional<std::size_t> program = identities.programOf(*printer)) {
-        return files.programs[*program] + " is the printer's file: the listing would write over it";
+        return visibleName(files.programs[*program]) +
+               " is the printer's file: the listing would write over it";
       }
     }
   }
   for (std::size_t i = 0; i < files.printerFiles.size(); ++i) {
     if (identities.programOf(Output::ofPath(machine, files.printerFiles[i]))) {
-      return files.printerFiles[i] + ", the printer file of " + files.programs[i] +
+      return visibleName(files.printerFiles[i]) + ", the printer file of " +
+             visibleName(files.programs[i]) +
              ", is a program to be listed: the listing would write over it";
     }
   }
@@ -181,7 +185,7 @@ std::optional<std::string> refusal(Machine& machine, const RunFiles& files) {
       return named + " is " + other + ": the JSON would write over it";
     };
     if (const std::optional<std::size_t> program = identities.programOf(*json)) {
-      return refused(*files.json == "-" ? "the program " + files.programs[*program]
+      return refused(*files.json == "-" ? "the program " + visibleName(files.programs[*program])
                                         : std::string("the program"));
     }
     // Printer files are named apart from each other; only one that names the same file,
@@ -195,13 +199,13 @@ std::optional<std::string> refusal(Machine& machine, const RunFiles& files) {
                          : lastPart(printerFile) == jsonLast &&
                                same(machine, *json, Output::ofPath(machine, printerFile));
       if (taken) {
-        return refused(*files.json == "-" ? "the printer file " + printerFile
+        return refused(*files.json == "-" ? "the printer file " + visibleName(printerFile)
                                           : std::string("a printer file"));
       }
     }
     if (printer && same(machine, *json, *printer)) {
       return refused(*files.json == "-" && !printer->standardOutput
-                         ? "the printer's file " + printer->path
+                         ? "the printer's file " + visibleName(printer->path)
                          : std::string("the printer's file"));
     }
   }
@@ -298,9 +302,9 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
             failureSentence(name, printerName(), *failures.first(), failures.whileStopping());
       } else if (options_.oneOfMany && end == RunEnd::ListingIncomplete) {
         // Nobody watches the console: the listing's notices say which files were left out.
-        runProblem = name + ": an INCLUDE file was left out; its listing tells which and why";
+        runProblem = visibleName(name) + ": an INCLUDE file was left out; its listing tells which and why";
       } else if (options_.oneOfMany && end != RunEnd::Normal) {
-        runProblem = name + ": the run stopped";
+        runProblem = visibleName(name) + ": the run stopped";
       }
     }
   } catch (const RunInterrupted& interrupted) {
@@ -333,11 +337,11 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
     };
     add(runProblem);
     if (!listenerProblem.empty()) {
-      add(name + ": " + listenerProblem);
+      add(visibleName(name) + ": " + listenerProblem);
       status = graverStatus(status, EXIT_OUTPUT_LOST);
     }
     if (!releaseProblem.empty()) {
-      add(name + ": " + releaseProblem);
+      add(visibleName(name) + ": " + releaseProblem);
       status = graverStatus(status, EXIT_OUTPUT_LOST);
     }
   } else {

@@ -1,6 +1,7 @@
 #include "driver/unattended.h"
 
 #include "driver/error_recovery.h"
+#include "platform/cp437.h"
 #include "platform/failure_codes.h"
 
 namespace fxref {
@@ -29,11 +30,11 @@ Answer UnattendedFailures::handle(const Failure& failure) {
 
 std::string failureSentence(std::string_view fileName, std::string_view printerName,
                             const Failure& failure, const std::optional<Failure>& whileStopping) {
-  std::string sentence(fileName);
+  std::string sentence = visibleName(fileName);
   sentence += ": ";
   if (isPrinterFailure(failure.code)) {
     sentence += "printer ";
-    sentence += printerName;
+    sentence += visibleName(printerName);
     sentence += ": ";
   }
   sentence += described(failure);

@@ -314,11 +314,11 @@ TABLE
       expect_empty console.txt
     done <<'TABLE'
 0#--printer x.prn a.f b.f PROG#-
-2#--printer x.prn a.f nope.f b.f#fxref: nope.f: File not found (error 53 at site 1810)
-2#--output-dir out a.f dir.f b.f#fxref: dir.f: Bad file number (error 52 at site 1810)
-4#--printer /dev/full a.f b.f#fxref: b.f: printer /dev/full: Out of Paper (error 27 at site 5090)
+2#--printer x.prn a.f nope.f b.f#fxref: nope.f: File not found: No such file or directory; nothing was listed (error 53 at site 1810)
+2#--output-dir out a.f dir.f b.f#fxref: dir.f: Bad file number: Is a directory; nothing was listed (error 52 at site 1810)
+4#--printer /dev/full a.f b.f#fxref: b.f: printer /dev/full: Out of Paper: No space left on device; the listing up to there went to /dev/full (error 27 at site 5090)
 2#--printer x.prn a.f 'A,B'#fxref: A,B: the reply rule refuses this name (name the file with its extension)
-3#--output-dir /dev/null/out a.f nope.f#fxref: a.f: printer /dev/null/out/a.f.PRN: Device Unavailable (error 68 at site 1020), then Device Unavailable (error 68 at site 65500) while stopping
+3#--output-dir /dev/null/out a.f nope.f#fxref: a.f: printer /dev/null/out/a.f.PRN: Device Unavailable: Not a directory; nothing was listed (error 68 at site 1020), then Device Unavailable: Not a directory (error 68 at site 65500) while stopping
 4#--printer '|cat >/dev/null; exit 3' a.f b.f#fxref: the printer command exited with status 3
 64#--output-dir out a.f b.f ./a.f#fxref: a.f and ./a.f would share the printer file out/a.f.PRN
 64#--output-dir . a.f a.f.PRN#fxref: ./a.f.PRN, the printer file of a.f, is a program to be listed: the listing would write over it
@@ -340,8 +340,10 @@ TABLE
     # ends normally writes nothing to the console; questions, errors and the STOP line
     # appear, with the dialogue before them, as they always did. Replies from standard
     # input are shown as always. With --printer - the console is standard error.
-    # REPLY (- for none) | ARGUMENTS | STATUS | THE CONSOLE, LINES JOINED BY ~
-    while IFS='|' read -r reply arguments status expected; do
+    mkdir minpack
+    # REPLY (- for none) | ARGUMENTS | STATUS | THE CONSOLE, LINES JOINED BY ~ | STANDARD
+    # ERROR, WHEN IT IS NOT THE CONSOLE
+    while IFS='|' read -r reply arguments status expected said; do
       eval "set -- $arguments"
       if [ "$reply" = - ]; then
         run "$@" </dev/null >stdout.txt 2>stderr.txt
@@ -358,19 +360,24 @@ TABLE
         printf '%s\n' "$expected" | tr '~' '\n' >expected.txt
         cmp -s expected.txt "$console" || { fail "$reply $arguments: the console"; diff expected.txt "$console"; }
       fi
-      # A full disk (/dev/full, written in blocks) also says how much it could not take.
-      [ -z "$other" ] || ! grep -v "bytes of printed output could not be written" "$other" ||
-        fail "$reply $arguments: $other is not empty"
+      # A run that failed says so once on standard error, after the dialogue: what failed,
+      # the system's reason, what was kept. A full disk (/dev/full, written in blocks) also
+      # says how much it could not take.
+      if [ -n "$other" ]; then
+        grep -v "bytes of printed output could not be written" "$other" >said.txt
+        [ "$(cat said.txt)" = "$said" ] || { fail "$reply $arguments: standard error"; cat said.txt; }
+      fi
     done <<'TABLE'
 -|--printer out.prn PROG|0|
 -|--printer out.prn PROG.FOR|0|
 -|--printer - PROG|0|
--|--printer out.prn NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500
--|--printer - NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500
--|--printer /dev/full PROG|2|PROGRAM TO XREF:PROG~FIX THE PRINTER AND STRIKE A KEY WHEN READY ~STOP in line 65500
--|--printer nowhere/out.prn PROG|3|ERROR= 68  ON LINE NUMBER= 1020 ~HIT 'ENTER' TO CONTINUE ~Device Unavailable in line 65500
+-|--printer out.prn NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500|fxref: NOPE.FOR: File not found: No such file or directory; nothing was listed (error 53 at site 1810)
+-|--printer - NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500~fxref: NOPE.FOR: File not found: No such file or directory; nothing was listed (error 53 at site 1810)|
+-|--printer /dev/full PROG|2|PROGRAM TO XREF:PROG~FIX THE PRINTER AND STRIKE A KEY WHEN READY ~STOP in line 65500|fxref: PROG.FOR: printer /dev/full: Out of Paper: No space left on device; the listing up to there went to /dev/full (error 27 at site 5090)
+-|--printer nowhere/out.prn PROG|3|ERROR= 68  ON LINE NUMBER= 1020 ~HIT 'ENTER' TO CONTINUE ~Device Unavailable in line 65500|fxref: PROG.FOR: printer nowhere/out.prn: Device Unavailable: No such file or directory; nothing was listed (error 68 at site 1020), then Device Unavailable: No such file or directory (error 68 at site 65500) while stopping
 PROG|--printer out.prn|0|PROGRAM TO XREF:PROG
 END|--printer out.prn NOPE|1|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':END~~STOP in line 65500
+-|--printer out.prn minpack|2|PROGRAM TO XREF:minpack~PROGRAM minpack.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500|fxref: minpack is a directory, and minpack.FOR does not exist: name a program file; nothing was listed (error 53 at site 1810)
 TABLE
     ;;
   outputs_apart)

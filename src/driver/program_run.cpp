@@ -1,10 +1,12 @@
 #include "driver/program_run.h"
 
+#include <csignal>
 #include <map>
 #include <memory>
 #include <utility>
 
 #include "core/printer_channel.h"
+#include "core/sites.h"
 #include "driver/error_recovery.h"
 #include "driver/unattended.h"
 #include "platform/cp437.h"
@@ -213,6 +215,37 @@ std::optional<std::string> refusal(Machine& machine, const RunFiles& files) {
   return std::nullopt;
 }
 
+namespace {
+
+// The error trap, and what it was handed: the failure that ended the run, and one that
+// came while it stopped.
+class Witnessed : public FailureHandler {
+ public:
+  explicit Witnessed(FailureHandler& trap) : trap_(trap) {}
+  void arm() override { trap_.arm(); }
+  Answer handle(const Failure& failure) override {
+    before_ = last_;
+    last_ = failure;
+    try {
+      return trap_.handle(failure);
+    } catch (const TrapFailed&) {
+      failedWhileHandling_ = true;
+      throw;
+    }
+  }
+  const std::optional<Failure>& first() const { return failedWhileHandling_ ? before_ : last_; }
+  std::optional<Failure> whileStopping() const {
+    return failedWhileHandling_ ? last_ : std::nullopt;
+  }
+
+ private:
+  FailureHandler& trap_;
+  std::optional<Failure> last_, before_;
+  bool failedWhileHandling_ = false;
+};
+
+}  // namespace
+
 ProgramRun::ProgramRun(Machine& machine, Options options)
     : machine_(machine),
       options_(std::move(options)) {}
@@ -229,8 +262,55 @@ std::string ProgramRun::printerName() const {
   return options_.printer.empty() ? "LPT1.PRN" : options_.printer;
 }
 
-void ProgramRun::say(const std::string& sentence) const {
-  if (!sentence.empty()) machine_.sayOnStandardError("fxref: " + sentence + "\n");
+void ProgramRun::say(const std::string& sentences) const {
+  std::size_t start = 0;
+  while (start < sentences.size()) {
+    std::size_t end = sentences.find('\n', start);
+    if (end == std::string::npos) end = sentences.size();
+    machine_.sayOnStandardError("fxref: " + sentences.substr(start, end - start) + "\n");
+    start = end + 1;
+  }
+}
+
+std::string ProgramRun::failureSaid(const std::string& name, const Failure& failure,
+                                    const std::optional<Failure>& whileStopping,
+                                    const SourceFile& source) const {
+  const std::string code = " (error " + std::to_string(failure.code) + " at site " +
+                           std::to_string(failure.site) + ")";
+  const std::optional<ProgramArgument>& program = options_.program;
+  if (failure.code == FILE_NOT_FOUND && failure.site == SOURCE_OPEN_SITE && program &&
+      program->form == ProgramArgument::Form::Reply) {
+    // "minpack" names a directory, and "minpack.FOR" nothing.
+    const Machine::PathState state = machine_.pathState(program->text);
+    if (state.exists && !state.identity && !machine_.findable(program->text)) {
+      return visibleName(program->text) + " is a directory, and " + visibleName(name) +
+             " does not exist: name a program file; nothing was listed" + code;
+    }
+  }
+  FailureWords words;
+  if (failure.code == BAD_FILE_NUMBER && source.holdsNoText()) {
+    words.what = "holds no text (nothing but NUL bytes)";
+  }
+  if (failure.site <= PAGE_HEADER_SITE) {
+    words.kept = "nothing was listed";
+  } else {
+    const PrinterDestination printer = parsePrinterDestination(options_.printer);
+    switch (printer.kind) {
+      case PrinterDestination::Kind::Path:
+        // A file keeps what it was given; a device (a printer, /dev/full) was sent it.
+        words.kept = machine_.pathState(printer.target).identity
+                         ? visibleName(printer.target) + " holds the listing up to there"
+                         : "the listing up to there went to " + visibleName(printer.target);
+        break;
+      case PrinterDestination::Kind::StandardOutput:
+        words.kept = "standard output has the listing up to there";
+        break;
+      case PrinterDestination::Kind::Command:
+        words.kept = "the printer command has the listing up to there";
+        break;
+    }
+  }
+  return failureSentence(name, printerName(), failure, whileStopping, words);
 }
 
 bool ProgramRun::accepted() {
@@ -275,10 +355,26 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
   }
 
   int status;
-  std::string runProblem;  // why a run that asks nothing stopped
+  std::string runProblem;      // why the run stopped
+  std::string includedOutput;  // an output that an INCLUDE line named, which was left out
   try {
-    // Files that INCLUDE lines name are refused as the program is: never the printer's.
-    auto makeIncluded = [this, isPrinterFile]() { return machine_.sourceFile(isPrinterFile); };
+    // Files that INCLUDE lines name are refused as the program is: never the printer's,
+    // nor the JSON file (made by now, or standard output).
+    auto isOutput = [this, &port, &includedOutput](const FileIdentity& file) {
+      if (port.writesInto(file)) {
+        includedOutput = "the printer's file " + visibleName(printerName());
+        return true;
+      }
+      if (!options_.json) return false;
+      const bool onStandardOutput = *options_.json == "-";
+      const std::optional<FileIdentity> json = onStandardOutput
+                                                   ? machine_.standardOutput().identity
+                                                   : machine_.pathState(*options_.json).identity;
+      if (json != file) return false;
+      includedOutput = "--json " + visibleName(*options_.json);
+      return true;
+    };
+    auto makeIncluded = [this, isOutput]() { return machine_.sourceFile(isOutput); };
     const bool asItStands = program && program->form == ProgramArgument::Form::File;
     // The driver's own tables are large: made for the run, not on the stack.
     auto driver = std::make_unique<RunDriver>(
@@ -288,8 +384,16 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
     if (asItStands) driver->nameFirstFile(program->text);
     driver->listen(listener.follower());
     if (options_.asks) {
-      ErrorRecovery trap(*console, driver->programName());
+      ErrorRecovery errorTrap(*console, driver->programName());
+      Witnessed trap(errorTrap);
       status = exitStatus(driver->run(trap));
+      // After the dialogue, which stays as it is, a run that failed says what failed.
+      if ((status == EXIT_STOPPED || status == EXIT_TRAP_FAILED) && trap.first()) {
+        // Before the program is open, the name given stands for it.
+        std::string name = driver->programName();
+        if (name.empty() && program) name = fileNameOf(*program).value_or(program->text);
+        runProblem = failureSaid(name, *trap.first(), trap.whileStopping(), *source);
+      }
     } else {
       UnattendedFailures failures;
       const RunEnd end = driver->run(failures);
@@ -299,8 +403,8 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
                                                                 : driver->programName();
       if (failures.first()) {
         runProblem =
-            failureSentence(name, printerName(), *failures.first(), failures.whileStopping());
-      } else if (options_.oneOfMany && end == RunEnd::ListingIncomplete) {
+            failureSaid(name, *failures.first(), failures.whileStopping(), *source);
+      } else if (end == RunEnd::ListingIncomplete) {
         // Nobody watches the console: the listing's notices say which files were left out.
         runProblem = visibleName(name) + ": an INCLUDE file was left out; its listing tells which and why";
       } else if (options_.oneOfMany && end != RunEnd::Normal) {
@@ -310,9 +414,15 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
   } catch (const RunInterrupted& interrupted) {
     status = EXIT_SIGNALLED + interrupted.signal;
   }
+  if (!includedOutput.empty()) {
+    const std::string sentence = includedOutput +
+                                 ", which this run writes, is named by an INCLUDE line: it was left out";
+    runProblem = runProblem.empty() ? sentence : runProblem + "\n" + sentence;
+  }
   // However the run ended, the listener completes what it writes.
   listener.runEnds(runProblem);
-  if (status == EXIT_LISTED) console->dropHeld();
+  // A run that its reader ended (a quiet 141) shows nothing held back either.
+  if (status == EXIT_LISTED || status == EXIT_SIGNALLED + SIGPIPE) console->dropHeld();
 
   // Every way out: the source closed, the terminal given back (so that a wait for a
   // printer command after a signal is not spent on a screen nobody can use), what the

@@ -99,7 +99,12 @@ class ProgramRun {
  private:
   SystemPrinterPort& ownPort();
   Result perform(SystemPrinterPort& port, bool ownPort, RunListener& listener);
-  void say(const std::string& sentence) const;
+  void say(const std::string& sentences) const;
+  // The sentence about the failure that ended the run: what failed, the system's
+  // reason, what the output holds; a directory named as the program called one.
+  std::string failureSaid(const std::string& name, const Failure& failure,
+                          const std::optional<Failure>& whileStopping,
+                          const SourceFile& source) const;
 
   Machine& machine_;
   Options options_;

@@ -64,13 +64,13 @@ TEST(ProgramRunTest, AFailureEndsTheFilesRunAndIsTold) {
     int status;
     const char* problem;
   } rows[] = {
-      {"missing", false, 0, 0, 0, EXIT_STOPPED, "a.f: File not found (error 53 at site 1810)"},
+      {"missing", false, 0, 0, 0, EXIT_STOPPED, "a.f: File not found; nothing was listed (error 53 at site 1810)"},
       {"printer fault", true, 2, 2, DEVICE_FAULT, EXIT_STOPPED,
-       "a.f: printer out/a.f.PRN: Device Fault (error 25 at site 1820)"},
+       "a.f: printer out/a.f.PRN: Device Fault; nothing was listed (error 25 at site 1820)"},
       {"full disk", true, 2, 2, OUT_OF_PAPER, EXIT_STOPPED,
-       "a.f: printer out/a.f.PRN: Out of Paper (error 27 at site 1820)"},
+       "a.f: printer out/a.f.PRN: Out of Paper; nothing was listed (error 27 at site 1820)"},
       {"no printer", true, 1, 0, DEVICE_UNAVAILABLE, EXIT_TRAP_FAILED,
-       "a.f: printer out/a.f.PRN: Device Unavailable (error 68 at site 1020), then Device "
+       "a.f: printer out/a.f.PRN: Device Unavailable; nothing was listed (error 68 at site 1020), then Device "
        "Unavailable (error 68 at site 65500) while stopping"},
   };
   for (const auto& row : rows) {
@@ -154,14 +154,14 @@ TEST(ProgramRunTest, OutputLostOutweighsOnlyARunThatWentThrough) {
        "fxref: 7 bytes could not be written\nfxref: --json: cannot write j\n",
        "7 bytes could not be written\n--json: cannot write j"},
       {false, false, EXIT_STOPPED,
-       "fxref: a.f: File not found (error 53 at site 1810)\n"
+       "fxref: a.f: File not found; nothing was listed (error 53 at site 1810)\n"
        "fxref: 7 bytes could not be written\nfxref: --json: cannot write j\n",
-       "a.f: File not found (error 53 at site 1810)\n7 bytes could not be written\n"
+       "a.f: File not found; nothing was listed (error 53 at site 1810)\n7 bytes could not be written\n"
        "--json: cannot write j"},
       {true, true, EXIT_OUTPUT_LOST, "",
        "a.f: --json: cannot write j\na.f: 7 bytes could not be written"},
       {false, true, EXIT_OUTPUT_LOST, "",
-       "a.f: File not found (error 53 at site 1810)\na.f: --json: cannot write j\n"
+       "a.f: File not found; nothing was listed (error 53 at site 1810)\na.f: --json: cannot write j\n"
        "a.f: 7 bytes could not be written"},
   };
   for (const auto& row : rows) {

@@ -64,6 +64,7 @@ class ScriptedMachine::Source : public SourceFile {
   }
   bool isOpen() const override { return file_->isOpen(); }
   std::optional<SourceIdentity> identity() const override { return file_->identity(); }
+  bool holdsNoText() const override { return file_->holdsNoText(); }
 
  private:
   ScriptedMachine& machine_;

@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
   }
   run.reading = options.reading;
   run.json = options.json;
+  run.html = options.html;
   // A run with views asks nothing, as a file's run of many does: it shows nothing, and
   // its first failure ends it, told in one sentence at the end.
   run.asks = !options.html && !options.json;

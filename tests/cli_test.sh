@@ -314,11 +314,11 @@ TABLE
       expect_empty console.txt
     done <<'TABLE'
 0#--printer x.prn a.f b.f PROG#-
-2#--printer x.prn a.f nope.f b.f#fxref: nope.f: File not found (error 53 at site 1810)
-2#--output-dir out a.f dir.f b.f#fxref: dir.f: Bad file number (error 52 at site 1810)
-4#--printer /dev/full a.f b.f#fxref: b.f: printer /dev/full: Out of Paper (error 27 at site 5090)
+2#--printer x.prn a.f nope.f b.f#fxref: nope.f: File not found: No such file or directory; nothing was listed (error 53 at site 1810)
+2#--output-dir out a.f dir.f b.f#fxref: dir.f: Bad file number: Is a directory; nothing was listed (error 52 at site 1810)
+4#--printer /dev/full a.f b.f#fxref: b.f: printer /dev/full: Out of Paper: No space left on device; the listing up to there went to /dev/full (error 27 at site 5090)
 2#--printer x.prn a.f 'A,B'#fxref: A,B: the reply rule refuses this name (name the file with its extension)
-3#--output-dir /dev/null/out a.f nope.f#fxref: a.f: printer /dev/null/out/a.f.PRN: Device Unavailable (error 68 at site 1020), then Device Unavailable (error 68 at site 65500) while stopping
+3#--output-dir /dev/null/out a.f nope.f#fxref: a.f: printer /dev/null/out/a.f.PRN: Device Unavailable: Not a directory; nothing was listed (error 68 at site 1020), then Device Unavailable: Not a directory (error 68 at site 65500) while stopping
 4#--printer '|cat >/dev/null; exit 3' a.f b.f#fxref: the printer command exited with status 3
 64#--output-dir out a.f b.f ./a.f#fxref: a.f and ./a.f would share the printer file out/a.f.PRN
 64#--output-dir . a.f a.f.PRN#fxref: ./a.f.PRN, the printer file of a.f, is a program to be listed: the listing would write over it
@@ -340,8 +340,10 @@ TABLE
     # ends normally writes nothing to the console; questions, errors and the STOP line
     # appear, with the dialogue before them, as they always did. Replies from standard
     # input are shown as always. With --printer - the console is standard error.
-    # REPLY (- for none) | ARGUMENTS | STATUS | THE CONSOLE, LINES JOINED BY ~
-    while IFS='|' read -r reply arguments status expected; do
+    mkdir minpack
+    # REPLY (- for none) | ARGUMENTS | STATUS | THE CONSOLE, LINES JOINED BY ~ | STANDARD
+    # ERROR, WHEN IT IS NOT THE CONSOLE
+    while IFS='|' read -r reply arguments status expected said; do
       eval "set -- $arguments"
       if [ "$reply" = - ]; then
         run "$@" </dev/null >stdout.txt 2>stderr.txt
@@ -358,20 +360,91 @@ TABLE
         printf '%s\n' "$expected" | tr '~' '\n' >expected.txt
         cmp -s expected.txt "$console" || { fail "$reply $arguments: the console"; diff expected.txt "$console"; }
       fi
-      # A full disk (/dev/full, written in blocks) also says how much it could not take.
-      [ -z "$other" ] || ! grep -v "bytes of printed output could not be written" "$other" ||
-        fail "$reply $arguments: $other is not empty"
+      # A run that failed says so once on standard error, after the dialogue: what failed,
+      # the system's reason, what was kept. A full disk (/dev/full, written in blocks) also
+      # says how much it could not take.
+      if [ -n "$other" ]; then
+        grep -v "bytes of printed output could not be written" "$other" >said.txt
+        [ "$(cat said.txt)" = "$said" ] || { fail "$reply $arguments: standard error"; cat said.txt; }
+      fi
     done <<'TABLE'
 -|--printer out.prn PROG|0|
 -|--printer out.prn PROG.FOR|0|
 -|--printer - PROG|0|
--|--printer out.prn NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500
--|--printer - NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500
--|--printer /dev/full PROG|2|PROGRAM TO XREF:PROG~FIX THE PRINTER AND STRIKE A KEY WHEN READY ~STOP in line 65500
--|--printer nowhere/out.prn PROG|3|ERROR= 68  ON LINE NUMBER= 1020 ~HIT 'ENTER' TO CONTINUE ~Device Unavailable in line 65500
+-|--printer out.prn NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500|fxref: NOPE.FOR: File not found: No such file or directory; nothing was listed (error 53 at site 1810)
+-|--printer - NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500~fxref: NOPE.FOR: File not found: No such file or directory; nothing was listed (error 53 at site 1810)|
+-|--printer /dev/full PROG|2|PROGRAM TO XREF:PROG~FIX THE PRINTER AND STRIKE A KEY WHEN READY ~STOP in line 65500|fxref: PROG.FOR: printer /dev/full: Out of Paper: No space left on device; the listing up to there went to /dev/full (error 27 at site 5090)
+-|--printer nowhere/out.prn PROG|3|ERROR= 68  ON LINE NUMBER= 1020 ~HIT 'ENTER' TO CONTINUE ~Device Unavailable in line 65500|fxref: PROG.FOR: printer nowhere/out.prn: Device Unavailable: No such file or directory; nothing was listed (error 68 at site 1020), then Device Unavailable: No such file or directory (error 68 at site 65500) while stopping
 PROG|--printer out.prn|0|PROGRAM TO XREF:PROG
 END|--printer out.prn NOPE|1|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':END~~STOP in line 65500
+-|--printer out.prn minpack|2|PROGRAM TO XREF:minpack~PROGRAM minpack.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500|fxref: minpack is a directory, and minpack.FOR does not exist: name a program file; nothing was listed (error 53 at site 1810)
 TABLE
+    ;;
+  outputs_apart)
+    # Before anything is written, every output is checked against the programs and the
+    # other outputs by the file it writes into, and none may lie in the HTML folder: a
+    # clash is refused in one sentence naming both, status 64, and nothing is written,
+    # no file made or emptied, no folder made. Devices never clash.
+    cp PROG.FOR a.f
+    cp PROG.FOR b.f
+    cp PROG.FOR S.FOR
+    mkdir h
+    cp PROG.FOR h/unit-0001.html
+    : >out.txt
+    : >err.txt
+    snapshot() { find . -path ./err.txt -prune -o -path ./out.txt -prune -o -printf '%p %s %T@\n' | sort; }
+    # ARGUMENTS # WHERE STANDARD OUTPUT GOES (- for a file of its own) # STANDARD ERROR
+    while IFS='#' read -r arguments output message; do
+      eval "set -- $arguments"
+      message=${message//@PWD@/$(pwd -P)}
+      before=$(snapshot)
+      if [ "$output" = - ]; then
+        run "$@" </dev/null >out.txt 2>err.txt
+      else
+        run "$@" </dev/null >>"$output" 2>err.txt
+      fi
+      expect_status $? 64 "$arguments"
+      [ "$(cat err.txt)" = "$message" ] || { fail "$arguments: standard error"; cat err.txt; }
+      [ "$(snapshot)" = "$before" ] || fail "$arguments: refused, but something was written"
+    done <<'TABLE'
+--printer all.prn --json all.prn a.f b.f#-#fxref: --json all.prn is the printer's file: the JSON would write over it
+--output-dir o --json o/a.f.PRN a.f b.f#-#fxref: --json o/a.f.PRN is a printer file: the JSON would write over it
+--html h --printer /dev/null h/unit-0001.html#-#fxref: h/unit-0001.html, a program to be listed, lies in the folder of --html h: the pages would write over it
+--printer h/index.html --html h PROG.FOR#-#fxref: the printer's file h/index.html lies in the folder of --html h: the pages would write over it
+--json h/index.html --html h PROG.FOR#-#fxref: --json h/index.html lies in the folder of --html h: the pages would write over it
+--json h2/index.html --html h2 PROG.FOR#-#fxref: --json h2/index.html lies in the folder of --html h2: the pages would write over it
+--output-dir h --html h a.f b.f#-#fxref: the printer file h/a.f.PRN of a.f lies in the folder of --html h: the pages would write over it
+--json - --printer /dev/null S#S.FOR#fxref: --json - (standard output, @PWD@/S.FOR) is the program S.FOR: the JSON would write over it
+--json - --printer /dev/null a.f b.f#b.f#fxref: --json - (standard output, @PWD@/b.f) is the program b.f: the JSON would write over it
+--printer - a.f b.f#b.f#fxref: b.f is the printer's file: the listing would write over it
+TABLE
+    # Two outputs may both be a device.
+    run --printer /dev/null --json /dev/null a.f b.f </dev/null >out.txt 2>err.txt
+    expect_status $? 0 "onto /dev/null twice"
+    expect_empty err.txt
+    cmp -s PROG.FOR S.FOR && cmp -s PROG.FOR b.f || fail "a program was written over"
+    ;;
+  names_shown_safely)
+    # A name that fxref writes on standard error is shown as the transcript shows it: a
+    # file named with an escape sequence neither clears nor retitles the terminal.
+    esc=$'\e[2J' title=$'\e]0;owned\a'
+    cp PROG.FOR "a$esc.f"
+    # STATUS # ARGUMENTS
+    while IFS='#' read -r status arguments; do
+      eval "set -- $arguments"
+      run "$@" </dev/null >out.txt 2>err.txt
+      expect_status $? "$status" "$arguments"
+      [ -s err.txt ] || fail "$arguments: nothing said"
+      ! grep -q $'[\x01-\x08\x0b-\x1f\x7f]' err.txt || { fail "$arguments: a control byte on standard error"; cat -A err.txt; }
+    done <<'TABLE'
+2#--printer x.prn "a$esc.f" "n$esc.f" "A$title,B"
+64#--output-dir out "a$esc.f" "./a$esc.f"
+64#--printer "a$esc.f" "a$esc.f" PROG.FOR
+64#--json "a$esc.f" --printer /dev/null "a$esc.f"
+64#--html "h$esc" --printer "h$esc/x.prn" "a$esc.f"
+TABLE
+    run --printer x.prn "n$esc.f" PROG.FOR </dev/null >out.txt 2>err.txt
+    expect_in err.txt "n←[2J.f"
     ;;
   *)
     fail "no such case: $case"

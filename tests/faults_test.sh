@@ -240,7 +240,8 @@ case $case in
     printf 'PROGRAM TO XREF:PROG\n%s\n%s\n%s\nSTOP in line 65500\n' "$prompt" "$prompt" "$prompt" \
       >expected.txt
     cmp -s expected.txt console.txt || { fail "unexpected transcript"; diff expected.txt console.txt; }
-    printf 'fxref: %s bytes of printed output could not be written: No space left on device\n' \
+    printf 'fxref: %s\nfxref: %s bytes of printed output could not be written: No space left on device\n' \
+      "PROG.FOR: printer /dev/full: Out of Paper: No space left on device; the listing up to there went to /dev/full (error 27 at site 5090)" \
       "$(size_of reference.prn)" >expected.txt
     cmp -s expected.txt err.txt || { fail "unexpected error line"; diff expected.txt err.txt; }
     ;;
@@ -374,7 +375,9 @@ case $case in
     printf '%s\n' "PROGRAM TO XREF:BIG" "ERROR= 24  ON LINE NUMBER= 2050 " \
       "HIT 'ENTER' TO CONTINUE " "" "STOP in line 65500" >expected.txt
     cmp -s expected.txt console.txt || { fail "unexpected transcript"; diff expected.txt console.txt; }
-    expect_empty err.txt
+    # After the dialogue, as it stands, the failure in words.
+    printf 'fxref: BIG.FOR: printer printer: Device Timeout; printer holds the listing up to there (error 24 at site 2050)\n' >expected.txt
+    cmp -s expected.txt err.txt || { fail "unexpected standard error"; diff expected.txt err.txt; }
     exec 4>&-
     wait
     printf 'BIG\n' | run --printer reference.prn >/dev/null 2>&1

@@ -12,6 +12,7 @@
 #include "driver/exit_status.h"
 #include "driver/program_argument.h"
 #include "driver/program_run.h"
+#include "platform/cp437.h"
 #include "platform/interrupt.h"
 #include "platform/status_line.h"
 #include "symbols/unit_tables.h"
@@ -62,13 +63,14 @@ bool viewFoldersApart(Machine& machine, const ManyFiles& run,
     if (!file.name) continue;
     const std::string folder = pathIn(*run.viewsDirectory, file.folder);
     if (file.folder == "index.html" || file.folder.empty()) {
-      refuse(machine, *file.name + ": its views would take the place of the index " +
-             pathIn(*run.viewsDirectory, "index.html"));
+      refuse(machine, visibleName(*file.name) + ": its views would take the place of the index " +
+                          visibleName(pathIn(*run.viewsDirectory, "index.html")));
       return false;
     }
     const auto [at, fresh] = taken.emplace(file.folder, file.position);
     if (!fresh) {
-      refuse(machine, *files[at->second].name + " and " + *file.name + " would share the folder " + folder);
+      refuse(machine, visibleName(*files[at->second].name) + " and " + visibleName(*file.name) +
+                          " would share the folder " + visibleName(folder));
       return false;
     }
   }
@@ -164,6 +166,7 @@ std::unique_ptr<RunListener> listenerOf(const ManyFiles& run, const FileOfMany& 
 // The refusals of the whole run, said; false when it is refused.
 bool accepted(Machine& machine, const ManyFiles& run, RunFiles files) {
   files.json = run.json;
+  files.html = run.viewsDirectory;
   const std::optional<std::string> refused = refusal(machine, files);
   if (refused) refuse(machine, *refused);
   return !refused;
@@ -178,7 +181,7 @@ int listOntoOnePrinter(Machine& machine, const ManyFiles& run,
   for (const std::optional<std::string>& name : names) {
     if (name) checked.programs.push_back(*name);
   }
-  checked.printer = port.get();
+  checked.printer = run.printer;
   if (!accepted(machine, run, std::move(checked))) return EXIT_USAGE;
   if (!viewFoldersApart(machine, run, files)) return EXIT_USAGE;
   if (run.begins && !run.begins()) return EXIT_OUTPUT_LOST;
@@ -195,7 +198,7 @@ int listOntoOnePrinter(Machine& machine, const ManyFiles& run,
       // A terminating signal: the file's views are completed, and the run ends after it.
       if (result.status > EXIT_SIGNALLED) status = result.status;
     } else {
-      result = {EXIT_STOPPED, run.programs[i] + REFUSED_REPLY};
+      result = {EXIT_STOPPED, visibleName(run.programs[i]) + REFUSED_REPLY};
     }
     if (!result.problem.empty()) tally.problem(result.problem);
     tally.ended(result.status);
@@ -247,7 +250,7 @@ class ChildEvents : public ChildProcesses::Events {
 
  private:
   void ended(std::size_t job, int status, const std::string& why) {
-    const std::string sentence = jobs_[job]->program + why;
+    const std::string sentence = visibleName(jobs_[job]->program) + why;
     tally_.problem(sentence);
     said_[job] += "fxref: " + sentence + "\n";
     tally_.ended(status);
@@ -297,9 +300,9 @@ int listIntoDirectory(Machine& machine, const ManyFiles& run,
     programOf.push_back(i);
   }
   if (const auto clash = printerFileClash(directory, listed)) {
-    refuse(machine, listed[clash->first] + " and " + listed[clash->second] +
-                        " would share the printer file " +
-                        printerFileFor(directory, listed[clash->first]));
+    refuse(machine, visibleName(listed[clash->first]) + " and " +
+                        visibleName(listed[clash->second]) + " would share the printer file " +
+                        visibleName(printerFileFor(directory, listed[clash->first])));
     return EXIT_USAGE;
   }
   std::vector<std::string> printerFiles;
@@ -316,9 +319,10 @@ int listIntoDirectory(Machine& machine, const ManyFiles& run,
   Tally tally(machine, names.size(), run.showProgress);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!names[i]) {
-      tally.problem(run.programs[i] + REFUSED_REPLY);
+      const std::string sentence = visibleName(run.programs[i]) + REFUSED_REPLY;
+      tally.problem(sentence);
       tally.ended(EXIT_STOPPED);
-      if (run.fileEnded) run.fileEnded({files[i], EXIT_STOPPED, run.programs[i] + REFUSED_REPLY});
+      if (run.fileEnded) run.fileEnded({files[i], EXIT_STOPPED, sentence});
     }
   }
   std::vector<const FileOfMany*> jobs;

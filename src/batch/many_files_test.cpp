@@ -67,15 +67,15 @@ TEST(ManyFilesTest, OntoOnePrinterTheFilesFollowOneAnother) {
   EXPECT_EQ(rig.list(), EXIT_STOPPED);
   EXPECT_EQ(rig.machine.printer("all.prn").printed(), paperOf("a.f", A) + paperOf("src/b.f", B));
   EXPECT_EQ(rig.machine.standardErrorText(),
-            "fxref: nope.f: File not found (error 53 at site 1810)\n");
+            "fxref: nope.f: File not found; nothing was listed (error 53 at site 1810)\n");
   ASSERT_EQ(rig.ended.size(), 3u);
   EXPECT_EQ(rig.ended[1].status, EXIT_STOPPED);
-  EXPECT_EQ(rig.ended[1].problem, "nope.f: File not found (error 53 at site 1810)");
+  EXPECT_EQ(rig.ended[1].problem, "nope.f: File not found; nothing was listed (error 53 at site 1810)");
   ASSERT_EQ(rig.listeners.size(), 3u);
   EXPECT_EQ(rig.listeners[2].position, 2u);
   EXPECT_EQ(rig.listeners[2].name, "src/b.f");
   EXPECT_EQ(rig.listeners[2].folder, "src/b.f");
-  EXPECT_EQ(rig.listeners[1].ends, "nope.f: File not found (error 53 at site 1810)");
+  EXPECT_EQ(rig.listeners[1].ends, "nope.f: File not found; nothing was listed (error 53 at site 1810)");
   EXPECT_EQ(rig.listeners[0].ends, "");
   EXPECT_EQ(rig.machine.openSources(), 0);
 }
@@ -98,7 +98,7 @@ TEST(ManyFilesTest, IntoADirectoryEachFileHasItsPrinterFile) {
                       "extension)\n"),
             std::string::npos)
       << said;
-  EXPECT_NE(said.find("fxref: nope.f: File not found (error 53 at site 1810)\n"),
+  EXPECT_NE(said.find("fxref: nope.f: File not found; nothing was listed (error 53 at site 1810)\n"),
             std::string::npos)
       << said;
   ASSERT_EQ(rig.ended.size(), 4u);

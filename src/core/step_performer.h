@@ -15,6 +15,7 @@ namespace fxref {
 struct Failure {
   int code;
   int site;
+  int error = 0;  // the system's error number behind it (PlatformFailure::error)
 };
 
 enum class Resolution { RetryStep, AskAgain, StopRun };
@@ -115,17 +116,19 @@ class StepPerformer {
       observer_->stepBegins(site);
     for (;;) {
       int code;
+      int error = 0;
       try {
         step();
         return StepEnd::Performed;
       } catch (const PlatformFailure& failure) {
         if (handler_ == nullptr) throw;
         code = failure.code;
+        error = failure.error;
       } catch (const std::bad_alloc&) {
         if (handler_ == nullptr) throw;
         code = OUT_OF_STRING_SPACE;
       }
-      const Answer answer = handler_->handle(Failure{code, site});
+      const Answer answer = handler_->handle(Failure{code, site, error});
       switch (answer.resolution) {
         case Resolution::RetryStep:
           continue;

@@ -1,14 +1,17 @@
 #include "driver/program_run.h"
 
+#include <csignal>
 #include <map>
 #include <memory>
-#include <set>
 #include <utility>
 
 #include "core/printer_channel.h"
+#include "core/sites.h"
 #include "driver/error_recovery.h"
 #include "driver/unattended.h"
+#include "platform/cp437.h"
 #include "platform/interrupt.h"
+#include "platform/printer_ports.h"
 
 namespace fxref {
 namespace {
@@ -16,7 +19,41 @@ namespace {
 using Key = std::pair<std::uint64_t, std::uint64_t>;
 Key key(const FileIdentity& file) { return {file.device, file.inode}; }
 
-// The files that the programs and the printer files are, known once.
+// An output of the run as the check sees it: a file named by a path, or standard output.
+struct Output {
+  std::string path;  // of standard output, its file's path when it has one
+  bool exists = false;
+  std::optional<FileIdentity> identity;  // a file that writing into would change
+  bool standardOutput = false;
+
+  static Output ofPath(Machine& machine, const std::string& path) {
+    const Machine::PathState state = machine.pathState(path);
+    return {path, state.exists, state.identity, false};
+  }
+  static Output ofStandardOutput(Machine& machine) {
+    Machine::StandardOutput output = machine.standardOutput();
+    return {std::move(output.path), true, output.identity, true};
+  }
+  // A name that names nothing yet, told from another by its resolved path.
+  bool isNew() const { return !exists && !standardOutput; }
+  // A device (a terminal, /dev/null) or a directory is no file that writing destroys.
+  bool matters() const { return identity.has_value() || isNew(); }
+};
+
+// True when both outputs write into one file: the same file, or the same name of a file
+// that is not there yet.
+bool same(Machine& machine, const Output& a, const Output& b) {
+  if (a.identity || b.identity) return a.identity == b.identity;
+  return a.isNew() && b.isNew() && machine.resolved(a.path) == machine.resolved(b.path);
+}
+
+// True when the resolved path is the folder or lies in it.
+bool liesIn(const std::string& path, const std::string& folder) {
+  if (!path.starts_with(folder)) return false;
+  return path.size() == folder.size() || folder.ends_with('/') || path[folder.size()] == '/';
+}
+
+// The files that the programs are, known once.
 class Identities {
  public:
   Identities(Machine& machine, const RunFiles& files) : machine_(machine), files_(files) {
@@ -28,87 +65,186 @@ class Identities {
       programs_.push_back(state);
     }
   }
-  const std::optional<FileIdentity>& program(std::size_t i) const { return programs_[i].identity; }
 
-  // True when the printer file would be a program to be listed: the same file, or the
-  // same name of a file that is not there yet.
-  bool isAProgram(const std::string& printerFile) {
-    const Machine::PathState state = printerFileState(printerFile);
-    if (state.identity) {
+  // The program that the output would write over, if any: the same file, or the same
+  // name of a file that is not there yet.
+  std::optional<std::size_t> programOf(const Output& output) {
+    if (output.identity) {
       if (identities_.empty()) {
-        for (const Machine::PathState& program : programs_) {
-          if (program.identity) identities_.insert(key(*program.identity));
+        for (std::size_t i = 0; i < programs_.size(); ++i) {
+          if (programs_[i].identity) identities_.emplace(key(*programs_[i].identity), i);
         }
       }
-      return identities_.count(key(*state.identity)) > 0;
+      const auto found = identities_.find(key(*output.identity));
+      if (found == identities_.end()) return std::nullopt;
+      return found->second;
     }
+    if (output.standardOutput) return std::nullopt;
     // A name that names nothing can be only a program that is not there as it stands
     // either; one that names a device or a directory may be any.
-    std::set<std::string>& paths = state.exists ? allPaths_ : missingPaths_;
-    if (!(state.exists ? allResolved_ : missingResolved_)) {
+    std::map<std::string, std::size_t>& paths = output.exists ? allPaths_ : missingPaths_;
+    if (!(output.exists ? allResolved_ : missingResolved_)) {
       for (std::size_t i = 0; i < programs_.size(); ++i) {
-        if (state.exists || !programs_[i].exists) paths.insert(machine_.resolved(files_.programs[i]));
+        if (output.exists || !programs_[i].exists) {
+          paths.emplace(machine_.resolved(files_.programs[i]), i);
+        }
       }
-      (state.exists ? allResolved_ : missingResolved_) = true;
+      (output.exists ? allResolved_ : missingResolved_) = true;
     }
-    return !paths.empty() && paths.count(machine_.resolved(printerFile)) > 0;
+    if (paths.empty()) return std::nullopt;
+    const auto found = paths.find(machine_.resolved(output.path));
+    if (found == paths.end()) return std::nullopt;
+    return found->second;
   }
 
  private:
-  // A file whose directory is not there is not there either: each directory is asked
-  // once for all the printer files in it.
-  Machine::PathState printerFileState(const std::string& printerFile) {
-    const std::size_t slash = printerFile.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-      const auto [at, fresh] = directoryThere_.try_emplace(printerFile.substr(0, slash), true);
-      if (fresh) at->second = machine_.pathState(at->first).exists;
-      if (!at->second) return {};
-    }
-    return machine_.pathState(printerFile);
-  }
-
   Machine& machine_;
   const RunFiles& files_;
-  std::map<std::string, bool> directoryThere_;
   std::vector<Machine::PathState> programs_;
-  std::set<Key> identities_;
-  std::set<std::string> missingPaths_, allPaths_;
+  std::map<Key, std::size_t> identities_;
+  std::map<std::string, std::size_t> missingPaths_, allPaths_;
   bool missingResolved_ = false, allResolved_ = false;
 };
+
+// The JSON file as a sentence names it.
+std::string jsonNamed(const std::string& json, const Output& output) {
+  if (json != "-") return "--json " + visibleName(json);
+  return output.path.empty() ? "--json - (standard output)"
+                             : "--json - (standard output, " + visibleName(output.path) + ")";
+}
+
+// The first output that lies in the HTML folder, as a sentence names it.
+std::optional<std::string> inTheFolder(Machine& machine, const RunFiles& files,
+                                       const std::optional<Output>& printer,
+                                       const std::optional<Output>& json) {
+  const Output folder = Output::ofPath(machine, *files.html);
+  std::string resolvedFolder = machine.resolved(*files.html);
+  if (resolvedFolder.size() > 1 && resolvedFolder.ends_with('/')) resolvedFolder.pop_back();
+  auto liesThere = [&](const Output& output) {
+    if (!output.matters() || output.path.empty()) return false;
+    // Nothing that is there lies in a folder that is not.
+    if (!folder.exists && !output.isNew()) return false;
+    return liesIn(machine.resolved(output.path), resolvedFolder);
+  };
+  std::optional<std::string> named;
+  if (folder.exists) {
+    for (const std::string& program : files.programs) {
+      if (liesThere(Output::ofPath(machine, program))) {
+        named = visibleName(program) + ", a program to be listed,";
+        break;
+      }
+    }
+  }
+  if (!named && printer && liesThere(*printer)) {
+    named = "the printer's file " + visibleName(printer->path);
+  }
+  for (std::size_t i = 0; !named && i < files.printerFiles.size(); ++i) {
+    if (liesThere(Output::ofPath(machine, files.printerFiles[i]))) {
+      named = "the printer file " + visibleName(files.printerFiles[i]) + " of " +
+              visibleName(files.programs[i]);
+    }
+  }
+  if (!named && json && liesThere(*json)) named = jsonNamed(*files.json, *json);
+  if (!named) return std::nullopt;
+  return *named + " lies in the folder of --html " + visibleName(*files.html) +
+         ": the pages would write over it";
+}
 
 }  // namespace
 
 std::optional<std::string> refusal(Machine& machine, const RunFiles& files) {
   Identities identities(machine, files);
-  if (files.printer != nullptr) {
-    for (std::size_t i = 0; i < files.programs.size(); ++i) {
-      if (identities.program(i) && files.printer->writesInto(*identities.program(i))) {
-        return files.programs[i] + " is the printer's file: the listing would write over it";
+  std::optional<Output> printer;
+  if (files.printer) {
+    const PrinterDestination destination = parsePrinterDestination(*files.printer);
+    if (destination.kind == PrinterDestination::Kind::Path) {
+      printer = Output::ofPath(machine, destination.target);
+    } else if (destination.kind == PrinterDestination::Kind::StandardOutput) {
+      printer = Output::ofStandardOutput(machine);
+    }
+    if (printer && printer->matters()) {
+      if (const std::optional<std::size_t> program = identities.programOf(*printer)) {
+        return visibleName(files.programs[*program]) +
+               " is the printer's file: the listing would write over it";
       }
     }
   }
   for (std::size_t i = 0; i < files.printerFiles.size(); ++i) {
-    if (identities.isAProgram(files.printerFiles[i])) {
-      return files.printerFiles[i] + ", the printer file of " + files.programs[i] +
+    if (identities.programOf(Output::ofPath(machine, files.printerFiles[i]))) {
+      return visibleName(files.printerFiles[i]) + ", the printer file of " +
+             visibleName(files.programs[i]) +
              ", is a program to be listed: the listing would write over it";
     }
   }
-  if (!files.json || *files.json == "-") return std::nullopt;
-  const std::optional<FileIdentity> json = machine.pathState(*files.json).identity;
-  if (!json) return std::nullopt;  // a new file, or one that printing into does not change
-  const char* other = nullptr;
-  for (std::size_t i = 0; i < files.programs.size(); ++i) {
-    if (identities.program(i) == json) other = "the program";
+  std::optional<Output> json;
+  if (files.json) {
+    json = *files.json == "-" ? Output::ofStandardOutput(machine)
+                              : Output::ofPath(machine, *files.json);
   }
-  for (const std::string& printerFile : files.printerFiles) {
-    if (machine.identify(printerFile) == json) other = "a printer file";
+  if (json && json->matters()) {
+    const std::string named = jsonNamed(*files.json, *json);
+    auto refused = [&named](const std::string& other) {
+      return named + " is " + other + ": the JSON would write over it";
+    };
+    if (const std::optional<std::size_t> program = identities.programOf(*json)) {
+      return refused(*files.json == "-" ? "the program " + visibleName(files.programs[*program])
+                                        : std::string("the program"));
+    }
+    // Printer files are named apart from each other; only one that names the same file,
+    // or the same new name, can be the JSON file.
+    // A new name is one only with the same last part: that is looked at first.
+    auto lastPart = [](std::string_view path) { return path.substr(path.rfind('/') + 1); };
+    const std::string_view jsonLast = lastPart(json->path);
+    for (const std::string& printerFile : files.printerFiles) {
+      const bool taken =
+          json->identity ? machine.identify(printerFile) == json->identity
+                         : lastPart(printerFile) == jsonLast &&
+                               same(machine, *json, Output::ofPath(machine, printerFile));
+      if (taken) {
+        return refused(*files.json == "-" ? "the printer file " + visibleName(printerFile)
+                                          : std::string("a printer file"));
+      }
+    }
+    if (printer && same(machine, *json, *printer)) {
+      return refused(*files.json == "-" && !printer->standardOutput
+                         ? "the printer's file " + visibleName(printer->path)
+                         : std::string("the printer's file"));
+    }
   }
-  if (other == nullptr && files.printer != nullptr && files.printer->writesInto(*json)) {
-    other = "the printer's file";
-  }
-  if (other == nullptr) return std::nullopt;
-  return "--json " + *files.json + " is " + other + ": the JSON would write over it";
+  if (files.html) return inTheFolder(machine, files, printer, json);
+  return std::nullopt;
 }
+
+namespace {
+
+// The error trap, and what it was handed: the failure that ended the run, and one that
+// came while it stopped.
+class Witnessed : public FailureHandler {
+ public:
+  explicit Witnessed(FailureHandler& trap) : trap_(trap) {}
+  void arm() override { trap_.arm(); }
+  Answer handle(const Failure& failure) override {
+    before_ = last_;
+    last_ = failure;
+    try {
+      return trap_.handle(failure);
+    } catch (const TrapFailed&) {
+      failedWhileHandling_ = true;
+      throw;
+    }
+  }
+  const std::optional<Failure>& first() const { return failedWhileHandling_ ? before_ : last_; }
+  std::optional<Failure> whileStopping() const {
+    return failedWhileHandling_ ? last_ : std::nullopt;
+  }
+
+ private:
+  FailureHandler& trap_;
+  std::optional<Failure> last_, before_;
+  bool failedWhileHandling_ = false;
+};
+
+}  // namespace
 
 ProgramRun::ProgramRun(Machine& machine, Options options)
     : machine_(machine),
@@ -126,8 +262,55 @@ std::string ProgramRun::printerName() const {
   return options_.printer.empty() ? "LPT1.PRN" : options_.printer;
 }
 
-void ProgramRun::say(const std::string& sentence) const {
-  if (!sentence.empty()) machine_.sayOnStandardError("fxref: " + sentence + "\n");
+void ProgramRun::say(const std::string& sentences) const {
+  std::size_t start = 0;
+  while (start < sentences.size()) {
+    std::size_t end = sentences.find('\n', start);
+    if (end == std::string::npos) end = sentences.size();
+    machine_.sayOnStandardError("fxref: " + sentences.substr(start, end - start) + "\n");
+    start = end + 1;
+  }
+}
+
+std::string ProgramRun::failureSaid(const std::string& name, const Failure& failure,
+                                    const std::optional<Failure>& whileStopping,
+                                    const SourceFile& source) const {
+  const std::string code = " (error " + std::to_string(failure.code) + " at site " +
+                           std::to_string(failure.site) + ")";
+  const std::optional<ProgramArgument>& program = options_.program;
+  if (failure.code == FILE_NOT_FOUND && failure.site == SOURCE_OPEN_SITE && program &&
+      program->form == ProgramArgument::Form::Reply) {
+    // "minpack" names a directory, and "minpack.FOR" nothing.
+    const Machine::PathState state = machine_.pathState(program->text);
+    if (state.exists && !state.identity && !machine_.findable(program->text)) {
+      return visibleName(program->text) + " is a directory, and " + visibleName(name) +
+             " does not exist: name a program file; nothing was listed" + code;
+    }
+  }
+  FailureWords words;
+  if (failure.code == BAD_FILE_NUMBER && source.holdsNoText()) {
+    words.what = "holds no text (nothing but NUL bytes)";
+  }
+  if (failure.site <= PAGE_HEADER_SITE) {
+    words.kept = "nothing was listed";
+  } else {
+    const PrinterDestination printer = parsePrinterDestination(options_.printer);
+    switch (printer.kind) {
+      case PrinterDestination::Kind::Path:
+        // A file keeps what it was given; a device (a printer, /dev/full) was sent it.
+        words.kept = machine_.pathState(printer.target).identity
+                         ? visibleName(printer.target) + " holds the listing up to there"
+                         : "the listing up to there went to " + visibleName(printer.target);
+        break;
+      case PrinterDestination::Kind::StandardOutput:
+        words.kept = "standard output has the listing up to there";
+        break;
+      case PrinterDestination::Kind::Command:
+        words.kept = "the printer command has the listing up to there";
+        break;
+    }
+  }
+  return failureSentence(name, printerName(), failure, whileStopping, words);
 }
 
 bool ProgramRun::accepted() {
@@ -140,8 +323,9 @@ bool ProgramRun::accepted() {
       files.programs.push_back(std::move(*name));
     }
   }
-  files.printer = &ownPort();
+  files.printer = options_.printer;
   files.json = options_.json;
+  files.html = options_.html;
   const std::optional<std::string> refused = refusal(machine_, files);
   if (refused) say(*refused);
   return !refused;
@@ -171,10 +355,26 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
   }
 
   int status;
-  std::string runProblem;  // why a run that asks nothing stopped
+  std::string runProblem;      // why the run stopped
+  std::string includedOutput;  // an output that an INCLUDE line named, which was left out
   try {
-    // Files that INCLUDE lines name are refused as the program is: never the printer's.
-    auto makeIncluded = [this, isPrinterFile]() { return machine_.sourceFile(isPrinterFile); };
+    // Files that INCLUDE lines name are refused as the program is: never the printer's,
+    // nor the JSON file (made by now, or standard output).
+    auto isOutput = [this, &port, &includedOutput](const FileIdentity& file) {
+      if (port.writesInto(file)) {
+        includedOutput = "the printer's file " + visibleName(printerName());
+        return true;
+      }
+      if (!options_.json) return false;
+      const bool onStandardOutput = *options_.json == "-";
+      const std::optional<FileIdentity> json = onStandardOutput
+                                                   ? machine_.standardOutput().identity
+                                                   : machine_.pathState(*options_.json).identity;
+      if (json != file) return false;
+      includedOutput = "--json " + visibleName(*options_.json);
+      return true;
+    };
+    auto makeIncluded = [this, isOutput]() { return machine_.sourceFile(isOutput); };
     const bool asItStands = program && program->form == ProgramArgument::Form::File;
     // The driver's own tables are large: made for the run, not on the stack.
     auto driver = std::make_unique<RunDriver>(
@@ -184,8 +384,16 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
     if (asItStands) driver->nameFirstFile(program->text);
     driver->listen(listener.follower());
     if (options_.asks) {
-      ErrorRecovery trap(*console, driver->programName());
+      ErrorRecovery errorTrap(*console, driver->programName());
+      Witnessed trap(errorTrap);
       status = exitStatus(driver->run(trap));
+      // After the dialogue, which stays as it is, a run that failed says what failed.
+      if ((status == EXIT_STOPPED || status == EXIT_TRAP_FAILED) && trap.first()) {
+        // Before the program is open, the name given stands for it.
+        std::string name = driver->programName();
+        if (name.empty() && program) name = fileNameOf(*program).value_or(program->text);
+        runProblem = failureSaid(name, *trap.first(), trap.whileStopping(), *source);
+      }
     } else {
       UnattendedFailures failures;
       const RunEnd end = driver->run(failures);
@@ -195,20 +403,26 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
                                                                 : driver->programName();
       if (failures.first()) {
         runProblem =
-            failureSentence(name, printerName(), *failures.first(), failures.whileStopping());
-      } else if (options_.oneOfMany && end == RunEnd::ListingIncomplete) {
+            failureSaid(name, *failures.first(), failures.whileStopping(), *source);
+      } else if (end == RunEnd::ListingIncomplete) {
         // Nobody watches the console: the listing's notices say which files were left out.
-        runProblem = name + ": an INCLUDE file was left out; its listing tells which and why";
+        runProblem = visibleName(name) + ": an INCLUDE file was left out; its listing tells which and why";
       } else if (options_.oneOfMany && end != RunEnd::Normal) {
-        runProblem = name + ": the run stopped";
+        runProblem = visibleName(name) + ": the run stopped";
       }
     }
   } catch (const RunInterrupted& interrupted) {
     status = EXIT_SIGNALLED + interrupted.signal;
   }
+  if (!includedOutput.empty()) {
+    const std::string sentence = includedOutput +
+                                 ", which this run writes, is named by an INCLUDE line: it was left out";
+    runProblem = runProblem.empty() ? sentence : runProblem + "\n" + sentence;
+  }
   // However the run ended, the listener completes what it writes.
   listener.runEnds(runProblem);
-  if (status == EXIT_LISTED) console->dropHeld();
+  // A run that its reader ended (a quiet 141) shows nothing held back either.
+  if (status == EXIT_LISTED || status == EXIT_SIGNALLED + SIGPIPE) console->dropHeld();
 
   // Every way out: the source closed, the terminal given back (so that a wait for a
   // printer command after a signal is not spent on a screen nobody can use), what the
@@ -233,11 +447,11 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
     };
     add(runProblem);
     if (!listenerProblem.empty()) {
-      add(name + ": " + listenerProblem);
+      add(visibleName(name) + ": " + listenerProblem);
       status = graverStatus(status, EXIT_OUTPUT_LOST);
     }
     if (!releaseProblem.empty()) {
-      add(name + ": " + releaseProblem);
+      add(visibleName(name) + ": " + releaseProblem);
       status = graverStatus(status, EXIT_OUTPUT_LOST);
     }
   } else {

@@ -29,17 +29,22 @@ namespace fxref {
 // written, so that no output goes over an input or over another output.
 struct RunFiles {
   std::vector<std::string> programs;  // the files the programs name
-  // The one printer of the run(s), when they have one.
-  const SystemPrinterPort* printer = nullptr;
+  // The one printer of the run(s), when they have one: its destination as --printer
+  // names it (empty for the default printer file, "-" standard output).
+  std::optional<std::string> printer;
   // The printer files of a run over many files into a directory: printerFiles[i] is
   // that of programs[i].
   std::vector<std::string> printerFiles;
   std::optional<std::string> json;  // --json FILE ("-": standard output)
+  std::optional<std::string> html;  // --html FOLDER
 };
 
-// The sentence that refuses the run (without "fxref: "), or none when it may go:
-// a program that is the printer's file; a printer file that is a program to be listed;
-// a JSON file that is a program, a printer file or the printer's file.
+// The sentence that refuses the run (without "fxref: "), or none when it may go. Every
+// output (the printer's file, the printer files, the JSON file, standard output when it
+// is one of them) is compared with the programs and with the others by the file it
+// writes into (device and inode; a name that names nothing yet by its resolved path),
+// and none of them, nor a program, may lie in the HTML folder. A device (/dev/null) is
+// never one of them: writing into it destroys nothing.
 std::optional<std::string> refusal(Machine& machine, const RunFiles& files);
 
 class ProgramRun {
@@ -57,6 +62,7 @@ class ProgramRun {
     bool asks = true;
     // The run's other output, checked against its program and its printer.
     std::optional<std::string> json;
+    std::optional<std::string> html;  // the folder of its pages, checked as json is
     // A file of a run over many files, checked beforehand with the others.
     bool oneOfMany = false;
   };
@@ -93,7 +99,12 @@ class ProgramRun {
  private:
   SystemPrinterPort& ownPort();
   Result perform(SystemPrinterPort& port, bool ownPort, RunListener& listener);
-  void say(const std::string& sentence) const;
+  void say(const std::string& sentences) const;
+  // The sentence about the failure that ended the run: what failed, the system's
+  // reason, what the output holds; a directory named as the program called one.
+  std::string failureSaid(const std::string& name, const Failure& failure,
+                          const std::optional<Failure>& whileStopping,
+                          const SourceFile& source) const;
 
   Machine& machine_;
   Options options_;

@@ -64,13 +64,13 @@ TEST(ProgramRunTest, AFailureEndsTheFilesRunAndIsTold) {
     int status;
     const char* problem;
   } rows[] = {
-      {"missing", false, 0, 0, 0, EXIT_STOPPED, "a.f: File not found (error 53 at site 1810)"},
+      {"missing", false, 0, 0, 0, EXIT_STOPPED, "a.f: File not found; nothing was listed (error 53 at site 1810)"},
       {"printer fault", true, 2, 2, DEVICE_FAULT, EXIT_STOPPED,
-       "a.f: printer out/a.f.PRN: Device Fault (error 25 at site 1820)"},
+       "a.f: printer out/a.f.PRN: Device Fault; nothing was listed (error 25 at site 1820)"},
       {"full disk", true, 2, 2, OUT_OF_PAPER, EXIT_STOPPED,
-       "a.f: printer out/a.f.PRN: Out of Paper (error 27 at site 1820)"},
+       "a.f: printer out/a.f.PRN: Out of Paper; nothing was listed (error 27 at site 1820)"},
       {"no printer", true, 1, 0, DEVICE_UNAVAILABLE, EXIT_TRAP_FAILED,
-       "a.f: printer out/a.f.PRN: Device Unavailable (error 68 at site 1020), then Device "
+       "a.f: printer out/a.f.PRN: Device Unavailable; nothing was listed (error 68 at site 1020), then Device "
        "Unavailable (error 68 at site 65500) while stopping"},
   };
   for (const auto& row : rows) {
@@ -154,14 +154,14 @@ TEST(ProgramRunTest, OutputLostOutweighsOnlyARunThatWentThrough) {
        "fxref: 7 bytes could not be written\nfxref: --json: cannot write j\n",
        "7 bytes could not be written\n--json: cannot write j"},
       {false, false, EXIT_STOPPED,
-       "fxref: a.f: File not found (error 53 at site 1810)\n"
+       "fxref: a.f: File not found; nothing was listed (error 53 at site 1810)\n"
        "fxref: 7 bytes could not be written\nfxref: --json: cannot write j\n",
-       "a.f: File not found (error 53 at site 1810)\n7 bytes could not be written\n"
+       "a.f: File not found; nothing was listed (error 53 at site 1810)\n7 bytes could not be written\n"
        "--json: cannot write j"},
       {true, true, EXIT_OUTPUT_LOST, "",
        "a.f: --json: cannot write j\na.f: 7 bytes could not be written"},
       {false, true, EXIT_OUTPUT_LOST, "",
-       "a.f: File not found (error 53 at site 1810)\na.f: --json: cannot write j\n"
+       "a.f: File not found; nothing was listed (error 53 at site 1810)\na.f: --json: cannot write j\n"
        "a.f: 7 bytes could not be written"},
   };
   for (const auto& row : rows) {
@@ -178,39 +178,87 @@ TEST(ProgramRunTest, OutputLostOutweighsOnlyARunThatWentThrough) {
   }
 }
 
-// Before anything is written, no output may be an input or another output: each
-// refusal with its sentence.
+// Before anything is written, no output may be an input or another output, nor lie in
+// the HTML folder: each refusal with its sentence, naming both.
 TEST(ProgramRunTest, RefusesAnOutputThatIsAnInput) {
+  const auto none = std::nullopt;
   const struct {
     const char* name;
     RunFiles files;
     std::optional<std::string> refused;
+    const char* standardOutput = nullptr;  // the file standard output writes into
   } rows[] = {
-      {"apart", {{"a.f", "b.f"}, nullptr, {"out/a.f.PRN", "out/b.f.PRN"}, "j.json"}, std::nullopt},
+      {"apart", {{"a.f", "b.f"}, none, {"out/a.f.PRN", "out/b.f.PRN"}, "j.json", none}, none},
       {"printer file is a program",
-       {{"a.f", "out/b.f.PRN"}, nullptr, {"out/b.f.PRN", "out/out/b.f.PRN"}, std::nullopt},
+       {{"a.f", "out/b.f.PRN"}, none, {"out/b.f.PRN", "out/out/b.f.PRN"}, none, none},
        "out/b.f.PRN, the printer file of a.f, is a program to be listed: the listing would write "
        "over it"},
       {"a missing program by another name",
-       {{"nope.f", "b.f"}, nullptr, {"./nope.f", "x/b.f.PRN"}, std::nullopt},
+       {{"nope.f", "b.f"}, none, {"./nope.f", "x/b.f.PRN"}, none, none},
        "./nope.f, the printer file of nope.f, is a program to be listed: the listing would write "
        "over it"},
       {"a missing program in a missing directory",
-       {{"new/c.f", "b.f"}, nullptr, {"new/c.f", "new/b.f.PRN"}, std::nullopt},
+       {{"new/c.f", "b.f"}, none, {"new/c.f", "new/b.f.PRN"}, none, none},
        "new/c.f, the printer file of new/c.f, is a program to be listed: the listing would "
        "write over it"},
-      {"json is the program", {{"a.f"}, nullptr, {}, "a.f"},
+      {"json is the program", {{"a.f"}, none, {}, "a.f", none},
        "--json a.f is the program: the JSON would write over it"},
-      {"json is a printer file", {{"a.f"}, nullptr, {"out/a.f.PRN"}, "out/a.f.PRN"},
+      {"json is a printer file", {{"a.f"}, none, {"out/a.f.PRN"}, "out/a.f.PRN", none},
        "--json out/a.f.PRN is a printer file: the JSON would write over it"},
-      {"json on standard output", {{"a.f"}, nullptr, {}, "-"}, std::nullopt},
+      {"json is a printer file not made yet",
+       {{"a.f", "b.f"}, none, {"o/a.f.PRN", "o/b.f.PRN"}, "./o/b.f.PRN", none},
+       "--json ./o/b.f.PRN is a printer file: the JSON would write over it"},
+      {"json and printer one new file", {{"a.f", "b.f"}, "all.prn", {}, "all.prn", none},
+       "--json all.prn is the printer's file: the JSON would write over it"},
+      {"json on standard output", {{"a.f"}, none, {}, "-", none}, none},
+      {"json on standard output that is the program", {{"a.f"}, "/dev/null", {}, "-", none},
+       "--json - (standard output, a.f) is the program a.f: the JSON would write over it", "a.f"},
+      {"json on standard output that is a printer file",
+       {{"a.f"}, none, {"out/a.f.PRN"}, "-", none},
+       "--json - (standard output, out/a.f.PRN) is the printer file out/a.f.PRN: the JSON would "
+       "write over it",
+       "out/a.f.PRN"},
+      {"json on standard output that is the printer's file", {{"a.f"}, "b.f", {}, "-", none},
+       "--json - (standard output, b.f) is the printer's file b.f: the JSON would write over it",
+       "b.f"},
+      {"json on standard output that is the printer's new file",
+       {{"a.f"}, "x.prn", {}, "-", none},
+       "--json - (standard output, x.prn) is the printer's file x.prn: the JSON would write "
+       "over it",
+       "x.prn"},
+      {"printer on standard output that is the program", {{"a.f"}, "-", {}, none, none},
+       "a.f is the printer's file: the listing would write over it", "a.f"},
+      {"printer on standard output that is the json file", {{"a.f"}, "-", {}, "b.f", none},
+       "--json b.f is the printer's file: the JSON would write over it", "b.f"},
+      {"a device twice", {{"a.f"}, "/dev/null", {}, "/dev/null", none}, none},
+      {"program in the pages' folder", {{"h/unit-0001.html"}, "/dev/null", {}, none, "h"},
+       "h/unit-0001.html, a program to be listed, lies in the folder of --html h: the pages "
+       "would write over it"},
+      {"printer in the pages' folder", {{"a.f"}, "h/index.html", {}, none, "./h/"},
+       "the printer's file h/index.html lies in the folder of --html ./h/: the pages would "
+       "write over it"},
+      {"json in the pages' folder", {{"a.f"}, "/dev/null", {}, "h/index.html", "h"},
+       "--json h/index.html lies in the folder of --html h: the pages would write over it"},
+      {"json on standard output in the pages' folder", {{"a.f"}, "/dev/null", {}, "-", "h"},
+       "--json - (standard output, h/index.html) lies in the folder of --html h: the pages "
+       "would write over it",
+       "h/index.html"},
+      {"printer file in the pages' folder", {{"a.f"}, none, {"h/a.f.PRN"}, none, "h"},
+       "the printer file h/a.f.PRN of a.f lies in the folder of --html h: the pages would "
+       "write over it"},
+      {"pages' folder apart", {{"a.f", "h/../b.f"}, "hh/x.prn", {"hh/a.f.PRN"}, "hh.json", "h"},
+       none},
   };
   for (const auto& row : rows) {
     ScriptedMachine machine;
     machine.addFile("a.f", std::string(PROGRAM));
     machine.addFile("b.f", std::string(PROGRAM));
+    machine.addFile("h/unit-0001.html", "a page");
     machine.addFile("out/b.f.PRN", "listed before");
     machine.addFile("out/a.f.PRN", "listed before");
+    machine.makeDirectories("h");
+    machine.addDevice("/dev/null");
+    if (row.standardOutput != nullptr) machine.standardOutputInto(row.standardOutput);
     EXPECT_EQ(refusal(machine, row.files), row.refused) << row.name;
   }
 }

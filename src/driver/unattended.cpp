@@ -1,6 +1,9 @@
 #include "driver/unattended.h"
 
+#include <cstring>
+
 #include "driver/error_recovery.h"
+#include "platform/cp437.h"
 #include "platform/failure_codes.h"
 
 namespace fxref {
@@ -11,9 +14,15 @@ bool isPrinterFailure(int code) {
          code == DEVICE_UNAVAILABLE;
 }
 
-std::string described(const Failure& failure) {
-  return std::string(failureText(failure.code)) + " (error " + std::to_string(failure.code) +
-         " at site " + std::to_string(failure.site) + ")";
+std::string reason(const Failure& failure) {
+  std::string text(failureText(failure.code));
+  if (failure.error != 0) text += std::string(": ") + std::strerror(failure.error);
+  return text;
+}
+
+std::string codeAndSite(const Failure& failure) {
+  return " (error " + std::to_string(failure.code) + " at site " + std::to_string(failure.site) +
+         ")";
 }
 
 }  // namespace
@@ -28,16 +37,21 @@ Answer UnattendedFailures::handle(const Failure& failure) {
 }
 
 std::string failureSentence(std::string_view fileName, std::string_view printerName,
-                            const Failure& failure, const std::optional<Failure>& whileStopping) {
-  std::string sentence(fileName);
-  sentence += ": ";
+                            const Failure& failure, const std::optional<Failure>& whileStopping,
+                            const FailureWords& words) {
+  std::string sentence = visibleName(fileName);
+  if (!sentence.empty()) sentence += ": ";
   if (isPrinterFailure(failure.code)) {
     sentence += "printer ";
-    sentence += printerName;
+    sentence += visibleName(printerName);
     sentence += ": ";
   }
-  sentence += described(failure);
-  if (whileStopping) sentence += ", then " + described(*whileStopping) + " while stopping";
+  sentence += words.what.empty() ? reason(failure) : words.what;
+  if (!words.kept.empty()) sentence += "; " + words.kept;
+  sentence += codeAndSite(failure);
+  if (whileStopping) {
+    sentence += ", then " + reason(*whileStopping) + codeAndSite(*whileStopping) + " while stopping";
+  }
   return sentence;
 }
 

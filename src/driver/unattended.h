@@ -39,9 +39,19 @@ class UnwatchedConsole : public Console {
   bool waitKey() override { return false; }
 };
 
-// The sentence for a failure of a run that asks nothing ("covar.f: File not found (error
-// 53 at site 1810)"; a printer's failure names the printer).
+// What a sentence about a failure says besides its code: in place of the code's text
+// and the system's reason, what (when not empty: "holds no text"); and what the run's
+// output holds now (kept: "nothing was listed"), when not empty.
+struct FailureWords {
+  std::string what;
+  std::string kept;
+};
+
+// The sentence for a failure that ended a run ("covar.f: File not found: No such file
+// or directory; nothing was listed (error 53 at site 1810)"; a printer's failure names
+// the printer; the system's reason only when the failure has one).
 std::string failureSentence(std::string_view fileName, std::string_view printerName,
-                            const Failure& failure, const std::optional<Failure>& whileStopping);
+                            const Failure& failure, const std::optional<Failure>& whileStopping,
+                            const FailureWords& words = {});
 
 }  // namespace fxref

@@ -34,7 +34,7 @@ class BlockSourceFile : public SourceFile {
   bool isOpen() const override { return open_; }
   // True when reading the open file (or the last one) ended at MAX_NUL_RUN NULs: the
   // file "holds no text".
-  bool holdsNoText() const { return holdsNoText_; }
+  bool holdsNoText() const override { return holdsNoText_; }
 
  protected:
   // Opens the named file (throws PlatformFailure with the open's code).

@@ -25,6 +25,9 @@ inline constexpr int SOURCE_IS_PRINTER_FILE = 99;
 // operation itself.
 struct PlatformFailure {
   int code;
+  // The system's error number behind the failure (errno), when there is one, so that a
+  // sentence about it can give the system's reason; 0 when there is none.
+  int error = 0;
 };
 
 }  // namespace fxref

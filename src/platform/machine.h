@@ -55,6 +55,13 @@ class Machine {
     std::optional<FileIdentity> identity;
   };
   virtual PathState pathState(const std::string& path) = 0;
+  // What standard output writes into: its file, when printing there would change one
+  // (as pathState tells of a path), and that file's path when it still has one.
+  struct StandardOutput {
+    std::optional<FileIdentity> identity;
+    std::string path;
+  };
+  virtual StandardOutput standardOutput() = 0;
   // The path made absolute, with its links and "." and ".." parts resolved as far as it
   // exists: two names of one file, one that exists and one not yet, resolve alike.
   virtual std::string resolved(const std::string& path) = 0;

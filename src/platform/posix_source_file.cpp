@@ -102,11 +102,11 @@ void prepareForReading(int fd, struct stat& status, std::size_t block) {
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
     ::close(fd);
-    throw PlatformFailure{failureCode(Stage::Open, error)};
+    throw PlatformFailure{failureCode(Stage::Open, error), error};
   }
   if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) {
     ::close(fd);
-    throw PlatformFailure{BAD_FILE_NUMBER};
+    throw PlatformFailure{BAD_FILE_NUMBER, S_ISDIR(status.st_mode) ? EISDIR : 0};
   }
   if (S_ISCHR(status.st_mode)) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -134,7 +134,7 @@ bool waitForWriter(int fd) {
   const int error = errno;
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   throwIfInterrupted();
-  if (ready < 0 && error != EINTR) throw PlatformFailure{failureCode(Stage::Read, error)};
+  if (ready < 0 && error != EINTR) throw PlatformFailure{failureCode(Stage::Read, error), error};
   return ready > 0;
 }
 
@@ -179,7 +179,7 @@ void PosixSourceFile::openFile(const std::string& name) {
       error = errno;
     }
   }
-  if (fd < 0) throw PlatformFailure{failureCode(Stage::Open, error)};
+  if (fd < 0) throw PlatformFailure{failureCode(Stage::Open, error), error};
   struct stat status {};
   prepareForReading(fd, status, blockSize());
   // Checked on the open file itself, so that no link or rename can slip another in.
@@ -222,7 +222,7 @@ std::size_t PosixSourceFile::readBlock(char* data, std::size_t size) {
     } else if (errno == EINTR) {
       throwIfInterrupted();
     } else {
-      throw PlatformFailure{failureCode(Stage::Read, errno)};
+      throw PlatformFailure{failureCode(Stage::Read, errno), errno};
     }
   }
 }

@@ -211,7 +211,8 @@ void PrinterOutput::fail(int error) {
   if (traits_.hasStatusLines && ::ioctl(fd_, LPGETSTATUS, &status) == 0) {
     code = parallelPrinterFailureCode(status);
   }
-  throw PlatformFailure{code};
+  // A time-out is this program's own: the system gives no reason for it.
+  throw PlatformFailure{code, error == ETIMEDOUT ? 0 : error};
 }
 
 std::size_t PrinterOutput::release() noexcept {

@@ -22,7 +22,7 @@ constexpr const char* DEFAULT_PRINTER_FILE = "LPT1.PRN";
 // Whatever keeps the destination from opening (no such file or directory, no
 // permission, a FIFO without a reader, no device, no process for a command) means
 // there is no printer.
-[[noreturn]] void failToOpen() { throw PlatformFailure{DEVICE_UNAVAILABLE}; }
+[[noreturn]] void failToOpen() { throw PlatformFailure{DEVICE_UNAVAILABLE, errno}; }
 
 // A destination just opened, for its output to take.
 struct Opened {
@@ -41,7 +41,7 @@ class DestinationPort : public SystemPrinterPort {
   void connect() final {
     if (output_) return;
     // Every send after the way out finds the destination gone.
-    if (released_) failToOpen();
+    if (released_) throw PlatformFailure{DEVICE_UNAVAILABLE};
     const Opened opened = open();
     output_.emplace(opened.fd, opened.owned, opened.traits, timeout_, queue_);
   }
@@ -197,7 +197,7 @@ class CommandPort final : public DestinationPort {
     ::close(ends[0]);
     if (error != 0) {
       ::close(ends[1]);
-      failToOpen();
+      throw PlatformFailure{DEVICE_UNAVAILABLE, error};
     }
     ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
     PrinterOutput::Traits traits;  // a pipe: written in blocks

@@ -41,6 +41,9 @@ class SourceFile {
   virtual bool isOpen() const = 0;
   // The identity of the open file; nothing when no file is open or it cannot be told.
   virtual std::optional<SourceIdentity> identity() const { return std::nullopt; }
+  // True when reading the open file (or the last one) ended because it holds no text:
+  // nothing but NULs, for as long as a reading gives up on them.
+  virtual bool holdsNoText() const { return false; }
 };
 
 }  // namespace fxref

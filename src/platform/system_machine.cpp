@@ -51,6 +51,17 @@ class SystemMachine : public Machine {
     if (::stat(path.c_str(), &status) != 0) return {};
     return {true, contentsIdentity(status)};
   }
+  StandardOutput standardOutput() override {
+    struct stat status {};
+    if (::fstat(STDOUT_FILENO, &status) != 0) return {};
+    StandardOutput output{contentsIdentity(status), {}};
+    if (output.identity) {
+      std::error_code failed;
+      const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/1", failed);
+      if (!failed && file.is_absolute()) output.path = file.string();
+    }
+    return output;
+  }
   std::string resolved(const std::string& path) override {
     std::error_code failed;
     const std::filesystem::path absolute = std::filesystem::absolute(path, failed);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "platform/failure_codes.h"
@@ -29,7 +30,8 @@ class ScriptedMachine::Port : public SystemPrinterPort {
     return problem == machine_.releaseProblems_.end() ? "" : problem->second;
   }
   bool writesInto(const FileIdentity& file) const override {
-    return destination_ != "-" && identityOf(destination_) == file;
+    if (destination_ != "-") return identityOf(destination_) == file;
+    return machine_.standardOutput().identity == file;
   }
 
  private:
@@ -62,6 +64,7 @@ class ScriptedMachine::Source : public SourceFile {
   }
   bool isOpen() const override { return file_->isOpen(); }
   std::optional<SourceIdentity> identity() const override { return file_->identity(); }
+  bool holdsNoText() const override { return file_->holdsNoText(); }
 
  private:
   ScriptedMachine& machine_;
@@ -117,7 +120,7 @@ std::optional<FileIdentity> ScriptedMachine::identify(const std::string& name) {
 }
 
 Machine::PathState ScriptedMachine::pathState(const std::string& path) {
-  if (directories_.count(path) > 0) return {true, std::nullopt};
+  if (directories_.count(path) > 0 || devices_.count(path) > 0) return {true, std::nullopt};
   // A directory is there when something lies below it, made or not.
   const std::string below = path + "/";
   for (const std::set<std::string>* names : {&files_, &connected_, &directories_}) {
@@ -128,10 +131,15 @@ Machine::PathState ScriptedMachine::pathState(const std::string& path) {
   return {file.has_value(), file};
 }
 
+Machine::StandardOutput ScriptedMachine::standardOutput() {
+  if (!standardOutput_) return {};
+  return {identityOf(*standardOutput_), *standardOutput_};
+}
+
 std::string ScriptedMachine::resolved(const std::string& path) {
-  std::string name = path;
-  while (name.starts_with("./")) name.erase(0, 2);
-  return "/" + name;
+  std::string name = std::filesystem::path("/" + path).lexically_normal().string();
+  if (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
 }
 
 void ScriptedMachine::removeIfEmpty(const std::string& path) {

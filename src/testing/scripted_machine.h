@@ -35,6 +35,14 @@ class ScriptedMachine : public Machine {
   void failRelease(const std::string& destination, std::string problem) {
     releaseProblems_[destination] = std::move(problem);
   }
+  // A device on the machine's disk: it is there, and writing into it destroys nothing.
+  void addDevice(std::string name) { devices_.insert(std::move(name)); }
+  // Standard output from now on writes into the named file of the machine, which is
+  // there from now on.
+  void standardOutputInto(std::string name) {
+    connected_.insert(name);
+    standardOutput_ = std::move(name);
+  }
   // The directories made.
   const std::set<std::string>& directories() const { return directories_; }
   // The transcript of the last console of a run that asks.
@@ -54,6 +62,7 @@ class ScriptedMachine : public Machine {
   std::optional<FileIdentity> identify(const std::string& name) override;
   bool findable(const std::string& name) override { return identify(name).has_value(); }
   PathState pathState(const std::string& path) override;
+  StandardOutput standardOutput() override;
   std::string resolved(const std::string& path) override;
   void makeDirectories(const std::string& directory) override { directories_.insert(directory); }
   void removeIfEmpty(const std::string& path) override;
@@ -78,6 +87,8 @@ class ScriptedMachine : public Machine {
   std::map<std::string, std::string> releaseProblems_;
   std::set<std::string> connected_;  // the destinations whose files exist
   std::set<std::string> directories_;
+  std::set<std::string> devices_;
+  std::optional<std::string> standardOutput_;
   std::deque<std::string> typed_;
   std::string transcript_;
   FixedClock clock_{{3, 14, 2024, 9, 5, 30}};

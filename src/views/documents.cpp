@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "platform/cp437.h"
 
 namespace fxref {
 namespace {
@@ -233,7 +234,7 @@ FileFolder::FileFolder(std::string folder, bool removeOld, bool background)
     std::error_code error;
     // In a folder made now there is nothing to remove.
     if (std::filesystem::create_directories(folder_, error)) removeOld_ = false;
-    if (error) problem_ = "cannot make the folder " + folder_ + ": " + error.message();
+    if (error) problem_ = "cannot make the folder " + visibleName(folder_) + ": " + error.message();
   }
   if (background && problem_.empty()) writer_ = std::make_unique<Writer>(*this);
 }
@@ -245,7 +246,7 @@ void FileFolder::finish() {
 }
 
 void FileFolder::fail(const std::string& path, int error) {
-  if (problem_.empty()) problem_ = "cannot write " + path + ": " + std::strerror(error);
+  if (problem_.empty()) problem_ = "cannot write " + visibleName(path) + ": " + std::strerror(error);
 }
 
 std::unique_ptr<Document> FileFolder::create(const std::string& name) {

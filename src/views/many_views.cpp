@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/paths.h"
+#include "platform/cp437.h"
 #include "views/html_view.h"
 #include "views/text_forms.h"
 #include "views/views.h"
@@ -180,7 +181,7 @@ ManyViews::ManyViews(const std::optional<std::string>& html, const std::optional
   std::filesystem::create_directories(*partsDirectory, failed);
   std::string folder = pathIn(*partsDirectory, ".fxref-json-XXXXXX");
   if (::mkdtemp(folder.data()) == nullptr) {
-    problem_ = "--json: cannot make a folder for its parts in " + *partsDirectory + ": " +
+    problem_ = "--json: cannot make a folder for its parts in " + visibleName(*partsDirectory) + ": " +
                std::strerror(errno);
   } else {
     parts_ = std::move(folder);
@@ -254,7 +255,7 @@ void ManyViews::joinParts() {
       whole_->write(std::string_view(chunk.data(), got));
     }
     if (std::ferror(file) != 0 && problem_.empty()) {
-      problem_ = "--json: cannot read " + part + ": " + std::strerror(errno);
+      problem_ = "--json: cannot read " + visibleName(part) + ": " + std::strerror(errno);
     }
     std::fclose(file);
     std::remove(part.c_str());

@@ -53,12 +53,12 @@ case $case in
     # ends it with one sentence, and the views write nothing.
     printf 'PROG\nPROG\n' | run --html h --json j.json MISSING >out.txt 2>err.txt
     expect_status $? 2
-    expect_in err.txt "fxref: MISSING.FOR: File not found (error 53 at site 1810)"
+    expect_in err.txt "fxref: MISSING.FOR: File not found: No such file or directory; nothing was listed (error 53 at site 1810)"
     [ ! -e j.json ] && [ ! -e h/index.html ] || fail "the views of a run without its program wrote"
     # A printer that fails ends the run as well, and the views are complete.
     run --printer /dev/full --html full --json full.json PROG </dev/null >out.txt 2>err.txt
     expect_status $? 2
-    expect_in err.txt "fxref: PROG.FOR: printer /dev/full: Out of Paper (error 27 at site"
+    expect_in err.txt "fxref: PROG.FOR: printer /dev/full: Out of Paper: No space left on device;"
     [ "$(tail -c 3 full.json)" = "]}" ] ||
       fail "the JSON of a run that stopped is not a whole document"
     [ "$(tail -c 8 full/index.html)" = "</html>" ] || fail "the index of a run that stopped is cut"

@@ -115,6 +115,7 @@ std::string jsonNamed(const std::string& json, const Output& output) {
 
 // The first output that lies in the HTML folder, as a sentence names it.
 std::optional<std::string> inTheFolder(Machine& machine, const RunFiles& files,
+                                       const std::vector<Output>& printerFiles,
                                        const std::optional<Output>& printer,
                                        const std::optional<Output>& json) {
   const Output folder = Output::ofPath(machine, *files.html);
@@ -139,7 +140,7 @@ std::optional<std::string> inTheFolder(Machine& machine, const RunFiles& files,
     named = "the printer's file " + visibleName(printer->path);
   }
   for (std::size_t i = 0; !named && i < files.printerFiles.size(); ++i) {
-    if (liesThere(Output::ofPath(machine, files.printerFiles[i]))) {
+    if (liesThere(printerFiles[i])) {
       named = "the printer file " + visibleName(files.printerFiles[i]) + " of " +
               visibleName(files.programs[i]);
     }
@@ -150,10 +151,32 @@ std::optional<std::string> inTheFolder(Machine& machine, const RunFiles& files,
          ": the pages would write over it";
 }
 
+// The printer files as outputs. A file whose directory is not there is not there
+// either: each directory is asked once for all the printer files in it.
+std::vector<Output> printerFilesOf(Machine& machine, const RunFiles& files) {
+  std::vector<Output> outputs;
+  outputs.reserve(files.printerFiles.size());
+  std::map<std::string, bool, std::less<>> directoryThere;
+  for (const std::string& printerFile : files.printerFiles) {
+    const std::size_t slash = printerFile.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+      const auto [at, fresh] = directoryThere.try_emplace(printerFile.substr(0, slash), true);
+      if (fresh) at->second = machine.pathState(at->first).exists;
+      if (!at->second) {
+        outputs.push_back({printerFile, false, std::nullopt, false});
+        continue;
+      }
+    }
+    outputs.push_back(Output::ofPath(machine, printerFile));
+  }
+  return outputs;
+}
+
 }  // namespace
 
 std::optional<std::string> refusal(Machine& machine, const RunFiles& files) {
   Identities identities(machine, files);
+  const std::vector<Output> printerFiles = printerFilesOf(machine, files);
   std::optional<Output> printer;
   if (files.printer) {
     const PrinterDestination destination = parsePrinterDestination(*files.printer);
@@ -170,7 +193,7 @@ std::optional<std::string> refusal(Machine& machine, const RunFiles& files) {
     }
   }
   for (std::size_t i = 0; i < files.printerFiles.size(); ++i) {
-    if (identities.programOf(Output::ofPath(machine, files.printerFiles[i]))) {
+    if (identities.programOf(printerFiles[i])) {
       return visibleName(files.printerFiles[i]) + ", the printer file of " +
              visibleName(files.programs[i]) +
              ", is a program to be listed: the listing would write over it";
@@ -195,13 +218,12 @@ std::optional<std::string> refusal(Machine& machine, const RunFiles& files) {
     // A new name is one only with the same last part: that is looked at first.
     auto lastPart = [](std::string_view path) { return path.substr(path.rfind('/') + 1); };
     const std::string_view jsonLast = lastPart(json->path);
-    for (const std::string& printerFile : files.printerFiles) {
-      const bool taken =
-          json->identity ? machine.identify(printerFile) == json->identity
-                         : lastPart(printerFile) == jsonLast &&
-                               same(machine, *json, Output::ofPath(machine, printerFile));
+    for (const Output& printerFile : printerFiles) {
+      const bool taken = json->identity ? printerFile.identity == json->identity
+                                        : lastPart(printerFile.path) == jsonLast &&
+                                              same(machine, *json, printerFile);
       if (taken) {
-        return refused(*files.json == "-" ? "the printer file " + visibleName(printerFile)
+        return refused(*files.json == "-" ? "the printer file " + visibleName(printerFile.path)
                                           : std::string("a printer file"));
       }
     }
@@ -211,7 +233,7 @@ std::optional<std::string> refusal(Machine& machine, const RunFiles& files) {
                          : std::string("the printer's file"));
     }
   }
-  if (files.html) return inTheFolder(machine, files, printer, json);
+  if (files.html) return inTheFolder(machine, files, printerFiles, printer, json);
   return std::nullopt;
 }
 

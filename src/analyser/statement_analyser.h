@@ -223,6 +223,8 @@ class StatementAnalyser {
   std::string labelText_;
   char quote_ = 0;
   int hollerithLeft_ = 0;
+  // While a line is appended: how much of text_ holds the statement so far.
+  std::size_t used_ = 0;
 
   // The statement's words.
   std::vector<Reference> references_;

@@ -110,10 +110,10 @@ void StatementAnalyser::beginStatement(std::string_view label, int labelColumn) 
 // (REAL*8 HX, CHARACTER*4 HNAME).
 bool StatementAnalyser::hollerithAhead(std::string_view field, std::size_t at,
                                        std::size_t& digitsEnd, int& count) const {
-  if (text_.empty()) return false;
-  const char before = text_.back();
-  if (isNameCharacter(before) || quoted_.back() != 0) return false;
-  if (before == '.' && text_.size() >= 2 && isDigit(text_[text_.size() - 2])) return false;
+  if (used_ == 0) return false;
+  const char before = text_[used_ - 1];
+  if (isNameCharacter(before) || quoted_[used_ - 1] != 0) return false;
+  if (before == '.' && used_ >= 2 && isDigit(text_[used_ - 2])) return false;
   if (before == '*' && afterTypeLength()) return false;
   long n = 0;
   std::size_t i = at;
@@ -127,18 +127,31 @@ bool StatementAnalyser::hollerithAhead(std::string_view field, std::size_t at,
 }
 
 bool StatementAnalyser::afterTypeLength() const {
-  const std::string_view before(text_.data(), text_.size() - 1);
+  const std::string_view before(text_.data(), used_ - 1);
   return std::find(TYPE_WORDS.begin(), TYPE_WORDS.end(), before) != TYPE_WORDS.end();
 }
 
 void StatementAnalyser::appendField(std::string_view field, int firstColumn) {
-  const auto push = [&](char c, std::size_t i, bool quoted) {
-    text_ += c;
-    origins_.push_back({static_cast<std::int32_t>(lines_.size() - 1),
-                        static_cast<std::int32_t>(firstColumn + static_cast<int>(i))});
-    quoted_.push_back(quoted ? 1 : 0);
-  };
   const std::size_t fieldSize = static_cast<std::size_t>(lastColumn_ - CONTINUATION_COLUMN);
+  // The line gives at most its field and the blanks up to the last column: room for
+  // them is made once, and what is not used is given back at the end.
+  std::size_t size = text_.size();
+  const std::size_t room = size + field.size() + fieldSize;
+  text_.resize(room);
+  origins_.resize(room);
+  quoted_.resize(room);
+  const std::int32_t lineIndex = static_cast<std::int32_t>(lines_.size() - 1);
+  const auto push = [&](char c, std::size_t i, bool quoted) {
+    text_[size] = c;
+    origins_[size] = {lineIndex, static_cast<std::int32_t>(firstColumn + static_cast<int>(i))};
+    quoted_[size] = quoted ? 1 : 0;
+    ++size;
+  };
+  const auto trim = [&] {
+    text_.resize(size);
+    origins_.resize(size);
+    quoted_.resize(size);
+  };
   std::size_t i = 0;
   for (; i < field.size(); ++i) {
     const char c = field[i];
@@ -160,15 +173,22 @@ void StatementAnalyser::appendField(std::string_view field, int firstColumn) {
       continue;
     }
     if (c == ' ' || c == '\t') continue;
-    if (c == '!') return;  // the rest of the line is a comment
+    if (c == '!') break;  // the rest of the line is a comment
     if (c == ';') {
       // The statements of one line: the next begins here, without a label.
       const Place place = lines_.back();
+      trim();
       completeStatement();
       beginStatement({}, 0);
       lines_.push_back(place);
+      size = 0;
+      const std::size_t left = field.size() + fieldSize;
+      text_.resize(left);
+      origins_.resize(left);
+      quoted_.resize(left);
       continue;
     }
+    used_ = size;
     if ((c == '\'' || c == '"') && !recordSeparator()) {
       quote_ = c;
       push(c, i, true);
@@ -189,20 +209,22 @@ void StatementAnalyser::appendField(std::string_view field, int firstColumn) {
     push(upper(c), i, false);
   }
   // A constant that goes on into the next line holds the blanks up to the last column.
-  if (quote_ != 0 || hollerithLeft_ > 0) {
+  if (i == field.size() && (quote_ != 0 || hollerithLeft_ > 0)) {
     for (; i < fieldSize && (quote_ != 0 || hollerithLeft_ > 0); ++i) {
       push(' ', i, true);
       if (hollerithLeft_ > 0) --hollerithLeft_;
     }
   }
+  trim();
 }
 
 bool StatementAnalyser::recordSeparator() const {
   // READ (1'N), WRITE (U'R), FIND (1'N): the DEC direct-access record.
   for (const std::string_view start : {std::string_view("READ("), std::string_view("WRITE("),
                                        std::string_view("FIND(")}) {
-    if (text_.size() > start.size() && std::string_view(text_).starts_with(start) &&
-        std::all_of(text_.begin() + static_cast<std::ptrdiff_t>(start.size()), text_.end(),
+    const std::string_view text(text_.data(), used_);
+    if (text.size() > start.size() && text.starts_with(start) &&
+        std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start.size()), text.end(),
                     isNameCharacter)) {
       return true;
     }

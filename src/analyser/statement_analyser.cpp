@@ -104,6 +104,8 @@ class StatementAnalyser::Parser {
   explicit Parser(StatementAnalyser& a) : a_(a), s_(a.text_), end_(a.text_.size()) {}
 
   StatementKind statement(std::size_t from);
+  // What the statement's form left over: words of no known kind.
+  void leftOver() { rest(Role::Unknown); }
 
  private:
   // Characters.
@@ -252,6 +254,9 @@ std::size_t StatementAnalyser::Parser::emit(std::size_t from, std::size_t to, Ro
     last = a_.origins_[i].column;
   }
   const Place& place = a_.lines_[static_cast<std::size_t>(start.line)];
+  // The blanks that fill a continued constant up to the last column are not in the
+  // line as read.
+  last = std::max(start.column, std::min(last, place.size));
   std::string_view word = text(from, to);
   if (role == Role::LabelDefined || role == Role::LabelReferenced) {
     while (word.size() > 1 && word.front() == '0') word.remove_prefix(1);
@@ -1420,6 +1425,7 @@ void StatementAnalyser::completeStatement() {
   }
   Parser parser(*this);
   const StatementKind kind = parser.statement(0);
+  parser.leftOver();
   if (!text_.empty()) ++statementsInUnit_;
   for (std::size_t r = 0; r < references_.size(); ++r) {
     const std::size_t end = r + 1 < references_.size() ? wordStarts_[r + 1] : words_.size();

@@ -154,6 +154,7 @@ const Case STATEMENT_CASES[] = {
     {"      C = 'IT''S'", "assignment: C:set =:op 'IT''S':const"},
     {"      X = 1 ! A COMMENT 'Q", "assignment: X:set =:op 1:const"},
     {"      A = 1; B = 2", "assignment: A:set =:op 1:const | assignment: B:set =:op 2:const"},
+    {"      A =\n     & 1; B = 2", "assignment: A:set =:op 1:const | assignment: B:set =:op 2:const"},
     {"0010  CONTINUE\n1 0   CONTINUE", "CONTINUE: 10:ldef CONTINUE:kw | CONTINUE: 10:ldef CONTINUE:kw"},
     {"      DIMENSION A(5)\n      CALL S(X, A(1), 2*X, *10, F)",
      "DIMENSION: DIMENSION:kw A:decl 5:const | CALL: CALL:kw S:call X:arg A:arg 1:const 2:const "
@@ -178,6 +179,7 @@ const Case STATEMENT_CASES[] = {
      "X:set =:op 1:const"},
     {"      X = Z'1F' + B'101'", "assignment: X:set =:op Z:use '1F':const +:op B:use '101':const"},
     {"      &X = 1", "unknown: X:unk 1:unk"},
+    {"      I = 1, 10) /2", "assignment: I:set =:op 1:const 10:unk 2:unk"},
     {"      END", "END: END:kw"},
 };
 

@@ -140,7 +140,7 @@ void StatementAnalyser::appendField(std::string_view field, int firstColumn) {
   text_.resize(room);
   origins_.resize(room);
   quoted_.resize(room);
-  const std::int32_t lineIndex = static_cast<std::int32_t>(lines_.size() - 1);
+  std::int32_t lineIndex = static_cast<std::int32_t>(lines_.size() - 1);
   const auto push = [&](char c, std::size_t i, bool quoted) {
     text_[size] = c;
     origins_[size] = {lineIndex, static_cast<std::int32_t>(firstColumn + static_cast<int>(i))};
@@ -181,6 +181,7 @@ void StatementAnalyser::appendField(std::string_view field, int firstColumn) {
       completeStatement();
       beginStatement({}, 0);
       lines_.push_back(place);
+      lineIndex = 0;
       size = 0;
       const std::size_t left = field.size() + fieldSize;
       text_.resize(left);

@@ -260,9 +260,12 @@ std::size_t StatementAnalyser::Parser::emit(std::size_t from, std::size_t to, Ro
   std::string_view word = text(from, to);
   if (role == Role::LabelDefined || role == Role::LabelReferenced) {
     while (word.size() > 1 && word.front() == '0') word.remove_prefix(1);
-    int number = 0;
-    for (const char c : word) number = number * 10 + (c - '0');
-    if (word.size() < 6) a_.labels_.push_back(role == Role::LabelDefined ? -number - 1 : number);
+    // A label has at most five digits; longer runs are not labels of the unit.
+    if (word.size() < 6) {
+      int number = 0;
+      for (const char c : word) number = number * 10 + (c - '0');
+      a_.labels_.push_back(role == Role::LabelDefined ? -number - 1 : number);
+    }
   }
   a_.wordStarts_.push_back(static_cast<std::uint32_t>(a_.words_.size()));
   a_.words_.append(word);

@@ -3,10 +3,10 @@
 //
 // Checked: no crash; every reference lies in its line (column and length inside the
 // line as read, a word never empty); and on every plain line (an initial line with no
-// continuation line after it, holding nothing but letters, digits, blanks and the
-// characters = + - * / ( ) , . : and no H, which could open a Hollerith constant),
-// every letter and digit of the statement field belongs to exactly one word and no
-// other character to more than one.
+// continuation line after it, holding only printable characters and no "!", which
+// could start a comment), every letter and digit of the statement field belongs to
+// exactly one word and no other character to more than one: inside a character or
+// Hollerith constant too, which is one word.
 //
 // Input: byte 0 chooses the last column (7 to 255); the rest is lines ended by LF,
 // padded to six characters as the line reader pads them.
@@ -52,10 +52,7 @@ struct Coverage : AnalysisSink {
 
 bool isPlain(std::string_view line) {
   for (const char c : line) {
-    const bool allowed = (c >= 'A' && c <= 'Z' && c != 'H') || (c >= 'a' && c <= 'z' && c != 'h') ||
-                         (c >= '0' && c <= '9') || std::string_view(" =+-*/(),.:").find(c) !=
-                                                        std::string_view::npos;
-    if (!allowed) return false;
+    if (c < ' ' || c > '~' || c == '!') return false;
   }
   return true;
 }

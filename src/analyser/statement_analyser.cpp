@@ -142,6 +142,7 @@ class StatementAnalyser::Parser {
   // Words.
   std::size_t emit(std::size_t from, std::size_t to, Role role);
   void keyword(std::size_t size) {
+    if (size == 0) return;
     emit(p_, p_ + size, Role::Keyword);
     p_ += size;
   }
@@ -149,6 +150,30 @@ class StatementAnalyser::Parser {
     if (at(c)) ++p_;
   }
   void rest(Role role);
+  // Moves on to q (never back); the words passed over are kept, of no known kind.
+  void jumpTo(std::size_t q) {
+    if (q <= p_) return;
+    const std::size_t end = end_;
+    end_ = std::min(q, end);
+    rest(Role::Unknown);
+    end_ = end;
+  }
+  // Moves past the word or the character at p_, kept as a word of no known kind.
+  void stray() { jumpTo(tokenEnd(p_)); }
+  std::size_t tokenEnd(std::size_t p) const {
+    if (quoted(p)) {
+      while (p < end_ && quoted(p)) ++p;
+      return p;
+    }
+    return isNameCharacter(s_[p]) ? nameEnd(p) : p + 1;
+  }
+  // The first c1 c2 outside constants from p, or npos.
+  std::size_t findPair(std::size_t p, char c1, char c2) const {
+    for (; p + 1 < end_; ++p) {
+      if (s_[p] == c1 && s_[p + 1] == c2 && !quoted(p) && !quoted(p + 1)) return p;
+    }
+    return std::string::npos;
+  }
   void keywordsUpTo(std::size_t close) {
     const std::size_t end = end_;
     end_ = std::min(close, end);
@@ -461,7 +486,7 @@ StatementKind StatementAnalyser::Parser::statement(std::size_t from) {
                            s_[equals - 1] == '>')))) {
     equals = topLevel(equals + 2, end_, '=');
   }
-  const bool declaration = s_.find("::", p_) != std::string::npos;
+  const bool declaration = findPair(p_, ':', ':') != std::string::npos;
   if (equals != std::string::npos && !declaration) {
     if (startsWith(p_, "DO") && topLevel(equals, end_, ',') != std::string::npos) {
       std::size_t q = digitsEnd(p_ + 2);
@@ -506,14 +531,14 @@ StatementKind StatementAnalyser::Parser::assignment(std::size_t equals) {
         if (!at(',')) break;
         ++p_;
       }
-      p_ = equals;
+      jumpTo(equals);
       expression();
       return StatementKind::StatementFunction;
     }
   }
   a_.executableSeen_ = true;
   primary(Role::Set);
-  p_ = equals;
+  jumpTo(equals);
   expression();
   return StatementKind::Assignment;
 }
@@ -539,7 +564,7 @@ StatementKind StatementAnalyser::Parser::ifStatement() {
   skip('(');
   expression();
   skip(')');
-  p_ = std::min(close + 1, end_);
+  jumpTo(std::min(close + 1, end_));
   if (atEnd()) return StatementKind::LogicalIf;
   if (isDigit(s_[p_]) && !quoted(p_)) {
     for (;;) {
@@ -608,7 +633,7 @@ std::string StatementAnalyser::Parser::typeLength() {
       const std::size_t close = closing(p_);
       ++p_;
       expression();
-      p_ = std::min(close + 1, end_);
+      jumpTo(std::min(close + 1, end_));
     } else {
       const std::size_t q = digitsEnd(p_);
       if (q > p_) emit(p_, q, Role::Constant);
@@ -618,7 +643,7 @@ std::string StatementAnalyser::Parser::typeLength() {
     const std::size_t close = closing(p_);
     ++p_;
     expression();
-    p_ = std::min(close + 1, end_);
+    jumpTo(std::min(close + 1, end_));
   } else if (at('(') && (startsWith(p_ + 1, "KIND=") || startsWith(p_ + 1, "LEN="))) {
     const std::size_t close = closing(p_);
     ++p_;
@@ -634,7 +659,7 @@ std::string StatementAnalyser::Parser::typeLength() {
         if (!at(',')) break;
       }
     }
-    p_ = std::min(close + 1, end_);
+    jumpTo(std::min(close + 1, end_));
   }
   return std::string(text(from, p_));
 }
@@ -645,7 +670,7 @@ void StatementAnalyser::Parser::entities(const std::string& type, Role role, boo
   bool parameter = false;
   bool external = false;
   std::string dimension;
-  const std::size_t colons = s_.find("::", p_);
+  const std::size_t colons = findPair(p_, ':', ':');
   if (colons != std::string::npos) {
     while (at(',')) {
       ++p_;
@@ -664,10 +689,10 @@ void StatementAnalyser::Parser::entities(const std::string& type, Role role, boo
           list(Role::Used, false);
           if (attribute == "DIMENSION") dimension = text(open, std::min(close + 1, end_));
         }
-        p_ = std::min(close + 1, end_);
+        jumpTo(std::min(close + 1, end_));
       }
     }
-    p_ = colons + 2;
+    jumpTo(colons + 2);
   }
   while (nameStart(p_)) {
     const std::size_t from = p_;
@@ -712,13 +737,13 @@ void StatementAnalyser::Parser::bounds(Symbol* symbol) {
   const std::size_t close = closing(p_);
   ++p_;
   list(Role::Used, false);
-  p_ = std::min(close + 1, end_);
+  jumpTo(std::min(close + 1, end_));
   if (symbol != nullptr) symbol->bounds = text(open, p_);
 }
 
 StatementKind StatementAnalyser::Parser::unitStatement(StatementKind kind, std::size_t wordSize,
                                                        const std::string& type) {
-  keyword(wordSize);
+  if (wordSize > 0) keyword(wordSize);
   if (!nameStart(p_)) {
     rest(Role::Unknown);
     return kind;
@@ -799,7 +824,7 @@ void StatementAnalyser::Parser::dataStatement() {
         const std::size_t close = closing(p_);
         ++p_;
         ioList(Role::Initialized);
-        p_ = std::min(close + 1, end_);
+        jumpTo(std::min(close + 1, end_));
       } else if (nameStart(p_)) {
         primary(Role::Initialized);
       } else {
@@ -849,7 +874,7 @@ void StatementAnalyser::Parser::commonStatement(bool save) {
       continue;
     }
     if (!nameStart(p_)) {
-      ++p_;
+      stray();
       continue;
     }
     const std::size_t to = nameEnd(p_);
@@ -927,7 +952,7 @@ void StatementAnalyser::Parser::control(StatementKind kind) {
     if (!at(',')) break;
     ++p_;
   }
-  p_ = std::min(close + 1, end_);
+  jumpTo(std::min(close + 1, end_));
 }
 
 // The items of an input or output list; an implied DO (X(I), I = 1, N) sets its variable.
@@ -939,7 +964,7 @@ void StatementAnalyser::Parser::ioList(Role role) {
       if (equals != std::string::npos) {
         ++p_;
         ioList(role);
-        p_ = std::min(close + 1, end_);
+        jumpTo(std::min(close + 1, end_));
       } else {
         expression();
       }
@@ -1150,7 +1175,7 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
               skip(')');
             }
           } else {
-            ++p_;
+            stray();
           }
         }
         return StatementKind::Equivalence;
@@ -1239,7 +1264,7 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
         const std::size_t close = closing(p_);
         ++p_;
         keywordsUpTo(close);
-        p_ = std::min(close + 1, end_);
+        jumpTo(std::min(close + 1, end_));
         nameList(Role::Declared, nullptr);
         return StatementKind::Intent;
       }
@@ -1265,6 +1290,7 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
         while (at('/')) {
           ++p_;
           const std::size_t q = nameEnd(p_);
+          if (q == p_) break;
           emit(p_, q, Role::Declared);
           if (Symbol* group = note(p_, q)) group->namelistGroup = true;
           p_ = q;

@@ -180,6 +180,14 @@ const Case STATEMENT_CASES[] = {
     {"      X = Z'1F' + B'101'", "assignment: X:set =:op Z:use '1F':const +:op B:use '101':const"},
     {"      &X = 1", "unknown: X:unk 1:unk"},
     {"      I = 1, 10) /2", "assignment: I:set =:op 1:const 10:unk 2:unk"},
+    // Unbalanced parentheses: what a parse steps over stays, as words of no known kind.
+    {"      DATA (A(I, I101=)2, /10*0.0/",
+     "DATA: DATA:kw A:call I:arg I101:use =:op 2:const 10:unk 0:unk 0:unk"},
+    {"      DATA (A(I),IF(L(A( I=1,10) /1/",
+     "DATA: DATA:kw A:call I:arg IF:call L:call A:call I:use =:op 1:const 10:const 1:unk"},
+    {"      COMMON /B/ X, 1Y", "COMMON: COMMON:kw B:decl X:decl 1Y:unk"},
+    // A "::" inside a constant is no declaration's.
+    {"      CHARACTER C/'A::B'/", "type: CHARACTER:kw C:init 'A::B':const"},
     {"      END", "END: END:kw"},
 };
 
@@ -259,6 +267,21 @@ TEST(StatementAnalyserTest, AReferenceStartsOnTheLineAndColumnOfItsWord) {
   EXPECT_EQ(place(4), "3:13+7");
   EXPECT_EQ(place(5), "4:2+1");   // after the tab
   EXPECT_EQ(place(8), "5:4+2");
+}
+
+TEST(StatementAnalyserTest, TheStatementsAfterASemicolonKeepTheirLinesAndColumns) {
+  const Recorder recorder = analyse(
+      "      A =\n"
+      "     & 1; B\n"
+      "     & = 2\n"
+      "      C = 3; D = 4");
+  ASSERT_EQ(recorder.words,
+            (std::vector<std::string>{"A", "=", "1", "B", "=", "2", "C", "=", "3", "D", "=", "4"}));
+  std::string places;
+  for (const Reference& r : recorder.references) {
+    places += std::to_string(r.fileLine) + ":" + std::to_string(r.column) + " ";
+  }
+  EXPECT_EQ(places, "1:7 1:9 2:8 2:11 3:8 3:10 4:7 4:9 4:11 4:14 4:16 4:18 ");
 }
 
 TEST(StatementAnalyserTest, ALineLongerThan255CharactersIsReadWhole) {

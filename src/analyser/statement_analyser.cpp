@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "analyser/analyser_text.h"
 
@@ -72,10 +73,49 @@ struct StatementAnalyser::Symbol {
   bool subroutineCalled = false;
   bool commonBlock = false;
   bool namelistGroup = false;
+  std::int8_t intrinsicName = -1;  // whether the name is an intrinsic's, once asked
   std::vector<std::string> attributes;
+  // Where the name stands in names_, and its slot.
+  std::uint32_t nameStart = 0;
+  std::uint32_t nameSize = 0;
+  std::size_t slot = 0;
+
+  // For another name: as new, keeping the room of its strings.
+  void reset() {
+    type.clear();
+    bounds.clear();
+    common.clear();
+    attributes.clear();
+    unitClass = NameClass::Variable;
+    isUnit = dummy = external = intrinsic = saved = equivalenced = parameter = false;
+    statementFunction = entry = functionCalled = subroutineCalled = commonBlock = false;
+    namelistGroup = false;
+    intrinsicName = -1;
+  }
+  bool intrinsicNamed(std::string_view name) {
+    if (intrinsicName < 0) intrinsicName = isIntrinsicName(name) ? 1 : 0;
+    return intrinsicName == 1;
+  }
 };
 
 namespace {
+
+// Names are short: a loop beats a call of memcmp.
+bool sameName(const char* stored, std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (stored[i] != name[i]) return false;
+  }
+  return true;
+}
+
+std::uint32_t hashName(std::string_view name) {
+  std::uint32_t hash = 2166136261U;
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 16777619U;
+  }
+  return hash;
+}
 
 // The dotted operators and logical constants, between their periods.
 constexpr std::array<std::string_view, 14> DOTTED_WORDS = {
@@ -101,7 +141,7 @@ constexpr std::array<std::string_view, 15> INQUIRE_RESULTS = {
 // The parse of one statement's significant characters, from the front.
 class StatementAnalyser::Parser {
  public:
-  explicit Parser(StatementAnalyser& a) : a_(a), s_(a.text_), end_(a.text_.size()) {}
+  explicit Parser(StatementAnalyser& a) : a_(a), s_(a.text()), end_(a.size_) {}
 
   StatementKind statement(std::size_t from);
   // What the statement's form left over: words of no known kind.
@@ -113,10 +153,12 @@ class StatementAnalyser::Parser {
   bool at(char c) const { return at(p_, c); }
   bool at(std::size_t p, char c) const { return p < end_ && s_[p] == c && !quoted(p); }
   bool atEnd() const { return p_ >= end_; }
+  // A keyword holds no digit or quote, which alone can open a constant: when its first
+  // character stands outside constants, all of it does.
   bool startsWith(std::size_t p, std::string_view word) const {
-    if (s_.compare(p, word.size(), word) != 0 || p + word.size() > end_) return false;
-    for (std::size_t i = p; i < p + word.size(); ++i) {
-      if (quoted(i)) return false;
+    if (p + word.size() > end_ || quoted(p)) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      if (s_[p + i] != word[i]) return false;
     }
     return true;
   }
@@ -183,7 +225,7 @@ class StatementAnalyser::Parser {
   Symbol* known(std::size_t from, std::size_t to);
   Symbol* note(std::size_t from, std::size_t to);
   std::string_view text(std::size_t from, std::size_t to) const {
-    return std::string_view(s_).substr(from, to - from);
+    return s_.substr(from, to - from);
   }
 
   // Grammar.
@@ -214,7 +256,7 @@ class StatementAnalyser::Parser {
   StatementKind keywordStatement();
 
   StatementAnalyser& a_;
-  const std::string& s_;
+  const std::string_view s_;
   std::size_t end_;
   std::size_t p_ = 0;
 };
@@ -274,8 +316,11 @@ std::size_t StatementAnalyser::Parser::topLevel(std::size_t from, std::size_t to
 
 std::size_t StatementAnalyser::Parser::emit(std::size_t from, std::size_t to, Role role) {
   const Origin& start = a_.origins_[from];
-  int last = start.column;
-  for (std::size_t i = from; i < to && a_.origins_[i].line == start.line; ++i) {
+  int last = a_.origins_[to - 1].column;
+  if (a_.origins_[to - 1].line != start.line) {
+    // The word goes on into the next line: it runs to the end of this one.
+    std::size_t i = from;
+    while (i + 1 < to && a_.origins_[i + 1].line == start.line) ++i;
     last = a_.origins_[i].column;
   }
   const Place& place = a_.lines_[static_cast<std::size_t>(start.line)];
@@ -292,11 +337,9 @@ std::size_t StatementAnalyser::Parser::emit(std::size_t from, std::size_t to, Ro
       a_.labels_.push_back(role == Role::LabelDefined ? -number - 1 : number);
     }
   }
-  a_.wordStarts_.push_back(static_cast<std::uint32_t>(a_.words_.size()));
-  a_.words_.append(word);
-  a_.references_.push_back(
-      {std::string_view(), role, place.file, place.fileLine, start.column, last - start.column + 1});
-  return a_.references_.size() - 1;
+  a_.addReference() = {word, role, place.file, place.fileLine, start.column,
+                       last - start.column + 1};
+  return a_.referenceCount_ - 1;
 }
 
 void StatementAnalyser::Parser::rest(Role role) {
@@ -317,8 +360,9 @@ void StatementAnalyser::Parser::rest(Role role) {
 }
 
 StatementAnalyser::Symbol* StatementAnalyser::Parser::known(std::size_t from, std::size_t to) {
-  const auto found = a_.symbols_.find(text(from, to));
-  return found == a_.symbols_.end() ? nullptr : &found->second;
+  const std::string_view name = text(from, to);
+  std::size_t slot = 0;
+  return a_.find(name, hashName(name), slot);
 }
 
 // The symbol of a name of the unit; none for a name inside an interface body.
@@ -391,18 +435,17 @@ void StatementAnalyser::Parser::primary(Role role) {
   const std::size_t from = p_;
   const std::size_t to = nameEnd(p_);
   p_ = to;
-  Symbol* symbol = known(from, to);
-  if (!at('(')) {
-    emit(from, to, role);
-    note(from, to);
-    return;
-  }
+  // One look-up: a name seen for the first time is noted at once (inside an interface
+  // body, where names are not the unit's, only looked up).
+  const bool inInterface = a_.interfaceDepth_ > 0;
+  Symbol* symbol = inInterface ? known(from, to) : note(from, to);
+  emit(from, to, role);
+  if (!at('(')) return;
   const std::size_t close = closing(p_);
   const bool array = symbol != nullptr && !symbol->bounds.empty();
   const bool substring = symbol != nullptr && symbol->type.starts_with("CHARACTER") &&
                          !symbol->statementFunction && topLevel(p_ + 1, close, ':') != std::string::npos;
   if (array || substring) {
-    emit(from, to, role);
     ++p_;
     list(Role::Used, false);
     skip(')');
@@ -413,11 +456,12 @@ void StatementAnalyser::Parser::primary(Role role) {
     }
     return;
   }
-  emit(from, to, Role::Called);
-  Symbol* called = note(from, to);
+  a_.references_[a_.referenceCount_ - 1].role = Role::Called;
+  Symbol* called = inInterface ? nullptr : symbol;
   if (called != nullptr) called->functionCalled = true;
   const bool external = called == nullptr ||
-                        !((isIntrinsicName(text(from, to)) && !called->external && !called->dummy) ||
+                        !((called->intrinsicNamed(text(from, to)) && !called->external &&
+                           !called->dummy) ||
                           called->intrinsic || called->statementFunction);
   ++p_;
   list(external ? Role::Argument : Role::Used, external);
@@ -479,14 +523,15 @@ StatementKind StatementAnalyser::Parser::statement(std::size_t from) {
   if (atEnd()) return StatementKind::Unknown;
   // An "=" outside parentheses makes an assignment, unless a "," follows it outside
   // parentheses too, which makes a DO statement (DO 10 I = 1.5 assigns DO10I).
-  std::size_t equals = topLevel(p_, end_, '=');
+  std::size_t equals = a_.firstEquals_;
+  if (equals != std::string::npos && equals < p_) equals = topLevel(p_, end_, '=');
   while (equals != std::string::npos && equals + 1 < end_ &&
          (s_[equals + 1] == '=' || s_[equals + 1] == '>' ||
           (equals > p_ && (s_[equals - 1] == '/' || s_[equals - 1] == '<' ||
                            s_[equals - 1] == '>')))) {
     equals = topLevel(equals + 2, end_, '=');
   }
-  const bool declaration = findPair(p_, ':', ':') != std::string::npos;
+  const bool declaration = a_.doubleColon_ && findPair(p_, ':', ':') != std::string::npos;
   if (equals != std::string::npos && !declaration) {
     if (startsWith(p_, "DO") && topLevel(equals, end_, ',') != std::string::npos) {
       std::size_t q = digitsEnd(p_ + 2);
@@ -770,7 +815,6 @@ StatementKind StatementAnalyser::Parser::unitStatement(StatementKind kind, std::
     symbol->entry = true;
   } else {
     symbol->isUnit = true;
-    a_.unitName_ = text(p_, to);
     symbol->unitClass = kind == StatementKind::Program    ? NameClass::Program
                         : kind == StatementKind::Function ? NameClass::Function
                         : kind == StatementKind::Subroutine ? NameClass::Subroutine
@@ -1412,61 +1456,77 @@ void defaultImplicit(std::string (&implicit)[26]) {
 }  // namespace
 
 StatementAnalyser::StatementAnalyser(AnalysisSink& sink, int lastColumn)
-    : sink_(sink), lastColumn_(lastColumn) {
+    : sink_(sink), lastColumn_(lastColumn), slots_(256, -1) {
   defaultImplicit(implicit_);
 }
 
 StatementAnalyser::~StatementAnalyser() = default;
 
+StatementAnalyser::Symbol* StatementAnalyser::find(std::string_view name, std::uint32_t hash,
+                                                    std::size_t& slot) {
+  const std::size_t mask = slots_.size() - 1;
+  for (slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::int32_t index = slots_[slot];
+    if (index < 0) return nullptr;
+    Symbol& symbol = *symbols_[static_cast<std::size_t>(index)];
+    if (symbol.nameSize == name.size() && sameName(names_.data() + symbol.nameStart, name)) {
+      return &symbol;
+    }
+  }
+}
+
+std::string_view StatementAnalyser::nameOf(const Symbol& symbol) const {
+  return {names_.data() + symbol.nameStart, symbol.nameSize};
+}
+
 StatementAnalyser::Symbol& StatementAnalyser::symbol(std::string_view name) {
-  auto found = symbols_.find(name);
-  if (found == symbols_.end()) found = symbols_.emplace(std::string(name), Symbol()).first;
-  return found->second;
+  const std::uint32_t hash = hashName(name);
+  std::size_t slot = 0;
+  if (Symbol* found = find(name, hash, slot)) return *found;
+  if (2 * (symbolCount_ + 1) > slots_.size()) {
+    // At most half full: twice the slots, every name in its new place.
+    slots_.assign(2 * slots_.size(), -1);
+    for (std::size_t i = 0; i < symbolCount_; ++i) {
+      Symbol& old = *symbols_[i];
+      const std::string_view oldName = nameOf(old);
+      find(oldName, hashName(oldName), old.slot);
+      slots_[old.slot] = static_cast<std::int32_t>(i);
+    }
+    find(name, hash, slot);
+  }
+  if (symbolCount_ == symbols_.size()) symbols_.push_back(std::make_unique<Symbol>());
+  Symbol& symbol = *symbols_[symbolCount_];
+  symbol.reset();
+  symbol.nameStart = static_cast<std::uint32_t>(names_.size());
+  symbol.nameSize = static_cast<std::uint32_t>(name.size());
+  symbol.slot = slot;
+  names_.append(name);
+  slots_[slot] = static_cast<std::int32_t>(symbolCount_++);
+  return symbol;
 }
 
 void StatementAnalyser::completeStatement() {
   open_ = false;
-  if (text_.empty() && label_ == -1) return;
-  references_.clear();
-  words_.clear();
-  wordStarts_.clear();
-  // Each parenthesis and its partner, so that a parse can step over a group at once.
-  matching_.assign(text_.size(), -1);
-  parentheses_.clear();
-  for (std::size_t i = 0; i < text_.size(); ++i) {
-    if (quoted_[i] != 0) continue;
-    if (text_[i] == '(') {
-      parentheses_.push_back(static_cast<std::int32_t>(i));
-    } else if (text_[i] == ')' && !parentheses_.empty()) {
-      matching_[static_cast<std::size_t>(parentheses_.back())] = static_cast<std::int32_t>(i);
-      matching_[i] = parentheses_.back();
-      parentheses_.pop_back();
-    }
-  }
+  if (size_ == 0 && label_ == -1) return;
+  referenceCount_ = 0;
   unitOpen_ = true;
   if (label_ != -1) {
     const Role role = label_ >= 0 ? Role::LabelDefined : Role::Unknown;
     if (label_ >= 0 && labelText_.size() < 6) labels_.push_back(-label_ - 1);
-    wordStarts_.push_back(static_cast<std::uint32_t>(words_.size()));
-    words_ += labelText_;
-    references_.push_back({std::string_view(), role, lines_[0].file, lines_[0].fileLine,
-                           labelColumn_, labelLength_});
+    addReference() = {labelText_, role, lines_[0].file, lines_[0].fileLine, labelColumn_,
+                      labelLength_};
   }
   Parser parser(*this);
   const StatementKind kind = parser.statement(0);
   parser.leftOver();
-  if (!text_.empty()) ++statementsInUnit_;
-  for (std::size_t r = 0; r < references_.size(); ++r) {
-    const std::size_t end = r + 1 < references_.size() ? wordStarts_[r + 1] : words_.size();
-    references_[r].word = std::string_view(words_).substr(wordStarts_[r], end - wordStarts_[r]);
-  }
+  if (size_ != 0) ++statementsInUnit_;
   sink_.statement({kind, label_ >= 0 ? label_ : -1, lines_[0].file, lines_[0].fileLine,
-                   references_});
+                   std::span<const Reference>(references_.data(), referenceCount_)});
   if (kind == StatementKind::End && interfaceDepth_ == 0) endUnit();
 }
 
 void StatementAnalyser::endUnit() {
-  names_.clear();
+  unitNames_.clear();
   labelNames_.clear();
   std::sort(labels_.begin(), labels_.end(), [](int x, int y) {
     const int a = x < 0 ? -x - 1 : x;
@@ -1479,11 +1539,14 @@ void StatementAnalyser::endUnit() {
     const int previous = i == 0 ? -1 : (labels_[i - 1] < 0 ? -labels_[i - 1] - 1 : labels_[i - 1]);
     if (i == 0 || number != previous) labelNames_.push_back(std::to_string(number));
   }
-  const bool functionUnit =
-      std::any_of(symbols_.begin(), symbols_.end(), [](const auto& entry) {
-        return entry.second.isUnit && entry.second.unitClass == NameClass::Function;
-      });
-  for (auto& [key, symbol] : symbols_) {
+  bool functionUnit = false;
+  for (std::size_t i = 0; i < symbolCount_; ++i) {
+    const Symbol& symbol = *symbols_[i];
+    functionUnit = functionUnit || (symbol.isUnit && symbol.unitClass == NameClass::Function);
+  }
+  for (std::size_t i = 0; i < symbolCount_; ++i) {
+    Symbol& symbol = *symbols_[i];
+    const std::string_view key = nameOf(symbol);
     if (key.empty()) continue;
     NameClass nameClass = NameClass::Variable;
     if (symbol.commonBlock) {
@@ -1503,7 +1566,7 @@ void StatementAnalyser::endUnit() {
     } else if (symbol.subroutineCalled) {
       nameClass = NameClass::Subroutine;
     } else if (symbol.functionCalled || symbol.intrinsic) {
-      nameClass = symbol.intrinsic || (isIntrinsicName(key) && !symbol.external && !symbol.dummy)
+      nameClass = symbol.intrinsic || (symbol.intrinsicNamed(key) && !symbol.external && !symbol.dummy)
                       ? NameClass::IntrinsicFunction
                       : NameClass::Function;
     } else if (symbol.external) {
@@ -1536,12 +1599,12 @@ void StatementAnalyser::endUnit() {
     if (nameClass == NameClass::Array) symbol.attributes.push_back(symbol.bounds);
     std::string_view name = key;
     if (symbol.commonBlock) name = name.substr(1, name.size() - 2);
-    names_.push_back({name, nameClass, type, implicitType, symbol.attributes});
+    unitNames_.push_back({name, nameClass, type, implicitType, symbol.attributes});
   }
   for (const std::string& label : labelNames_) {
-    names_.push_back({label, NameClass::Label, {}, false, {}});
+    unitNames_.push_back({label, NameClass::Label, {}, false, {}});
   }
-  std::sort(names_.begin(), names_.end(), [](const UnitName& x, const UnitName& y) {
+  std::sort(unitNames_.begin(), unitNames_.end(), [](const UnitName& x, const UnitName& y) {
     if ((x.nameClass == NameClass::Label) != (y.nameClass == NameClass::Label)) {
       return y.nameClass == NameClass::Label;
     }
@@ -1550,15 +1613,16 @@ void StatementAnalyser::endUnit() {
                                                     : x.name < y.name;
     return x.name != y.name ? x.name < y.name : x.nameClass < y.nameClass;
   });
-  sink_.unitEnded(names_);
-  symbols_.clear();
+  sink_.unitEnded(unitNames_);
+  for (std::size_t i = 0; i < symbolCount_; ++i) slots_[symbols_[i]->slot] = -1;
+  symbolCount_ = 0;
+  names_.clear();
   labels_.clear();
   unitOpen_ = false;
   executableSeen_ = false;
   saveAll_ = false;
   interfaceDepth_ = 0;
   statementsInUnit_ = 0;
-  unitName_.clear();
   defaultImplicit(implicit_);
 }
 

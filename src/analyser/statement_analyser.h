@@ -12,11 +12,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "reading/line_kind.h"
@@ -211,10 +210,14 @@ class StatementAnalyser {
   int lastColumn_;
 
   // The statement being assembled: its significant characters, for each one where it
-  // came from and whether it is in a constant.
+  // came from, whether it is in a constant, and for each "(" its ")" (or -1). The
+  // buffers only grow; size_ is how much of them the statement holds.
   std::string text_;
   std::vector<Origin> origins_;
   std::vector<std::uint8_t> quoted_;
+  std::vector<std::int32_t> matching_;
+  std::vector<std::int32_t> parentheses_;  // the "(" still open
+  std::size_t size_ = 0;
   std::vector<Place> lines_;
   bool open_ = false;
   int label_ = -1;
@@ -225,24 +228,32 @@ class StatementAnalyser {
   int hollerithLeft_ = 0;
   // While a line is appended: how much of text_ holds the statement so far.
   std::size_t used_ = 0;
+  void makeRoom(std::size_t size);
+  std::string_view text() const { return {text_.data(), size_}; }
 
-  // The statement's words.
+  // The statement's words, the first referenceCount_ of references_ (which only grows);
+  // each word is a view of text_ (or of labelText_).
   std::vector<Reference> references_;
-  std::string words_;
-  std::vector<std::uint32_t> wordStarts_;
-  std::vector<std::int32_t> matching_;  // for each "(": its ")" (or -1), and back
-  std::vector<std::int32_t> parentheses_;
+  std::size_t referenceCount_ = 0;
+  Reference& addReference() {
+    if (referenceCount_ == references_.size()) references_.resize(2 * references_.size() + 64);
+    return references_[referenceCount_++];
+  }
+  // Where the statement has its first "=" outside parentheses and constants, and
+  // whether it holds a "::" outside constants.
+  std::size_t firstEquals_ = 0;
+  bool doubleColon_ = false;
 
-  // Names looked up by a view of their text.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>()(name);
-    }
-  };
+  // The unit's names: open addressing into symbols_, whose first symbolCount_ entries
+  // are the unit's; a name's text stands in names_. All of it is kept for the next unit.
+  std::vector<std::int32_t> slots_;
+  std::vector<std::unique_ptr<Symbol>> symbols_;
+  std::size_t symbolCount_ = 0;
+  std::string names_;
+  Symbol* find(std::string_view name, std::uint32_t hash, std::size_t& slot);
+  std::string_view nameOf(const Symbol& symbol) const;
 
   // The unit.
-  std::unordered_map<std::string, Symbol, NameHash, std::equal_to<>> symbols_;
   std::vector<int> labels_;
   std::vector<std::string> labelNames_;
   bool unitOpen_ = false;
@@ -250,10 +261,9 @@ class StatementAnalyser {
   bool saveAll_ = false;
   int interfaceDepth_ = 0;
   int statementsInUnit_ = 0;
-  std::string unitName_;
   // IMPLICIT: the type of names that begin with each letter (empty: none).
   std::string implicit_[26];
-  std::vector<UnitName> names_;
+  std::vector<UnitName> unitNames_;
   std::vector<std::string> attributeStore_;
 };
 

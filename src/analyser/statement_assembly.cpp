@@ -37,6 +37,18 @@ FixedForm fixedForm(std::string_view line) {
   return {line.substr(0, LABEL_COLUMNS), line.substr(CONTINUATION_COLUMN), CONTINUATION_COLUMN};
 }
 
+// How assembly treats a character outside constants.
+enum class CharKind : std::uint8_t { Plain, Blank, Special };
+
+constexpr std::array<CharKind, 256> CHAR_KINDS = [] {
+  std::array<CharKind, 256> kinds{};
+  kinds[' '] = kinds['\t'] = CharKind::Blank;
+  for (const char c : std::string_view("!;'\"()=:0123456789")) {
+    kinds[static_cast<unsigned char>(c)] = CharKind::Special;
+  }
+  return kinds;
+}();
+
 constexpr std::array<std::string_view, 9> TYPE_WORDS = {
     "INTEGER", "REAL", "DOUBLEPRECISION", "COMPLEX", "DOUBLECOMPLEX",
     "LOGICAL", "CHARACTER", "BYTE",  "IMPLICIT"};
@@ -69,9 +81,10 @@ void StatementAnalyser::finish() {
 
 void StatementAnalyser::beginStatement(std::string_view label, int labelColumn) {
   open_ = true;
-  text_.clear();
-  origins_.clear();
-  quoted_.clear();
+  size_ = 0;
+  parentheses_.clear();
+  firstEquals_ = std::string::npos;
+  doubleColon_ = false;
   lines_.clear();
   quote_ = 0;
   hollerithLeft_ = 0;
@@ -131,92 +144,148 @@ bool StatementAnalyser::afterTypeLength() const {
   return std::find(TYPE_WORDS.begin(), TYPE_WORDS.end(), before) != TYPE_WORDS.end();
 }
 
+void StatementAnalyser::makeRoom(std::size_t size) {
+  if (size <= text_.size()) return;
+  size = std::max(size, 2 * text_.size());
+  text_.resize(size);
+  origins_.resize(size);
+  quoted_.resize(size);
+  matching_.resize(size);
+}
+
 void StatementAnalyser::appendField(std::string_view field, int firstColumn) {
   const std::size_t fieldSize = static_cast<std::size_t>(lastColumn_ - CONTINUATION_COLUMN);
-  // The line gives at most its field and the blanks up to the last column: room for
-  // them is made once, and what is not used is given back at the end.
-  std::size_t size = text_.size();
-  const std::size_t room = size + field.size() + fieldSize;
-  text_.resize(room);
-  origins_.resize(room);
-  quoted_.resize(room);
+  // The line gives at most its field and the blanks up to the last column.
+  std::size_t size = size_;
+  makeRoom(size + field.size() + fieldSize);
+  char* text = text_.data();
+  Origin* origins = origins_.data();
+  std::uint8_t* quoted = quoted_.data();
+  std::int32_t* matching = matching_.data();
   std::int32_t lineIndex = static_cast<std::int32_t>(lines_.size() - 1);
-  const auto push = [&](char c, std::size_t i, bool quoted) {
-    text_[size] = c;
-    origins_[size] = {lineIndex, static_cast<std::int32_t>(firstColumn + static_cast<int>(i))};
-    quoted_[size] = quoted ? 1 : 0;
+  // Kept in locals while the characters are stored (a store of a char may alias them).
+  char quote = quote_;
+  int hollerithLeft = hollerithLeft_;
+  const auto pushQuoted = [&](char c, std::size_t i) {
+    text[size] = c;
+    origins[size] = {lineIndex, static_cast<std::int32_t>(firstColumn + static_cast<int>(i))};
+    quoted[size] = 1;
     ++size;
   };
-  const auto trim = [&] {
-    text_.resize(size);
-    origins_.resize(size);
-    quoted_.resize(size);
+  const auto push = [&](char c, std::size_t i) {
+    text[size] = c;
+    origins[size] = {lineIndex, static_cast<std::int32_t>(firstColumn + static_cast<int>(i))};
+    quoted[size] = 0;
+    ++size;
   };
+  // Each parenthesis finds its partner as it comes, so that a parse can step over a
+  // group at once; the first "=" outside them and a "::" are noted for the parse.
+  const auto pushSpecial = [&](char c, std::size_t i) {
+    if (c == '(') {
+      matching[size] = -1;
+      parentheses_.push_back(static_cast<std::int32_t>(size));
+    } else if (c == ')' && !parentheses_.empty()) {
+      matching[parentheses_.back()] = static_cast<std::int32_t>(size);
+      parentheses_.pop_back();
+    } else if (c == '=' && parentheses_.empty() && firstEquals_ == std::string::npos) {
+      firstEquals_ = size;
+    } else if (c == ':' && size > 0 && text[size - 1] == ':' && quoted[size - 1] == 0) {
+      doubleColon_ = true;
+    }
+    push(c, i);
+  };
+  const std::size_t n = field.size();
   std::size_t i = 0;
-  for (; i < field.size(); ++i) {
-    const char c = field[i];
-    if (hollerithLeft_ > 0) {
-      push(c, i, true);
-      --hollerithLeft_;
+  while (i < n) {
+    if (hollerithLeft > 0) {
+      const std::size_t end = std::min(n, i + static_cast<std::size_t>(hollerithLeft));
+      hollerithLeft -= static_cast<int>(end - i);
+      for (; i < end; ++i) pushQuoted(field[i], i);
       continue;
     }
-    if (quote_ != 0) {
-      push(c, i, true);
-      if (c == quote_) {
-        if (i + 1 < field.size() && field[i + 1] == quote_) {
+    if (quote != 0) {
+      // Up to the closing quote; a doubled quote stands for one and goes on.
+      for (; i < n; ++i) {
+        const char c = field[i];
+        pushQuoted(c, i);
+        if (c != quote) continue;
+        if (i + 1 < n && field[i + 1] == quote) {
           ++i;
-          push(c, i, true);
+          pushQuoted(c, i);
         } else {
-          quote_ = 0;
+          quote = 0;
+          ++i;
+          break;
         }
       }
       continue;
     }
-    if (c == ' ' || c == '\t') continue;
+    // Outside constants: the run of plain characters, blanks left out, up to the next
+    // character that needs a look.
+    char c = 0;
+    for (; i < n; ++i) {
+      c = field[i];
+      const CharKind kind = CHAR_KINDS[static_cast<unsigned char>(c)];
+      if (kind == CharKind::Plain) {
+        push(upper(c), i);
+      } else if (kind != CharKind::Blank) {
+        break;
+      }
+    }
+    if (i == n) break;
     if (c == '!') break;  // the rest of the line is a comment
     if (c == ';') {
       // The statements of one line: the next begins here, without a label.
       const Place place = lines_.back();
-      trim();
+      size_ = size;
+      quote_ = 0;
+      hollerithLeft_ = 0;
       completeStatement();
       beginStatement({}, 0);
       lines_.push_back(place);
       lineIndex = 0;
       size = 0;
-      const std::size_t left = field.size() + fieldSize;
-      text_.resize(left);
-      origins_.resize(left);
-      quoted_.resize(left);
+      makeRoom(field.size() + fieldSize);
+      text = text_.data();
+      origins = origins_.data();
+      quoted = quoted_.data();
+      matching = matching_.data();
+      ++i;
       continue;
     }
-    used_ = size;
-    if ((c == '\'' || c == '"') && !recordSeparator()) {
-      quote_ = c;
-      push(c, i, true);
-      continue;
-    }
-    if (isDigit(c)) {
+    if (c == '\'' || c == '"') {
+      used_ = size;
+      if (!recordSeparator()) {
+        quote = c;
+        pushQuoted(c, i);
+        ++i;
+        continue;
+      }
+    } else if (isDigit(c) && size > 0 && !isNameCharacter(text[size - 1])) {
+      used_ = size;
       std::size_t digitsEnd = 0;
       int count = 0;
       if (hollerithAhead(field, i, digitsEnd, count)) {
         for (; i <= digitsEnd; ++i) {
-          if (field[i] != ' ' && field[i] != '\t') push(upper(field[i]), i, true);
+          if (field[i] != ' ' && field[i] != '\t') pushQuoted(upper(field[i]), i);
         }
-        --i;
-        hollerithLeft_ = count;
+        hollerithLeft = count;
         continue;
       }
     }
-    push(upper(c), i, false);
+    pushSpecial(c, i);
+    ++i;
   }
   // A constant that goes on into the next line holds the blanks up to the last column.
-  if (i == field.size() && (quote_ != 0 || hollerithLeft_ > 0)) {
-    for (; i < fieldSize && (quote_ != 0 || hollerithLeft_ > 0); ++i) {
-      push(' ', i, true);
-      if (hollerithLeft_ > 0) --hollerithLeft_;
+  if (i == field.size() && (quote != 0 || hollerithLeft > 0)) {
+    for (; i < fieldSize && (quote != 0 || hollerithLeft > 0); ++i) {
+      pushQuoted(' ', i);
+      if (hollerithLeft > 0) --hollerithLeft;
     }
   }
-  trim();
+  quote_ = quote;
+  hollerithLeft_ = hollerithLeft;
+  size_ = size;
 }
 
 bool StatementAnalyser::recordSeparator() const {
@@ -234,11 +303,12 @@ bool StatementAnalyser::recordSeparator() const {
 }
 
 bool StatementAnalyser::unitEndLine() const {
-  if (interfaceDepth_ > 0 || !std::string_view(text_).starts_with("END")) return false;
-  if (std::any_of(quoted_.begin(), quoted_.end(), [](std::uint8_t q) { return q != 0; })) {
+  if (interfaceDepth_ > 0 || !text().starts_with("END")) return false;
+  if (std::any_of(quoted_.begin(), quoted_.begin() + static_cast<std::ptrdiff_t>(size_),
+                  [](std::uint8_t q) { return q != 0; })) {
     return false;
   }
-  std::string_view rest = std::string_view(text_).substr(3);
+  std::string_view rest = text().substr(3);
   for (const std::string_view unit : {std::string_view("PROGRAM"), std::string_view("SUBROUTINE"),
                                       std::string_view("FUNCTION"), std::string_view("BLOCKDATA")}) {
     if (rest.starts_with(unit)) {
@@ -247,7 +317,7 @@ bool StatementAnalyser::unitEndLine() const {
     }
   }
   return std::all_of(rest.begin(), rest.end(), isNameCharacter) &&
-         (rest.empty() || text_.size() > 3 + rest.size());
+         (rest.empty() || size_ > 3 + rest.size());
 }
 
 }  // namespace fxref::analyser

@@ -109,17 +109,23 @@ bool sameName(const char* stored, std::string_view name) {
 }
 
 std::uint32_t hashName(std::string_view name) {
-  std::uint32_t hash = 2166136261U;
-  for (const char c : name) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 16777619U;
-  }
+  std::uint32_t hash = static_cast<std::uint32_t>(name.size());
+  for (const char c : name) hash = (hash * 33) ^ static_cast<unsigned char>(c);
+  // Mixed, since the table takes the low bits.
+  hash ^= hash >> 15;
+  hash *= 0x2C1B3C6DU;
+  hash ^= hash >> 12;
   return hash;
 }
 
 // The dotted operators and logical constants, between their periods.
 constexpr std::array<std::string_view, 14> DOTTED_WORDS = {
     "EQ", "NE", "LT", "LE", "GT", "GE", "AND", "OR", "NOT", "EQV", "NEQV", "XOR", "TRUE", "FALSE"};
+
+// What may stand before FUNCTION or SUBROUTINE (Fortran 90), and after END.
+constexpr std::array<std::string_view, 3> PREFIXES = {"RECURSIVE", "PURE", "ELEMENTAL"};
+constexpr std::array<std::string_view, 4> UNIT_WORDS = {"PROGRAM", "SUBROUTINE", "FUNCTION",
+                                                        "BLOCKDATA"};
 
 constexpr std::array<std::string_view, 8> TYPE_NAMES = {
     "INTEGER", "REAL", "DOUBLEPRECISION", "COMPLEX", "DOUBLECOMPLEX", "LOGICAL", "CHARACTER",
@@ -655,12 +661,12 @@ StatementKind StatementAnalyser::Parser::typeStatement(std::size_t wordSize, boo
     return StatementKind::Implicit;
   }
   std::size_t q = p_;
-  for (const std::string_view prefix : {"RECURSIVE", "PURE", "ELEMENTAL"}) {
+  for (const std::string_view prefix : PREFIXES) {
     if (startsWith(q, prefix)) q += prefix.size();
   }
   if (startsWith(q, "FUNCTION") && nameStart(q + 8) && at(nameEnd(q + 8), '(') &&
       (a_.statementsInUnit_ == 0 || a_.interfaceDepth_ > 0)) {
-    for (const std::string_view prefix : {"RECURSIVE", "PURE", "ELEMENTAL"}) {
+    for (const std::string_view prefix : PREFIXES) {
       if (startsWith(p_, prefix)) keyword(prefix.size());
     }
     return unitStatement(StatementKind::Function, 8, type);
@@ -1074,14 +1080,45 @@ void StatementAnalyser::Parser::format() {
 StatementKind StatementAnalyser::Parser::keywordStatement() {
   const auto word = [&](std::string_view keyword) { return startsWith(p_, keyword); };
   const auto executable = [&] { a_.executableSeen_ = true; };
-  for (std::size_t t = 0; t < TYPE_NAMES.size(); ++t) {
-    if (word(TYPE_NAMES[t])) return typeStatement(TYPE_NAMES[t].size(), false);
-  }
-  for (const std::string_view prefix : {"RECURSIVE", "PURE", "ELEMENTAL"}) {
-    if (word(prefix)) {
-      keyword(prefix.size());
-      return keywordStatement();
-    }
+  const auto type = [&](std::string_view name) {
+    return typeStatement(name.size(), false);
+  };
+  const auto prefix = [&](std::string_view name) {
+    keyword(name.size());
+    return keywordStatement();
+  };
+  // The type statements and the prefixes of a FUNCTION first, then the other
+  // statements, by the first letter.
+  switch (s_[p_]) {
+    case 'B':
+      if (word("BYTE")) return type("BYTE");
+      break;
+    case 'C':
+      if (word("CHARACTER")) return type("CHARACTER");
+      if (word("COMPLEX")) return type("COMPLEX");
+      break;
+    case 'D':
+      if (word("DOUBLEPRECISION")) return type("DOUBLEPRECISION");
+      if (word("DOUBLECOMPLEX")) return type("DOUBLECOMPLEX");
+      break;
+    case 'E':
+      if (word("ELEMENTAL")) return prefix("ELEMENTAL");
+      break;
+    case 'I':
+      if (word("INTEGER")) return type("INTEGER");
+      break;
+    case 'L':
+      if (word("LOGICAL")) return type("LOGICAL");
+      break;
+    case 'P':
+      if (word("PURE")) return prefix("PURE");
+      break;
+    case 'R':
+      if (word("REAL")) return type("REAL");
+      if (word("RECURSIVE")) return prefix("RECURSIVE");
+      break;
+    default:
+      break;
   }
   switch (s_[p_]) {
     case 'A':
@@ -1196,7 +1233,7 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
       }
       if (word("END")) {
         keyword(3);
-        for (const std::string_view unit : {"PROGRAM", "SUBROUTINE", "FUNCTION", "BLOCKDATA"}) {
+        for (const std::string_view unit : UNIT_WORDS) {
           if (word(unit)) keyword(unit.size());
         }
         rest(Role::Used);
@@ -1601,18 +1638,20 @@ void StatementAnalyser::endUnit() {
     if (symbol.commonBlock) name = name.substr(1, name.size() - 2);
     unitNames_.push_back({name, nameClass, type, implicitType, symbol.attributes});
   }
+  std::sort(unitNames_.begin(), unitNames_.end(), [](const UnitName& x, const UnitName& y) {
+    const std::size_t common = std::min(x.name.size(), y.name.size());
+    for (std::size_t i = 0; i < common; ++i) {
+      if (x.name[i] != y.name[i]) {
+        return static_cast<unsigned char>(x.name[i]) < static_cast<unsigned char>(y.name[i]);
+      }
+    }
+    if (x.name.size() != y.name.size()) return x.name.size() < y.name.size();
+    return x.nameClass < y.nameClass;
+  });
+  // The labels after the names, in the numeric order they were sorted in.
   for (const std::string& label : labelNames_) {
     unitNames_.push_back({label, NameClass::Label, {}, false, {}});
   }
-  std::sort(unitNames_.begin(), unitNames_.end(), [](const UnitName& x, const UnitName& y) {
-    if ((x.nameClass == NameClass::Label) != (y.nameClass == NameClass::Label)) {
-      return y.nameClass == NameClass::Label;
-    }
-    if (x.nameClass == NameClass::Label) return x.name.size() != y.name.size()
-                                                    ? x.name.size() < y.name.size()
-                                                    : x.name < y.name;
-    return x.name != y.name ? x.name < y.name : x.nameClass < y.nameClass;
-  });
   sink_.unitEnded(unitNames_);
   for (std::size_t i = 0; i < symbolCount_; ++i) slots_[symbols_[i]->slot] = -1;
   symbolCount_ = 0;

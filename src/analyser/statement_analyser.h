@@ -192,7 +192,8 @@ class StatementAnalyser {
 
   // Statement assembly.
   void beginStatement(std::string_view label, int labelColumn);
-  void appendField(std::string_view field, int firstColumn);
+  // Whether a constant goes on past the field.
+  bool appendField(std::string_view field, int firstColumn);
   bool hollerithAhead(std::string_view field, std::size_t at, std::size_t& digitsEnd,
                       int& count) const;
   bool afterTypeLength() const;

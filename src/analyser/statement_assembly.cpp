@@ -61,15 +61,19 @@ void StatementAnalyser::line(std::string_view text, LineKind kind, int fileLine,
   if (kind == LineKind::Initial || !open_) {
     if (open_) completeStatement();
     // The label field: digits, blanks between them insignificant.
-    std::size_t first = form.label.find_first_not_of(" \t");
+    std::size_t first = 0;
+    while (first < form.label.size() && (form.label[first] == ' ' || form.label[first] == '\t')) {
+      ++first;
+    }
     beginStatement(kind == LineKind::Initial ? form.label : std::string_view(),
-                   first == std::string_view::npos ? 0 : static_cast<int>(first) + 1);
+                   first == form.label.size() ? 0 : static_cast<int>(first) + 1);
   }
   lines_.push_back({file, fileLine, static_cast<int>(text.size())});
   const std::size_t field = static_cast<std::size_t>(lastColumn_ - CONTINUATION_COLUMN);
-  appendField(form.statement.substr(0, std::min(field, form.statement.size())),
-              form.statementOffset + 1);
-  if (kind == LineKind::Initial && quote_ == 0 && hollerithLeft_ == 0 && unitEndLine()) {
+  const bool constantOpen =
+      appendField(form.statement.substr(0, std::min(field, form.statement.size())),
+                  form.statementOffset + 1);
+  if (kind == LineKind::Initial && !constantOpen && unitEndLine()) {
     completeStatement();
   }
 }
@@ -153,7 +157,7 @@ void StatementAnalyser::makeRoom(std::size_t size) {
   matching_.resize(size);
 }
 
-void StatementAnalyser::appendField(std::string_view field, int firstColumn) {
+bool StatementAnalyser::appendField(std::string_view field, int firstColumn) {
   const std::size_t fieldSize = static_cast<std::size_t>(lastColumn_ - CONTINUATION_COLUMN);
   // The line gives at most its field and the blanks up to the last column.
   std::size_t size = size_;
@@ -286,6 +290,7 @@ void StatementAnalyser::appendField(std::string_view field, int firstColumn) {
   quote_ = quote;
   hollerithLeft_ = hollerithLeft;
   size_ = size;
+  return quote != 0 || hollerithLeft > 0;
 }
 
 bool StatementAnalyser::recordSeparator() const {

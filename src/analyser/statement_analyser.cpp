@@ -38,7 +38,7 @@ std::string_view kindName(StatementKind kind) {
 }
 
 bool isIntrinsicName(std::string_view name) {
-  static constexpr std::array<std::string_view, 118> NAMES = {
+  static constexpr std::array<std::string_view, 127> NAMES = {
       "ABS",    "ACOS",   "ADJUSTL", "ADJUSTR", "AIMAG",  "AINT",   "ALOG",   "ALOG10", "AMAX0",
       "AMAX1",  "AMIN0",  "AMIN1",   "AMOD",    "ANINT",  "ASIN",   "ATAN",   "ATAN2",  "BTEST",
       "CABS",   "CCOS",   "CDABS",   "CEILING", "CEXP",   "CHAR",   "CLOG",   "CMPLX",  "CONJG",
@@ -51,7 +51,8 @@ bool isIntrinsicName(std::string_view name) {
       "ISIGN",  "KIND",   "LEN",     "LEN_TRIM", "LGE",   "LGT",    "LLE",    "LLT",    "LOG",
       "LOG10",  "MAX",    "MAX0",    "MAX1",    "MAXEXPONENT", "MIN", "MIN0", "MIN1", "MINEXPONENT",
       "MOD",    "NINT",   "NOT",     "RADIX",   "REAL",   "SELECTED_REAL_KIND", "SIGN", "SIN",
-      "SINH",   "SNGL",   "SQRT",    "TAN",     "TANH",   "TINY",   "TRIM",   "ZABS",   "ISNAN"};
+      "SINH",   "SNGL",   "SQRT",    "TAN",     "TANH",   "TINY",   "TRIM",   "ZABS",   "ISNAN",
+      "MAXLOC", "MINLOC", "MAXVAL", "MINVAL", "SIZE", "SUM", "PRODUCT", "LBOUND", "UBOUND"};
   return std::find(NAMES.begin(), NAMES.end(), name) != NAMES.end();
 }
 
@@ -244,7 +245,7 @@ class StatementAnalyser::Parser {
   void labelList();
   StatementKind typeStatement(std::size_t wordSize, bool implicitList);
   std::string typeLength();
-  void entities(const std::string& type, Role role, bool allowInit);
+  void entities(const std::string& type, Role role, bool allowInit, bool external = false);
   void bounds(Symbol* symbol);
   StatementKind unitStatement(StatementKind kind, std::size_t wordSize, const std::string& type);
   void dummies();
@@ -717,9 +718,9 @@ std::string StatementAnalyser::Parser::typeLength() {
 
 // The entities of a declaration: NAME, NAME(bounds), NAME*len, NAME/values/ (DEC),
 // and after "::" NAME = value; with the Fortran 90 attributes before the "::".
-void StatementAnalyser::Parser::entities(const std::string& type, Role role, bool allowInit) {
+void StatementAnalyser::Parser::entities(const std::string& type, Role role, bool allowInit,
+                                        bool external) {
   bool parameter = false;
-  bool external = false;
   std::string dimension;
   const std::size_t colons = findPair(p_, ':', ':');
   if (colons != std::string::npos) {
@@ -1427,13 +1428,19 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
         return StatementKind::Pause;
       }
       if (word("PROCEDURE")) {
+        // PROCEDURE(IFACE) :: F: F is an external procedure with the interface (and
+        // so the type) of IFACE.
         keyword(9);
+        std::string type;
         if (at('(')) {
           ++p_;
+          if (nameStart(p_)) {
+            if (const Symbol* interface = known(p_, nameEnd(p_))) type = interface->type;
+          }
           list(Role::Used, false);
           skip(')');
         }
-        entities({}, Role::Declared, false);
+        entities(type, Role::Declared, false, true);
         return StatementKind::Procedure;
       }
       break;

@@ -235,6 +235,18 @@ const UnitCase UNIT_CASES[] = {
      "F:function:REAL*8 I:variable:INTEGER,saved,equivalenced J:variable:~INTEGER,saved,"
      "equivalenced X:variable:~REAL,dummy | NL:NAMELIST group P:program Q:variable:~REAL"},
     {"      BLOCK DATA B\n      COMMON // Z\n      END", "B:block data Z:variable:~REAL,in COMMON //"},
+    // A procedure declared with the interface of another takes its type, and is external;
+    // MAXLOC is a function of the compiler's.
+    {"      SUBROUTINE S(SEL, A)\n"
+     "      INTERFACE\n"
+     "        LOGICAL FUNCTION SELTYPE(X)\n"
+     "        END FUNCTION SELTYPE\n"
+     "      END INTERFACE\n"
+     "      PROCEDURE(SELTYPE) :: SEL\n"
+     "      IF (SEL(1.0)) I = MAXLOC(A, 1)\n"
+     "      END",
+     "A:variable:~REAL,dummy I:variable:~INTEGER MAXLOC:intrinsic function "
+     "S:subroutine SEL:function:LOGICAL,dummy,external SELTYPE:function:LOGICAL,external"},
 };
 
 TEST(StatementAnalyserTest, EachUnitEndsWithItsNamesClassesAndTypes) {

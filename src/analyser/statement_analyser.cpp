@@ -495,7 +495,7 @@ bool StatementAnalyser::Parser::designator(std::size_t p, std::size_t& after) co
   std::size_t q = nameEnd(p);
   for (int groups = 0; groups < 2 && at(q, '('); ++groups) q = closing(q) + 1;
   after = q;
-  return q >= end_ || at(q, ',') || at(q, ')') || at(q, '=') || at(q, '/');
+  return q >= end_ || at(q, ',') || at(q, ')') || at(q, '=');
 }
 
 // An item of a list: a designator takes the role, anything else is an expression.

@@ -159,6 +159,12 @@ const Case STATEMENT_CASES[] = {
     {"      DIMENSION A(5)\n      CALL S(X, A(1), 2*X, *10, F)",
      "DIMENSION: DIMENSION:kw A:decl 5:const | CALL: CALL:kw S:call X:arg A:arg 1:const 2:const "
      "*:op X:use 10:lref F:arg"},
+    // An argument that begins with a name and goes on with "/" or "//" is an expression.
+    {"      DIMENSION AB(5, 5)\n      CALL S(K, ONE / AB(K+1, J), 1)",
+     "DIMENSION: DIMENSION:kw AB:decl 5:const 5:const | CALL: CALL:kw S:call K:arg ONE:use /:op "
+     "AB:use K:use +:op 1:const J:use 1:const"},
+    {"      N = F(6, 'X', A // B, M)",
+     "assignment: N:set =:op F:call 6:const 'X':const A:use //:op B:use M:arg"},
     {"      Y = SQRT(X) + G(X, X+1)",
      "assignment: Y:set =:op SQRT:call X:use +:op G:call X:arg X:use +:op 1:const"},
     {"      WRITE (6, 100, ERR=20, IOSTAT=IOS) A, (B(I), I=1,N)",
@@ -184,7 +190,8 @@ const Case STATEMENT_CASES[] = {
     {"      DATA (A(I, I101=)2, /10*0.0/",
      "DATA: DATA:kw A:call I:arg I101:use =:op 2:const 10:unk 0:unk 0:unk"},
     {"      DATA (A(I),IF(L(A( I=1,10) /1/",
-     "DATA: DATA:kw A:call I:arg IF:call L:call A:call I:use =:op 1:const 10:const 1:unk"},
+     "DATA: DATA:kw A:call I:arg IF:call L:call A:call I:use =:op 1:const 10:const /:op 1:const "
+     "/:op"},
     {"      COMMON /B/ X, 1Y", "COMMON: COMMON:kw B:decl X:decl 1Y:unk"},
     // A "::" inside a constant is no declaration's.
     {"      CHARACTER C/'A::B'/", "type: CHARACTER:kw C:init 'A::B':const"},

@@ -2,7 +2,8 @@
 // reading classifies them.
 //
 // Checked: no crash; every reference lies in its line (column and length inside the
-// line as read, a word never empty); and on every plain line (an initial line with no
+// line as read, a word never empty); no character of any line is in two words; and on
+// every plain line (an initial line with no
 // continuation line after it, holding only printable characters and no "!", which
 // could start a comment), every letter and digit of the statement field belongs to
 // exactly one word and no other character to more than one: inside a character or
@@ -84,6 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   analyser.finish();
 
+  // On every line, no character is in two words.
+  for (const std::vector<int>& counts : coverage.count) {
+    for (const int count : counts) FUZZ_CHECK(count <= 1);
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (kinds[i] != LineKind::Initial || !isPlain(lines[i])) continue;
     std::size_t next = i + 1;

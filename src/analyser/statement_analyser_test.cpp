@@ -174,6 +174,10 @@ const Case STATEMENT_CASES[] = {
     {"      READ (1'N) X", "READ: READ:kw 1:const N:use X:set"},
     {"      WRITE (LINE, '(I5)') N", "WRITE: WRITE:kw LINE:set '(I5)':const N:use"},
     {"      PRINT 100, X", "PRINT: PRINT:kw 100:lref X:use"},
+    {"      INQUIRE (UNIT=5, EXIST=L, NAME=FN, IOSTAT=IOS, ERR=10, FILE=F)",
+     "INQUIRE: INQUIRE:kw UNIT:kw 5:const EXIST:kw L:set NAME:kw FN:set IOSTAT:kw IOS:set "
+     "ERR:kw 10:lref FILE:kw F:use"},
+    {"      REAL FUNCTION F(X)\n      F = X", "FUNCTION: REAL:kw FUNCTION:kw F:decl X:decl | assignment: F:set =:op X:use"},
     {"      INTEGER I/5/, J", "type: INTEGER:kw I:init 5:const J:decl"},
     {"      PARAMETER N = 10", "PARAMETER: PARAMETER:kw N:init =:op 10:const"},
     {"      IMPLICIT NONE", "IMPLICIT: IMPLICIT:kw NONE:kw"},

@@ -25,7 +25,7 @@ std::string_view className(NameClass nameClass) {
 }
 
 std::string_view kindName(StatementKind kind) {
-  static constexpr std::array<std::string_view, 55> NAMES = {
+  static constexpr std::array<std::string_view, 56> NAMES = {
       "unknown", "assignment", "statement function", "PROGRAM", "SUBROUTINE", "FUNCTION",
       "BLOCK DATA", "ENTRY", "END", "type", "IMPLICIT", "PARAMETER", "DIMENSION", "COMMON",
       "EQUIVALENCE", "DATA", "SAVE", "EXTERNAL", "INTRINSIC", "NAMELIST", "INTENT", "INTERFACE",
@@ -33,7 +33,7 @@ std::string_view kindName(StatementKind kind) {
       "GO TO", "computed GO TO", "assigned GO TO", "ASSIGN", "arithmetic IF", "logical IF",
       "block IF", "ELSE IF", "ELSE", "END IF", "DO", "DO WHILE", "END DO", "EXIT", "CYCLE",
       "READ", "WRITE", "PRINT", "OPEN", "CLOSE", "INQUIRE", "BACKSPACE", "ENDFILE", "REWIND",
-      "INCLUDE"};
+      "INCLUDE", "CONTAINS"};
   return NAMES[static_cast<std::size_t>(kind)];
 }
 
@@ -653,7 +653,7 @@ StatementKind StatementAnalyser::Parser::typeStatement(std::size_t wordSize, boo
         if (nameStart(p_)) keyword(1);
       }
       for (char letter = s_[first]; letter >= 'A' && letter <= last && letter <= 'Z'; ++letter) {
-        a_.implicit_[letter - 'A'] = type;
+        if (a_.interfaceDepth_ == 0) a_.implicit_[letter - 'A'] = type;
       }
       if (!at(',')) break;
       ++p_;
@@ -804,9 +804,20 @@ StatementKind StatementAnalyser::Parser::unitStatement(StatementKind kind, std::
   emit(p_, to, Role::Declared);
   Symbol* symbol = nullptr;
   if (a_.interfaceDepth_ > 0) {
-    // A procedure an interface block declares: a name of the unit around it.
+    // A procedure an interface block declares, or an internal procedure after
+    // CONTAINS: a name of the unit around it (external in the first case).
+    const bool internal = a_.contains_ && a_.interfaceDepth_ == 1;
+    if (a_.contains_ && !internal) {
+      p_ = to;
+      rest(Role::Declared);
+      return kind;  // an interface body inside an internal procedure
+    }
     symbol = &a_.symbol(text(p_, to));
-    symbol->external = true;
+    if (internal) {
+      a_.internalOpen_ = true;
+    } else {
+      symbol->external = true;
+    }
     if (kind == StatementKind::Function) {
       symbol->functionCalled = true;
     } else {
@@ -1169,6 +1180,14 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
         commonStatement(false);
         return StatementKind::Common;
       }
+      if (word("CONTAINS") && p_ + 8 == end_) {
+        keyword(8);
+        if (!a_.contains_ && a_.interfaceDepth_ == 0) {
+          a_.contains_ = true;
+          a_.interfaceDepth_ = 1;
+        }
+        return StatementKind::Contains;
+      }
       if (word("CONTINUE")) {
         executable();
         keyword(8);
@@ -1234,6 +1253,15 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
       }
       if (word("END")) {
         keyword(3);
+        if (a_.contains_ && a_.interfaceDepth_ == 1) {
+          // The end of an internal procedure, or of the unit that contains them.
+          if (a_.internalOpen_) {
+            a_.internalOpen_ = false;
+          } else {
+            a_.contains_ = false;
+            a_.interfaceDepth_ = 0;
+          }
+        }
         for (const std::string_view unit : UNIT_WORDS) {
           if (word(unit)) keyword(unit.size());
         }
@@ -1323,7 +1351,10 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
         keyword(8);
         if (word("NONE")) {
           keyword(4);
-          for (std::string& type : a_.implicit_) type.clear();
+          // Inside an interface body or an internal procedure it is theirs.
+          if (a_.interfaceDepth_ == 0) {
+            for (std::string& type : a_.implicit_) type.clear();
+          }
           return StatementKind::Implicit;
         }
         while (!atEnd()) {
@@ -1668,6 +1699,8 @@ void StatementAnalyser::endUnit() {
   executableSeen_ = false;
   saveAll_ = false;
   interfaceDepth_ = 0;
+  contains_ = false;
+  internalOpen_ = false;
   statementsInUnit_ = 0;
   defaultImplicit(implicit_);
 }

@@ -115,6 +115,7 @@ enum class StatementKind : std::uint8_t {
   Endfile,
   Rewind,
   Include,
+  Contains,
 };
 std::string_view kindName(StatementKind kind);
 
@@ -260,7 +261,12 @@ class StatementAnalyser {
   bool unitOpen_ = false;
   bool executableSeen_ = false;
   bool saveAll_ = false;
+  // Interface bodies, and the procedures after CONTAINS, whose names are not the
+  // unit's: how deep the statements stand in them.
   int interfaceDepth_ = 0;
+  // CONTAINS was seen (interfaceDepth_ counts it), and an internal procedure is open.
+  bool contains_ = false;
+  bool internalOpen_ = false;
   int statementsInUnit_ = 0;
   // IMPLICIT: the type of names that begin with each letter (empty: none).
   std::string implicit_[26];

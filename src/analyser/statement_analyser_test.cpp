@@ -258,6 +258,20 @@ const UnitCase UNIT_CASES[] = {
      "      END",
      "A:variable:~REAL,dummy I:variable:~INTEGER MAXLOC:intrinsic function "
      "S:subroutine SEL:function:LOGICAL,dummy,external SELTYPE:function:LOGICAL,external"},
+    // After CONTAINS the internal procedures' names are their own, all but theirs; the
+    // unit ends with its own END, and an IMPLICIT NONE in them leaves the unit's types.
+    {"      SUBROUTINE S\n"
+     "      Y = F(2.0)\n"
+     "      CONTAINS\n"
+     "      REAL FUNCTION F(X)\n"
+     "      IMPLICIT NONE\n"
+     "      REAL X, Z\n"
+     "      F = X\n"
+     "      END FUNCTION F\n"
+     "      END\n"
+     "      SUBROUTINE T\n"
+     "      END",
+     "F:function:REAL S:subroutine Y:variable:~REAL | T:subroutine"},
 };
 
 TEST(StatementAnalyserTest, EachUnitEndsWithItsNamesClassesAndTypes) {

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(source_reader_fuzz statement_fuzz symbols_fuzz run_fuzz fortran77_fuzz)
+all=(source_reader_fuzz statement_fuzz symbols_fuzz run_fuzz fortran77_fuzz analyser_fuzz)
 seconds=20
 if [[ $# -gt 0 && $1 =~ ^[0-9]+$ ]]; then
   seconds=$1

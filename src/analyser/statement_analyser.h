@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/line_kind.h"
+#include "core/line_kind.h"
 #include "reading/reading_options.h"
 
 namespace fxref::analyser {

@@ -156,6 +156,9 @@ ProgramRun::Options fileRun(const ManyFiles& run, const std::string& name, std::
   options.reading = run.reading;
   options.asks = false;
   options.oneOfMany = true;
+  // What the run writes besides the printer, which no INCLUDE line may bring in.
+  options.json = run.json;
+  options.html = run.viewsDirectory;
   return options;
 }
 
@@ -272,11 +275,15 @@ class ChildEvents : public ChildProcesses::Events {
 // The tables are those that the child's runs share, one after the other.
 int listIntoItsFile(Machine& machine, const ManyFiles& run, const FileOfMany& file,
                     const std::string& printerFile, const ChildProcesses::Outbox& outbox,
-                    UnitTables& tables) {
+                    UnitTables& tables,
+                    const std::shared_ptr<const std::set<std::string>>& printerFilesBelow) {
   ProgramRun::Result result;
   {
     std::unique_ptr<RunListener> listener = listenerOf(run, file);
-    ProgramRun fileRunOf(machine, fileRun(run, *file.name, printerFile));
+    ProgramRun::Options options = fileRun(run, *file.name, printerFile);
+    options.printerDirectory = run.directory->empty() ? "." : *run.directory;
+    options.printerFilesBelow = printerFilesBelow;
+    ProgramRun fileRunOf(machine, std::move(options));
     fileRunOf.lend(tables);
     result = fileRunOf.run(listener ? *listener : SILENT_LISTENER);
   }
@@ -330,12 +337,20 @@ int listIntoDirectory(Machine& machine, const ManyFiles& run,
   ChildEvents events(tally, jobs, run.fileEnded);
   // Made here, each child has a copy of its own.
   const auto tables = std::make_unique<UnitTables>();
+  // The printer files by their names below the directory, which an INCLUDE line may
+  // not name.
+  auto printerFilesBelow = std::make_shared<std::set<std::string>>();
+  const std::string below = pathIn(directory.empty() ? "." : directory, "");
+  for (const std::string& printerFile : printerFiles) {
+    if (printerFile.starts_with(below)) printerFilesBelow->insert(printerFile.substr(below.size()));
+  }
   int status = EXIT_LISTED;
   try {
     machine.runJobs(
         listed.size(), run.jobs,
         [&](std::size_t job, const ChildProcesses::Outbox& outbox) {
-          return listIntoItsFile(machine, run, *jobs[job], printerFiles[job], outbox, *tables);
+          return listIntoItsFile(machine, run, *jobs[job], printerFiles[job], outbox, *tables,
+                                 printerFilesBelow);
         },
         events, REPAINT_EVERY);
   } catch (const RunInterrupted& interrupted) {

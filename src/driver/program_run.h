@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ class ProgramRun {
     std::optional<std::string> html;  // the folder of its pages, checked as json is
     // A file of a run over many files, checked beforehand with the others.
     bool oneOfMany = false;
+    // Over many files into a directory, the printer files of them all: their directory
+    // and their names below it (shared by the files' runs). An INCLUDE line that names
+    // one of them is left out, as one that names this run's printer's file is.
+    std::string printerDirectory;
+    std::shared_ptr<const std::set<std::string>> printerFilesBelow;
   };
   struct Result {
     int status = EXIT_LISTED;
@@ -101,10 +107,11 @@ class ProgramRun {
   Result perform(SystemPrinterPort& port, bool ownPort, RunListener& listener);
   void say(const std::string& sentences) const;
   // The sentence about the failure that ended the run: what failed, the system's
-  // reason, what the output holds; a directory named as the program called one.
+  // reason, what the output holds (up to lastLine, the program's line listed last); a
+  // directory named as the program called one.
   std::string failureSaid(const std::string& name, const Failure& failure,
-                          const std::optional<Failure>& whileStopping,
-                          const SourceFile& source) const;
+                          const std::optional<Failure>& whileStopping, const SourceFile& source,
+                          int lastLine) const;
 
   Machine& machine_;
   Options options_;

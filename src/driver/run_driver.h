@@ -69,6 +69,11 @@ class RunDriver {
 
   // The error trap names the program.
   const std::string& programName() const { return programName_; }
+  // The program's line listed last (0 before any): what a listing cut short holds.
+  int lastListedLine() const { return lineReader_.lastListedLine(); }
+  // The names, as INCLUDE lines wrote them, of the files left out because the run
+  // writes them, in the order met.
+  const std::vector<std::string>& outputsIncluded() const { return rules_.outputsIncluded(); }
 
  private:
   // The rig of the tests sees every step before it is performed, and the run record.

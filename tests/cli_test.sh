@@ -273,7 +273,13 @@ TABLE
     run --printer all.prn "${files[@]}" </dev/null >console.txt 2>err.txt; expect_status $? 0
     cmp -s all.prn <(concatenated) || fail "onto one printer: not the single runs one after the other"
     expect_empty console.txt
-    expect_empty err.txt
+    # Some of the cases are written in FORTRAN 77: one line for the whole run says so.
+    one_hint() {
+      [ "$(wc -l <err.txt)" -eq 1 ] &&
+        grep -qE '^fxref: [0-9]+ of [0-9]+ files look like FORTRAN 77 \(.*\): --f77 reads them as compilers do$' err.txt ||
+        { fail "$1: standard error is not one hint"; cat err.txt; }
+    }
+    one_hint "onto one printer"
     run --printer - "${files[@]}" </dev/null >stdout.prn 2>err.txt; expect_status $? 0
     cmp -s stdout.prn <(concatenated) || fail "onto standard output: not the single runs"
     for jobs in 1 3 default; do
@@ -288,7 +294,7 @@ TABLE
       done
       [ "$(find out -type f | wc -l)" -eq "${#files[@]}" ] || fail "-j $jobs: other files in out"
       expect_empty console.txt
-      expect_empty err.txt
+      one_hint "-j $jobs"
     done
     ;;
   exit_status_table)
@@ -459,6 +465,41 @@ TABLE
 --f77 --output-dir o a.f I.FOR#o/a.f.PRN#-#o/I.FOR.PRN#I.FOR: INCLUDE 'o/a.f.PRN' names the printer file o/a.f.PRN, which this run writes: it was left out
 --f77 --output-dir o I.FOR a.f#o/a.f.PRN#-#o/I.FOR.PRN#I.FOR: INCLUDE 'o/a.f.PRN' names the printer file o/a.f.PRN, which this run writes: it was left out
 TABLE
+    ;;
+  fortran77_hint)
+    # After a run in the default reading whose program shows FORTRAN 77 forms, one line
+    # on standard error suggests --f77, in a quiet run too; the FORTRAN 77 reading, and
+    # a program without them, say nothing. An END DO after a label is no END line.
+    printf '*     STAR\r\n      SUBROUTINE S(X)\r\n      IF (X .GT. 0) THEN\r\n      X = 1\r\n      END IF\r\n      END\r\n' >BOTH.f
+    printf '      SUBROUTINE T\r\n      DO I = 1, 2\r\n      END DO\r\n      END\r\n' >DO.f
+    printf '      SUBROUTINE T\r\n      DO 10 I = 1, 2\r\n   10 END DO\r\n      END\r\n' >LABEL.f
+    printf '*     A NOTE\r\n      X = 1\r\n      END\r\n' >STAR.f
+    # ARGUMENTS # STANDARD ERROR (- for nothing)
+    while IFS='#' read -r arguments message; do
+      eval "set -- $arguments"
+      run --printer out.prn "$@" </dev/null >console.txt 2>err.txt
+      expect_status $? 0 "$arguments"
+      expect_empty console.txt
+      if [ "$message" = - ]; then
+        expect_empty err.txt
+      else
+        [ "$(cat err.txt)" = "$message" ] || { fail "$arguments: standard error"; cat err.txt; }
+      fi
+    done <<'TABLE'
+BOTH.f#fxref: BOTH.f looks like FORTRAN 77 (END IF ends a unit, comment lines that begin with * are numbered): --f77 reads it as compilers do
+DO.f#fxref: DO.f looks like FORTRAN 77 (END DO ends a unit): --f77 reads it as compilers do
+STAR.f#fxref: STAR.f looks like FORTRAN 77 (comment lines that begin with * are numbered): --f77 reads it as compilers do
+LABEL.f#-
+PROG#-
+--f77 BOTH.f#-
+BOTH.f DO.f PROG#fxref: 2 of 3 files look like FORTRAN 77 (END IF and END DO end units, comment lines that begin with * are numbered): --f77 reads them as compilers do
+PROG STAR.f#fxref: 1 of 2 files looks like FORTRAN 77 (comment lines that begin with * are numbered): --f77 reads it as compilers do
+TABLE
+    rm -rf out
+    run --output-dir out -j 2 BOTH.f DO.f STAR.f PROG </dev/null >console.txt 2>err.txt
+    expect_status $? 0 "into a directory"
+    [ "$(cat err.txt)" = "fxref: 3 of 4 files look like FORTRAN 77 (END IF and END DO end units, comment lines that begin with * are numbered): --f77 reads them as compilers do" ] ||
+      { fail "into a directory: standard error"; cat err.txt; }
     ;;
   views_run_ending_with_five)
     # A run with views whose listing lacks an INCLUDE file says so on standard error.

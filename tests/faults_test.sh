@@ -791,7 +791,9 @@ ROWS
     for name in RAW RANDOM LS; do
       printf '%s\n' "$name" | run --printer "$name.prn" >console.txt 2>err.txt
       expect_status $? 0 "$name"
-      expect_empty err.txt
+      # Random bytes may hold a line that begins with "*": at most the hint is said.
+      grep -v ' looks like FORTRAN 77 ' err.txt >said.txt
+      expect_empty said.txt
       check_listing "$name.FOR" "$name.prn"
     done
     [ "$(size_of RAW.prn)" -lt "$(size_of RANDOM.prn)" ] || fail "the Ctrl-Z did not end RAW.FOR"

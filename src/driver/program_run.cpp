@@ -240,6 +240,27 @@ std::optional<std::string> refusal(Machine& machine, const RunFiles& files) {
   return std::nullopt;
 }
 
+std::string fortran77Hint(const std::string& program, std::size_t files, std::size_t total,
+                          const RunDriver::Fortran77Forms& forms) {
+  std::string why;
+  if (forms.endIf && forms.endDo) {
+    why = "END IF and END DO end units";
+  } else if (forms.endIf || forms.endDo) {
+    why = forms.endIf ? "END IF ends a unit" : "END DO ends a unit";
+  }
+  if (forms.starLines) {
+    if (!why.empty()) why += ", ";
+    why += "comment lines that begin with * are numbered";
+  }
+  if (total <= 1) {
+    return visibleName(program) + " looks like FORTRAN 77 (" + why +
+           "): --f77 reads it as compilers do";
+  }
+  return std::to_string(files) + " of " + std::to_string(total) +
+         (files == 1 ? " files looks" : " files look") + " like FORTRAN 77 (" + why +
+         "): --f77 reads " + (files == 1 ? "it" : "them") + " as compilers do";
+}
+
 namespace {
 
 // The error trap, and what it was handed: the failure that ended the run, and one that
@@ -426,6 +447,7 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
   std::vector<std::string> includedOutputs;
   std::vector<std::string> includedAs;  // the names the INCLUDE lines gave them
   std::string includer;                 // the program, which names them
+  RunDriver::Fortran77Forms fortran77;
   try {
     // Files that INCLUDE lines name are refused as the program is: never the printer's,
     // nor the JSON file (made by now, or standard output), nor a printer file of the
@@ -509,6 +531,7 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
       }
     }
     includedAs = driver->outputsIncluded();
+    if (!options_.reading.fortran77) fortran77 = driver->fortran77Forms();
     includer = options_.oneOfMany && asItStands ? program->text : driver->programName();
   } catch (const RunInterrupted& interrupted) {
     status = EXIT_SIGNALLED + interrupted.signal;
@@ -564,6 +587,8 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
     if (!releaseProblem.empty()) status = withOutputLost(status);
     say(listenerProblem);
     if (!listenerProblem.empty()) status = withOutputLost(status);
+    // Also in a quiet run: the listing read the program otherwise than its compilers do.
+    if (fortran77.any()) say(fortran77Hint(includer, 1, 1, fortran77));
     for (const std::string& sentence :
          {consoleProblem, runProblem, releaseProblem, listenerProblem}) {
       if (sentence.empty()) continue;
@@ -573,6 +598,7 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
   }
   result.status = status;
   result.madePrinterFile = ownPort && port.madeItsFile();
+  result.fortran77 = fortran77;
   return result;
 }
 

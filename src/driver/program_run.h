@@ -48,6 +48,12 @@ struct RunFiles {
 // never one of them: writing into it destroys nothing.
 std::optional<std::string> refusal(Machine& machine, const RunFiles& files);
 
+// The hint that --f77 reads what showed FORTRAN 77 forms as compilers do (without
+// "fxref: "): of one program ("PROG.FOR looks like FORTRAN 77 (END IF ends a unit):
+// ..."), or, when total is more than one, of files of so many.
+std::string fortran77Hint(const std::string& program, std::size_t files, std::size_t total,
+                          const RunDriver::Fortran77Forms& forms);
+
 class ProgramRun {
  public:
   struct Options {
@@ -80,6 +86,9 @@ class ProgramRun {
     std::string problem;
     // The run's own printer made the file it printed into: none was there before.
     bool madePrinterFile = false;
+    // In the default reading, the forms of FORTRAN 77 that the program showed. A run of
+    // one program has said the hint already.
+    RunDriver::Fortran77Forms fortran77;
   };
 
   ProgramRun(Machine& machine, Options options);

@@ -82,6 +82,9 @@ class LineReader {
   // any: what a listing cut short holds. The lines of included files are listed after
   // the program's INCLUDE line, and count as it.
   int lastListedLine() const { return listedLine_; }
+  // In the default reading: a line that begins with "*" was numbered as a statement
+  // (the FORTRAN 77 reading takes it for a comment).
+  bool numberedStarLine() const { return numberedStar_; }
 
   // From now on every line listed is told to listener.
   void listen(RunListener& listener) { listener_ = &listener; }
@@ -111,6 +114,7 @@ class LineReader {
   std::string_view handedOn_;  // what the scanner gets of the line
   bool skipStatement_ = false;
   int listedLine_ = 0;
+  bool numberedStar_ = false;
   int depth_ = 0;  // of the file the listener was told of last
   // The program's lines and those of each included file open, innermost last.
   std::vector<FileLines> files_ = std::vector<FileLines>(1);
@@ -148,6 +152,7 @@ NextLineResult LineReader::nextLine(Reading& reading) {
     });
     const LineKind kind = reading.classify(line_);
     if (kind == LineKind::Initial) {
+      if constexpr (Reading::END_BY_FIRST_TOKEN) numberedStar_ |= line_[0] == '*';
       skipStatement_ = false;
       ++unit_.lineNumber;
       steps_.perform(NUMBERED_LINE_SITE, [&] { printer_.printNumber(unit_.lineNumber); });

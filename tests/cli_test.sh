@@ -273,7 +273,13 @@ TABLE
     run --printer all.prn "${files[@]}" </dev/null >console.txt 2>err.txt; expect_status $? 0
     cmp -s all.prn <(concatenated) || fail "onto one printer: not the single runs one after the other"
     expect_empty console.txt
-    expect_empty err.txt
+    # Some of the cases are written in FORTRAN 77: one line for the whole run says so.
+    one_hint() {
+      [ "$(wc -l <err.txt)" -eq 1 ] &&
+        grep -qE '^fxref: [0-9]+ of [0-9]+ files look like FORTRAN 77 \(.*\): --f77 reads them as compilers do$' err.txt ||
+        { fail "$1: standard error is not one hint"; cat err.txt; }
+    }
+    one_hint "onto one printer"
     run --printer - "${files[@]}" </dev/null >stdout.prn 2>err.txt; expect_status $? 0
     cmp -s stdout.prn <(concatenated) || fail "onto standard output: not the single runs"
     for jobs in 1 3 default; do
@@ -288,7 +294,7 @@ TABLE
       done
       [ "$(find out -type f | wc -l)" -eq "${#files[@]}" ] || fail "-j $jobs: other files in out"
       expect_empty console.txt
-      expect_empty err.txt
+      one_hint "-j $jobs"
     done
     ;;
   exit_status_table)
@@ -316,7 +322,7 @@ TABLE
 0#--printer x.prn a.f b.f PROG#-
 2#--printer x.prn a.f nope.f b.f#fxref: nope.f: File not found: No such file or directory; nothing was listed (error 53 at site 1810)
 2#--output-dir out a.f dir.f b.f#fxref: dir.f: Bad file number: Is a directory; nothing was listed (error 52 at site 1810)
-4#--printer /dev/full a.f b.f#fxref: b.f: printer /dev/full: Out of Paper: No space left on device; the listing up to there went to /dev/full (error 27 at site 5090)
+4#--printer /dev/full a.f b.f#fxref: b.f: printer /dev/full: Out of Paper: No space left on device; /dev/full was sent the listing up to line 32 (error 27 at site 5090)
 2#--printer x.prn a.f 'A,B'#fxref: A,B: the reply rule refuses this name (name the file with its extension)
 3#--output-dir /dev/null/out a.f nope.f#fxref: a.f: printer /dev/null/out/a.f.PRN: Device Unavailable: Not a directory; nothing was listed (error 68 at site 1020), then Device Unavailable: Not a directory (error 68 at site 65500) while stopping
 4#--printer '|cat >/dev/null; exit 3' a.f b.f#fxref: the printer command exited with status 3
@@ -373,7 +379,7 @@ TABLE
 -|--printer - PROG|0|
 -|--printer out.prn NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500|fxref: NOPE.FOR: File not found: No such file or directory; nothing was listed (error 53 at site 1810)
 -|--printer - NOPE|2|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':~STOP in line 65500~fxref: NOPE.FOR: File not found: No such file or directory; nothing was listed (error 53 at site 1810)|
--|--printer /dev/full PROG|2|PROGRAM TO XREF:PROG~FIX THE PRINTER AND STRIKE A KEY WHEN READY ~STOP in line 65500|fxref: PROG.FOR: printer /dev/full: Out of Paper: No space left on device; the listing up to there went to /dev/full (error 27 at site 5090)
+-|--printer /dev/full PROG|2|PROGRAM TO XREF:PROG~FIX THE PRINTER AND STRIKE A KEY WHEN READY ~STOP in line 65500|fxref: PROG.FOR: printer /dev/full: Out of Paper: No space left on device; /dev/full was sent the listing up to line 32 (error 27 at site 5090)
 -|--printer nowhere/out.prn PROG|3|ERROR= 68  ON LINE NUMBER= 1020 ~HIT 'ENTER' TO CONTINUE ~Device Unavailable in line 65500|fxref: PROG.FOR: printer nowhere/out.prn: Device Unavailable: No such file or directory; nothing was listed (error 68 at site 1020), then Device Unavailable: No such file or directory (error 68 at site 65500) while stopping
 PROG|--printer out.prn|0|PROGRAM TO XREF:PROG
 END|--printer out.prn NOPE|1|PROGRAM TO XREF:NOPE~PROGRAM NOPE.FOR DOES NOT EXIST ~HIT 'ENTER' TO RESUME PROCESSING OR TYPE 'END':END~~STOP in line 65500
@@ -423,6 +429,86 @@ TABLE
     expect_status $? 0 "onto /dev/null twice"
     expect_empty err.txt
     cmp -s PROG.FOR S.FOR && cmp -s PROG.FOR b.f || fail "a program was written over"
+    ;;
+  include_of_an_output)
+    # An INCLUDE line that names a file the run writes (its printer's file, a printer
+    # file of a run over many files, the JSON file, standard output when it is that, a
+    # file in the folder of the pages) leaves it out: the listing's notice says so, a
+    # sentence names both the INCLUDE file as written and the output, and the status
+    # is 5.
+    cp PROG.FOR a.f
+    mkdir h
+    printf '      Y = 1\r\n' >h/x.inc
+    : >all.json
+    : >old.json
+    including() { printf "      SUBROUTINE S\r\n      INCLUDE '%s'\r\n      X = 1\r\n      END\r\n" "$2" >"$1"; }
+    # ARGUMENTS # THE INCLUDE LINE'S FILE # STANDARD OUTPUT (- none) # PRINTER FILE # SENTENCE
+    while IFS='#' read -r arguments included output printed sentence; do
+      including I.FOR "$included"
+      eval "set -- $arguments"
+      if [ "$output" = - ]; then
+        run "$@" </dev/null >/dev/null 2>err.txt
+      else
+        run "$@" </dev/null >"$output" 2>err.txt
+      fi
+      expect_status $? 5 "$arguments"
+      expect_in "$printed" "     **** INCLUDE FILE '$included' IS WRITTEN BY THIS RUN: NOT READ"
+      expect_in "$printed" "    3      X = 1"
+      grep -qxF -- "fxref: $sentence" err.txt || { fail "$arguments: standard error lacks: $sentence"; cat err.txt; }
+    done <<'TABLE'
+--f77 --printer out.prn I.FOR#out.prn#-#out.prn#I.FOR: INCLUDE 'out.prn' names the printer's file out.prn, which this run writes: it was left out
+--f77 --printer out.prn --json old.json I.FOR#old.json#-#out.prn#I.FOR: INCLUDE 'old.json' names the JSON file old.json, which this run writes: it was left out
+--f77 --printer out.prn --json - I.FOR#so.txt#so.txt#out.prn#I.FOR: INCLUDE 'so.txt' names --json - (standard output), which this run writes: it was left out
+--f77 --printer out.prn --html h I.FOR#h/x.inc#-#out.prn#I.FOR: INCLUDE 'h/x.inc' names a file in the folder of --html h, which this run writes: it was left out
+--f77 --printer all.prn a.f I.FOR#all.prn#-#all.prn#I.FOR: INCLUDE 'all.prn' names the printer's file all.prn, which this run writes: it was left out
+--f77 --printer all.prn --json all.json a.f I.FOR#all.json#-#all.prn#I.FOR: INCLUDE 'all.json' names the JSON file all.json, which this run writes: it was left out
+--f77 --output-dir o a.f I.FOR#o/a.f.PRN#-#o/I.FOR.PRN#I.FOR: INCLUDE 'o/a.f.PRN' names the printer file o/a.f.PRN, which this run writes: it was left out
+--f77 --output-dir o I.FOR a.f#o/a.f.PRN#-#o/I.FOR.PRN#I.FOR: INCLUDE 'o/a.f.PRN' names the printer file o/a.f.PRN, which this run writes: it was left out
+TABLE
+    ;;
+  fortran77_hint)
+    # After a run in the default reading whose program shows FORTRAN 77 forms, one line
+    # on standard error suggests --f77, in a quiet run too; the FORTRAN 77 reading, and
+    # a program without them, say nothing. An END DO after a label is no END line.
+    printf '*     STAR\r\n      SUBROUTINE S(X)\r\n      IF (X .GT. 0) THEN\r\n      X = 1\r\n      END IF\r\n      END\r\n' >BOTH.f
+    printf '      SUBROUTINE T\r\n      DO I = 1, 2\r\n      END DO\r\n      END\r\n' >DO.f
+    printf '      SUBROUTINE T\r\n      DO 10 I = 1, 2\r\n   10 END DO\r\n      END\r\n' >LABEL.f
+    printf '*     A NOTE\r\n      X = 1\r\n      END\r\n' >STAR.f
+    # ARGUMENTS # STANDARD ERROR (- for nothing)
+    while IFS='#' read -r arguments message; do
+      eval "set -- $arguments"
+      run --printer out.prn "$@" </dev/null >console.txt 2>err.txt
+      expect_status $? 0 "$arguments"
+      expect_empty console.txt
+      if [ "$message" = - ]; then
+        expect_empty err.txt
+      else
+        [ "$(cat err.txt)" = "$message" ] || { fail "$arguments: standard error"; cat err.txt; }
+      fi
+    done <<'TABLE'
+BOTH.f#fxref: BOTH.f looks like FORTRAN 77 (END IF ends a unit, comment lines that begin with * are numbered): --f77 reads it as compilers do
+DO.f#fxref: DO.f looks like FORTRAN 77 (END DO ends a unit): --f77 reads it as compilers do
+STAR.f#fxref: STAR.f looks like FORTRAN 77 (comment lines that begin with * are numbered): --f77 reads it as compilers do
+LABEL.f#-
+PROG#-
+--f77 BOTH.f#-
+BOTH.f DO.f PROG#fxref: 2 of 3 files look like FORTRAN 77 (END IF and END DO end units, comment lines that begin with * are numbered): --f77 reads them as compilers do
+PROG STAR.f#fxref: 1 of 2 files looks like FORTRAN 77 (comment lines that begin with * are numbered): --f77 reads it as compilers do
+TABLE
+    rm -rf out
+    run --output-dir out -j 2 BOTH.f DO.f STAR.f PROG </dev/null >console.txt 2>err.txt
+    expect_status $? 0 "into a directory"
+    [ "$(cat err.txt)" = "fxref: 3 of 4 files look like FORTRAN 77 (END IF and END DO end units, comment lines that begin with * are numbered): --f77 reads them as compilers do" ] ||
+      { fail "into a directory: standard error"; cat err.txt; }
+    ;;
+  views_run_ending_with_five)
+    # A run with views whose listing lacks an INCLUDE file says so on standard error.
+    printf "      INCLUDE 'gone.inc'\r\n      X = 1\r\n      END\r\n" >G.FOR
+    run --f77 --printer out.prn --json g.json --html gh G.FOR </dev/null >/dev/null 2>err.txt
+    expect_status $? 5
+    expect_in out.prn "**** INCLUDE FILE 'gone.inc' NOT FOUND"
+    [ "$(cat err.txt)" = "fxref: G.FOR: an INCLUDE file was left out; its listing tells which and why" ] ||
+      { fail "standard error"; cat err.txt; }
     ;;
   names_shown_safely)
     # A name that fxref writes on standard error is shown as the transcript shows it: a

@@ -241,7 +241,7 @@ case $case in
       >expected.txt
     cmp -s expected.txt console.txt || { fail "unexpected transcript"; diff expected.txt console.txt; }
     printf 'fxref: %s\nfxref: %s bytes of printed output could not be written: No space left on device\n' \
-      "PROG.FOR: printer /dev/full: Out of Paper: No space left on device; the listing up to there went to /dev/full (error 27 at site 5090)" \
+      "PROG.FOR: printer /dev/full: Out of Paper: No space left on device; /dev/full was sent the listing up to line 32 (error 27 at site 5090)" \
       "$(size_of reference.prn)" >expected.txt
     cmp -s expected.txt err.txt || { fail "unexpected error line"; diff expected.txt err.txt; }
     ;;
@@ -278,10 +278,16 @@ case $case in
         fail "|$command: transcript $(cat -A console.txt)"
       expect_empty err.txt
     done
-    # Whatever the size: a listing that the pipe would hold whole is not taken either.
-    for try in 1 2 3; do
-      run --printer '|true' PROG </dev/null >console.txt 2>err.txt
-      expect_status $? 141 "|true on a small program, run $try"
+    # Whatever the size: a listing that the pipe would hold whole is not taken either,
+    # nor one that fills it many times over (a mebibyte); the run is quiet, and shows
+    # none of the dialogue it held back.
+    awk 'BEGIN { for (i = 0; i < 40000; i++) printf "      Y%d = A(I) + B*%d\r\n", i, i
+                 printf "      END\r\n" }' >MEBI.FOR
+    for program in PROG PROG PROG MEBI MEBI; do
+      run --printer '|true' "$program" </dev/null >console.txt 2>err.txt
+      expect_status $? 141 "|true on $program"
+      expect_empty console.txt
+      expect_empty err.txt
     done
     printf 'BIG\nkey\n' | run --printer "|head -c 5000 >taken.prn" >console.txt 2>err.txt
     expect_status $? 141 "a command that takes 5000 bytes"
@@ -376,8 +382,10 @@ case $case in
       "HIT 'ENTER' TO CONTINUE " "" "STOP in line 65500" >expected.txt
     cmp -s expected.txt console.txt || { fail "unexpected transcript"; diff expected.txt console.txt; }
     # After the dialogue, as it stands, the failure in words.
-    printf 'fxref: BIG.FOR: printer printer: Device Timeout; printer holds the listing up to there (error 24 at site 2050)\n' >expected.txt
-    cmp -s expected.txt err.txt || { fail "unexpected standard error"; diff expected.txt err.txt; }
+    # A FIFO keeps nothing: it was sent the listing up to the line the wait ended in.
+    [ "$(wc -l <err.txt)" -eq 1 ] &&
+      grep -qxE 'fxref: BIG\.FOR: printer printer: Device Timeout; printer was sent the listing up to line [1-9][0-9]* \(error 24 at site 2050\)' err.txt ||
+      { fail "unexpected standard error"; cat err.txt; }
     exec 4>&-
     wait
     printf 'BIG\n' | run --printer reference.prn >/dev/null 2>&1
@@ -783,7 +791,9 @@ ROWS
     for name in RAW RANDOM LS; do
       printf '%s\n' "$name" | run --printer "$name.prn" >console.txt 2>err.txt
       expect_status $? 0 "$name"
-      expect_empty err.txt
+      # Random bytes may hold a line that begins with "*": at most the hint is said.
+      grep -v ' looks like FORTRAN 77 ' err.txt >said.txt
+      expect_empty said.txt
       check_listing "$name.FOR" "$name.prn"
     done
     [ "$(size_of RAW.prn)" -lt "$(size_of RANDOM.prn)" ] || fail "the Ctrl-Z did not end RAW.FOR"
@@ -899,16 +909,28 @@ ROWS
     # (named, or as standard input) it is left out, and as standard input it ends the
     # input; as the printer it takes the listing. A mebibyte of NULs less one byte is
     # dropped as NULs always are.
-    run --printer out.prn /dev/zero </dev/null >console.txt 2>err.txt
-    expect_status $? 2 "the program"
-    expect_in console.txt "ERROR= 52  ON LINE NUMBER= 2010"
-    expect_in console.txt "STOP in line 65500"
+    # After the dialogue, one sentence says that the program holds no text, and what
+    # the printer's file holds: a file of NULs alone, or NULs after a line listed.
+    perl -e 'print "\0" x (1024 * 1024)' >ALLNULS.FOR
+    perl -e 'print "      X = 1\r\n", "\0" x (1024 * 1024)' >LATENULS.FOR
+    # PROGRAM # THE SENTENCE ON STANDARD ERROR
+    while IFS='#' read -r program sentence; do
+      run --printer out.prn "$program" </dev/null >console.txt 2>err.txt
+      expect_status $? 2 "$program"
+      expect_in console.txt "ERROR= 52  ON LINE NUMBER= 2010"
+      expect_in console.txt "STOP in line 65500"
+      [ "$(cat err.txt)" = "$sentence" ] || { fail "$program: standard error"; cat err.txt; }
+    done <<'TABLE'
+/dev/zero#fxref: /dev/zero holds no text; out.prn holds no line of the listing (error 52 at site 2010)
+ALLNULS.FOR#fxref: ALLNULS.FOR holds no text; out.prn holds no line of the listing (error 52 at site 2010)
+LATENULS.FOR#fxref: LATENULS.FOR holds no text; out.prn holds the listing up to line 1 (error 52 at site 2010)
+TABLE
     printf "      INCLUDE '/dev/zero'\r\n      X = 1\r\n      END\r\n" >ZERO.FOR
     printf "      INCLUDE '/dev/stdin'\r\n      X = 1\r\n      END\r\n" >STDIN.FOR
     for name in ZERO STDIN; do
       run --f77 --printer out.prn "$name" </dev/zero >console.txt 2>err.txt
       expect_status $? 5 "$name"
-      expect_in out.prn "CANNOT BE READ ON: ERROR=52, THE REST LEFT OUT"
+      expect_in out.prn "HOLDS NO TEXT (NOTHING BUT NUL BYTES): THE REST LEFT OUT"
       expect_in out.prn "    2      X = 1"
     done
     run --printer out.prn </dev/zero >console.txt 2>err.txt

@@ -7,7 +7,8 @@
 #
 # A case directory holds the source files, `replies` (standard input: one reply a
 # line), optionally `args` (command-line arguments, one a line), and the expected
-# `printed` (the printer file), `console` (standard output) and `status`.
+# `printed` (the printer file), `console` (standard output) and `status`, and `stderr`
+# when the run says something on standard error (otherwise it must say nothing).
 set -u
 fxref=$(realpath "$1") case=$(realpath "$2") mode=${3:-check}
 work=$(mktemp -d)
@@ -28,6 +29,7 @@ if [ "$mode" = --update ]; then
   cp printed.out "$case/printed"
   cp console.out "$case/console"
   cp status.out "$case/status"
+  if [ -s stderr.out ]; then cp stderr.out "$case/stderr"; else rm -f "$case/stderr"; fi
   exit 0
 fi
 
@@ -39,7 +41,13 @@ for part in printed console status; do
     failed=1
   fi
 done
-if [ -s stderr.out ]; then
+if [ -f "$case/stderr" ]; then
+  if ! cmp -s stderr.out "$case/stderr"; then
+    echo "--- standard error differs from $case/stderr:"
+    diff "$case/stderr" stderr.out
+    failed=1
+  fi
+elif [ -s stderr.out ]; then
   echo "--- unexpected standard error:"
   cat stderr.out
   failed=1

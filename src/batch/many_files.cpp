@@ -145,6 +145,44 @@ class Tally {
   StatusLine line_;
 };
 
+// The files that showed FORTRAN 77 forms to the default reading, told in one hint for
+// the whole run.
+class Fortran77Files {
+ public:
+  void add(const std::string& name, const RunDriver::Fortran77Forms& forms) {
+    if (!forms.any()) return;
+    ++count_;
+    last_ = name;
+    forms_.endIf |= forms.endIf;
+    forms_.endDo |= forms.endDo;
+    forms_.starLines |= forms.starLines;
+  }
+  void tell(Tally& tally, std::size_t total) const {
+    if (count_ > 0) tally.problem(fortran77Hint(last_, count_, total, forms_));
+  }
+
+  // A child hands them on in a line of their own that no sentence can be: it begins
+  // with a control byte, which a sentence shows safely.
+  static constexpr std::string_view MARK = "\x1f" "f77 ";
+  static std::string line(const RunDriver::Fortran77Forms& forms) {
+    std::string text(MARK);
+    text += forms.endIf ? '1' : '0';
+    text += forms.endDo ? '1' : '0';
+    text += forms.starLines ? '1' : '0';
+    return text + "\n";
+  }
+  static std::optional<RunDriver::Fortran77Forms> read(std::string_view lines) {
+    if (!lines.starts_with(MARK) || lines.size() < MARK.size() + 3) return std::nullopt;
+    const std::string_view bits = lines.substr(MARK.size(), 3);
+    return RunDriver::Fortran77Forms{bits[0] == '1', bits[1] == '1', bits[2] == '1'};
+  }
+
+ private:
+  std::size_t count_ = 0;
+  std::string last_;
+  RunDriver::Fortran77Forms forms_;
+};
+
 const char* REFUSED_REPLY = ": the reply rule refuses this name (name the file with its extension)";
 
 // The run of a file of many, onto printer.
@@ -156,6 +194,9 @@ ProgramRun::Options fileRun(const ManyFiles& run, const std::string& name, std::
   options.reading = run.reading;
   options.asks = false;
   options.oneOfMany = true;
+  // What the run writes besides the printer, which no INCLUDE line may bring in.
+  options.json = run.json;
+  options.html = run.viewsDirectory;
   return options;
 }
 
@@ -187,6 +228,7 @@ int listOntoOnePrinter(Machine& machine, const ManyFiles& run,
   if (run.begins && !run.begins()) return EXIT_OUTPUT_LOST;
   Tally tally(machine, names.size(), run.showProgress);
   const auto tables = std::make_unique<UnitTables>();  // the files' runs', one after the other
+  Fortran77Files fortran77;
   int status = EXIT_LISTED;
   for (std::size_t i = 0; i < names.size() && status == EXIT_LISTED; ++i) {
     ProgramRun::Result result;
@@ -195,6 +237,7 @@ int listOntoOnePrinter(Machine& machine, const ManyFiles& run,
       ProgramRun fileRunOf(machine, fileRun(run, *names[i], run.printer));
       fileRunOf.lend(*tables);
       result = fileRunOf.runOnto(*port, listener ? *listener : SILENT_LISTENER);
+      fortran77.add(*names[i], result.fortran77);
       // A terminating signal: the file's views are completed, and the run ends after it.
       if (result.status > EXIT_SIGNALLED) status = result.status;
     } else {
@@ -209,6 +252,7 @@ int listOntoOnePrinter(Machine& machine, const ManyFiles& run,
     tally.problem(problem);
     status = graverStatus(status, EXIT_OUTPUT_LOST);
   }
+  fortran77.tell(tally, names.size());
   return tally.finish(status);
 }
 
@@ -228,13 +272,18 @@ void makeDirectories(Machine& machine, const std::vector<std::string>& printerFi
 class ChildEvents : public ChildProcesses::Events {
  public:
   ChildEvents(Tally& tally, const std::vector<const FileOfMany*>& jobs,
-              const std::function<void(const FileEnd&)>& fileEnded)
-      : tally_(tally), jobs_(jobs), said_(jobs.size()), fileEnded_(fileEnded) {}
+              const std::function<void(const FileEnd&)>& fileEnded, Fortran77Files& fortran77)
+      : tally_(tally), jobs_(jobs), said_(jobs.size()), fileEnded_(fileEnded),
+        fortran77_(fortran77) {}
   void ended(std::size_t job, int status) override {
     tally_.ended(status);
     tell(job, status);
   }
   void said(std::size_t job, std::string_view lines) override {
+    if (const auto forms = Fortran77Files::read(lines)) {
+      fortran77_.add(jobs_[job]->shownName(), *forms);
+      return;
+    }
     said_[job] += lines;
     if (!lines.empty() && lines.back() == '\n') lines.remove_suffix(1);
     tally_.say(lines);
@@ -265,6 +314,7 @@ class ChildEvents : public ChildProcesses::Events {
   const std::vector<const FileOfMany*>& jobs_;
   std::vector<std::string> said_;  // what each job said
   const std::function<void(const FileEnd&)>& fileEnded_;
+  Fortran77Files& fortran77_;
 };
 
 // A file's run in a child process of its own, onto its own printer file; its views are
@@ -272,11 +322,15 @@ class ChildEvents : public ChildProcesses::Events {
 // The tables are those that the child's runs share, one after the other.
 int listIntoItsFile(Machine& machine, const ManyFiles& run, const FileOfMany& file,
                     const std::string& printerFile, const ChildProcesses::Outbox& outbox,
-                    UnitTables& tables) {
+                    UnitTables& tables,
+                    const std::shared_ptr<const std::set<std::string>>& printerFilesBelow) {
   ProgramRun::Result result;
   {
     std::unique_ptr<RunListener> listener = listenerOf(run, file);
-    ProgramRun fileRunOf(machine, fileRun(run, *file.name, printerFile));
+    ProgramRun::Options options = fileRun(run, *file.name, printerFile);
+    options.printerDirectory = run.directory->empty() ? "." : *run.directory;
+    options.printerFilesBelow = printerFilesBelow;
+    ProgramRun fileRunOf(machine, std::move(options));
     fileRunOf.lend(tables);
     result = fileRunOf.run(listener ? *listener : SILENT_LISTENER);
   }
@@ -284,6 +338,7 @@ int listIntoItsFile(Machine& machine, const ManyFiles& run, const FileOfMany& fi
   // behind where there was none: one its printer made.
   if (result.status != EXIT_LISTED && result.madePrinterFile) machine.removeIfEmpty(printerFile);
   outbox.send(said(result.problem));
+  if (result.fortran77.any()) outbox.send(Fortran77Files::line(result.fortran77));
   return result.status;
 }
 
@@ -327,20 +382,30 @@ int listIntoDirectory(Machine& machine, const ManyFiles& run,
   }
   std::vector<const FileOfMany*> jobs;
   for (std::size_t i : programOf) jobs.push_back(&files[i]);
-  ChildEvents events(tally, jobs, run.fileEnded);
+  Fortran77Files fortran77;
+  ChildEvents events(tally, jobs, run.fileEnded, fortran77);
   // Made here, each child has a copy of its own.
   const auto tables = std::make_unique<UnitTables>();
+  // The printer files by their names below the directory, which an INCLUDE line may
+  // not name.
+  auto printerFilesBelow = std::make_shared<std::set<std::string>>();
+  const std::string below = pathIn(directory.empty() ? "." : directory, "");
+  for (const std::string& printerFile : printerFiles) {
+    if (printerFile.starts_with(below)) printerFilesBelow->insert(printerFile.substr(below.size()));
+  }
   int status = EXIT_LISTED;
   try {
     machine.runJobs(
         listed.size(), run.jobs,
         [&](std::size_t job, const ChildProcesses::Outbox& outbox) {
-          return listIntoItsFile(machine, run, *jobs[job], printerFiles[job], outbox, *tables);
+          return listIntoItsFile(machine, run, *jobs[job], printerFiles[job], outbox, *tables,
+                                 printerFilesBelow);
         },
         events, REPAINT_EVERY);
   } catch (const RunInterrupted& interrupted) {
     status = EXIT_SIGNALLED + interrupted.signal;
   }
+  fortran77.tell(tally, names.size());
   return tally.finish(status);
 }
 

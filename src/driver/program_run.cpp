@@ -1,6 +1,7 @@
 #include "driver/program_run.h"
 
 #include <csignal>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -9,6 +10,8 @@
 #include "core/sites.h"
 #include "driver/error_recovery.h"
 #include "driver/unattended.h"
+#include "base/paths.h"
+#include "platform/failure_codes.h"
 #include "platform/cp437.h"
 #include "platform/interrupt.h"
 #include "platform/printer_ports.h"
@@ -237,6 +240,27 @@ std::optional<std::string> refusal(Machine& machine, const RunFiles& files) {
   return std::nullopt;
 }
 
+std::string fortran77Hint(const std::string& program, std::size_t files, std::size_t total,
+                          const RunDriver::Fortran77Forms& forms) {
+  std::string why;
+  if (forms.endIf && forms.endDo) {
+    why = "END IF and END DO end units";
+  } else if (forms.endIf || forms.endDo) {
+    why = forms.endIf ? "END IF ends a unit" : "END DO ends a unit";
+  }
+  if (forms.starLines) {
+    if (!why.empty()) why += ", ";
+    why += "comment lines that begin with * are numbered";
+  }
+  if (total <= 1) {
+    return visibleName(program) + " looks like FORTRAN 77 (" + why +
+           "): --f77 reads it as compilers do";
+  }
+  return std::to_string(files) + " of " + std::to_string(total) +
+         (files == 1 ? " files looks" : " files look") + " like FORTRAN 77 (" + why +
+         "): --f77 reads " + (files == 1 ? "it" : "them") + " as compilers do";
+}
+
 namespace {
 
 // The error trap, and what it was handed: the failure that ended the run, and one that
@@ -264,6 +288,33 @@ class Witnessed : public FailureHandler {
   FailureHandler& trap_;
   std::optional<Failure> last_, before_;
   bool failedWhileHandling_ = false;
+};
+
+// The source file of an INCLUDE line, which refuses, once it has found it, a file that
+// lies where the run writes: in the folder of the pages, or among the printer files of a
+// run over many files (told by its path, since most of them are not made yet).
+class RefusingWhereWritten : public SourceFile {
+ public:
+  using Refused = std::function<std::optional<std::string>(const std::string& name)>;
+  RefusingWhereWritten(std::unique_ptr<SourceFile> file, Refused refused)
+      : file_(std::move(file)), refused_(std::move(refused)) {}
+  void open(const std::string& name) override {
+    file_->open(name);
+    if (refused_(name)) {
+      file_->close();
+      throw PlatformFailure{SOURCE_IS_PRINTER_FILE};
+    }
+  }
+  bool atEnd() override { return file_->atEnd(); }
+  void readLine(std::string& line) override { file_->readLine(line); }
+  void close() override { file_->close(); }
+  bool isOpen() const override { return file_->isOpen(); }
+  std::optional<SourceIdentity> identity() const override { return file_->identity(); }
+  bool holdsNoText() const override { return file_->holdsNoText(); }
+
+ private:
+  std::unique_ptr<SourceFile> file_;
+  Refused refused_;
 };
 
 }  // namespace
@@ -296,7 +347,7 @@ void ProgramRun::say(const std::string& sentences) const {
 
 std::string ProgramRun::failureSaid(const std::string& name, const Failure& failure,
                                     const std::optional<Failure>& whileStopping,
-                                    const SourceFile& source) const {
+                                    const SourceFile& source, int lastLine) const {
   const std::string code = " (error " + std::to_string(failure.code) + " at site " +
                            std::to_string(failure.site) + ")";
   const std::optional<ProgramArgument>& program = options_.program;
@@ -310,25 +361,38 @@ std::string ProgramRun::failureSaid(const std::string& name, const Failure& fail
     }
   }
   FailureWords words;
-  if (failure.code == BAD_FILE_NUMBER && source.holdsNoText()) {
-    words.what = "holds no text (nothing but NUL bytes)";
-  }
+  if (failure.code == BAD_FILE_NUMBER && source.holdsNoText()) words.ofTheFile = "holds no text";
   if (failure.site <= PAGE_HEADER_SITE) {
     words.kept = "nothing was listed";
   } else {
+    // What was listed: the program's lines up to the last one listed, and of the cross
+    // reference that came after it, a part.
+    std::string listing = lastLine == 0 ? "no line of the listing"
+                                        : "the listing up to line " + std::to_string(lastLine);
+    if (lastLine != 0 && failure.site >= REPORT_HEAD_SITE && failure.site < END_RUN_SITE) {
+      listing += " and part of its cross reference";
+    }
     const PrinterDestination printer = parsePrinterDestination(options_.printer);
     switch (printer.kind) {
       case PrinterDestination::Kind::Path:
-        // A file keeps what it was given; a device (a printer, /dev/full) was sent it.
-        words.kept = machine_.pathState(printer.target).identity
-                         ? visibleName(printer.target) + " holds the listing up to there"
-                         : "the listing up to there went to " + visibleName(printer.target);
+        // A file keeps what it was given; a device (a printer, /dev/full) or a FIFO was
+        // sent it.
+        {
+          const Machine::PathState state = machine_.pathState(printer.target);
+          words.kept = visibleName(printer.target) +
+                       (state.identity && !state.fifo ? " holds " : " was sent ") + listing;
+        }
         break;
       case PrinterDestination::Kind::StandardOutput:
-        words.kept = "standard output has the listing up to there";
+        {
+          const Machine::StandardOutput output = machine_.standardOutput();
+          words.kept = (output.identity && !output.fifo ? "standard output holds "
+                                                        : "standard output was sent ") +
+                       listing;
+        }
         break;
       case PrinterDestination::Kind::Command:
-        words.kept = "the printer command has the listing up to there";
+        words.kept = "the printer command was sent " + listing;
         break;
     }
   }
@@ -378,13 +442,19 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
 
   int status;
   std::string runProblem;      // why the run stopped
-  std::string includedOutput;  // an output that an INCLUDE line named, which was left out
+  // The outputs that INCLUDE lines named, as sentences name them, in the order met;
+  // each was left out.
+  std::vector<std::string> includedOutputs;
+  std::vector<std::string> includedAs;  // the names the INCLUDE lines gave them
+  std::string includer;                 // the program, which names them
+  RunDriver::Fortran77Forms fortran77;
   try {
     // Files that INCLUDE lines name are refused as the program is: never the printer's,
-    // nor the JSON file (made by now, or standard output).
-    auto isOutput = [this, &port, &includedOutput](const FileIdentity& file) {
+    // nor the JSON file (made by now, or standard output), nor a printer file of the
+    // run over many files, nor a file in the folder of the pages.
+    auto isOutput = [this, &port, &includedOutputs](const FileIdentity& file) {
       if (port.writesInto(file)) {
-        includedOutput = "the printer's file " + visibleName(printerName());
+        includedOutputs.push_back("the printer's file " + visibleName(printerName()));
         return true;
       }
       if (!options_.json) return false;
@@ -393,10 +463,36 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
                                                    ? machine_.standardOutput().identity
                                                    : machine_.pathState(*options_.json).identity;
       if (json != file) return false;
-      includedOutput = "--json " + visibleName(*options_.json);
+      includedOutputs.push_back(onStandardOutput ? std::string("--json - (standard output)")
+                                                 : "the JSON file " + visibleName(*options_.json));
       return true;
     };
-    auto makeIncluded = [this, isOutput]() { return machine_.sourceFile(isOutput); };
+    auto writtenThere = [this, &includedOutputs](const std::string& name) {
+      std::optional<std::string> output;
+      if (!options_.html && !options_.printerFilesBelow) return output;
+      const std::string path = machine_.resolved(name);
+      if (options_.html) {
+        std::string folder = machine_.resolved(*options_.html);
+        if (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
+        if (liesIn(path, folder)) output = "a file in the folder of --html " + visibleName(*options_.html);
+      }
+      if (!output && options_.printerFilesBelow) {
+        std::string directory = machine_.resolved(options_.printerDirectory);
+        if (!directory.ends_with('/')) directory += '/';
+        if (path.starts_with(directory) &&
+            options_.printerFilesBelow->contains(path.substr(directory.size()))) {
+          output = "the printer file " + visibleName(pathIn(options_.printerDirectory,
+                                                            path.substr(directory.size())));
+        }
+      }
+      if (output) includedOutputs.push_back(*output);
+      return output;
+    };
+    auto makeIncluded = [this, isOutput, writtenThere]() -> std::unique_ptr<SourceFile> {
+      std::unique_ptr<SourceFile> file = machine_.sourceFile(isOutput);
+      if (!options_.html && !options_.printerFilesBelow) return file;
+      return std::make_unique<RefusingWhereWritten>(std::move(file), writtenThere);
+    };
     const bool asItStands = program && program->form == ProgramArgument::Form::File;
     // The driver's own tables are large: made for the run, not on the stack.
     auto driver = std::make_unique<RunDriver>(
@@ -414,7 +510,8 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
         // Before the program is open, the name given stands for it.
         std::string name = driver->programName();
         if (name.empty() && program) name = fileNameOf(*program).value_or(program->text);
-        runProblem = failureSaid(name, *trap.first(), trap.whileStopping(), *source);
+        runProblem = failureSaid(name, *trap.first(), trap.whileStopping(), *source,
+                                 driver->lastListedLine());
       }
     } else {
       UnattendedFailures failures;
@@ -424,8 +521,8 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
       const std::string name = options_.oneOfMany && asItStands ? program->text
                                                                 : driver->programName();
       if (failures.first()) {
-        runProblem =
-            failureSaid(name, *failures.first(), failures.whileStopping(), *source);
+        runProblem = failureSaid(name, *failures.first(), failures.whileStopping(), *source,
+                                 driver->lastListedLine());
       } else if (end == RunEnd::ListingIncomplete) {
         // Nobody watches the console: the listing's notices say which files were left out.
         runProblem = visibleName(name) + ": an INCLUDE file was left out; its listing tells which and why";
@@ -433,12 +530,16 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
         runProblem = visibleName(name) + ": the run stopped";
       }
     }
+    includedAs = driver->outputsIncluded();
+    if (!options_.reading.fortran77) fortran77 = driver->fortran77Forms();
+    includer = options_.oneOfMany && asItStands ? program->text : driver->programName();
   } catch (const RunInterrupted& interrupted) {
     status = EXIT_SIGNALLED + interrupted.signal;
   }
-  if (!includedOutput.empty()) {
-    const std::string sentence = includedOutput +
-                                 ", which this run writes, is named by an INCLUDE line: it was left out";
+  for (std::size_t i = 0; i < includedOutputs.size() && i < includedAs.size(); ++i) {
+    const std::string sentence = visibleName(includer) + ": INCLUDE '" +
+                                 visibleName(includedAs[i]) + "' names " +
+                                 includedOutputs[i] + ", which this run writes: it was left out";
     runProblem = runProblem.empty() ? sentence : runProblem + "\n" + sentence;
   }
   // However the run ended, the listener completes what it writes.
@@ -486,6 +587,8 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
     if (!releaseProblem.empty()) status = withOutputLost(status);
     say(listenerProblem);
     if (!listenerProblem.empty()) status = withOutputLost(status);
+    // Also in a quiet run: the listing read the program otherwise than its compilers do.
+    if (fortran77.any()) say(fortran77Hint(includer, 1, 1, fortran77));
     for (const std::string& sentence :
          {consoleProblem, runProblem, releaseProblem, listenerProblem}) {
       if (sentence.empty()) continue;
@@ -495,6 +598,7 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
   }
   result.status = status;
   result.madePrinterFile = ownPort && port.madeItsFile();
+  result.fortran77 = fortran77;
   return result;
 }
 

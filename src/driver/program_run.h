@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ struct RunFiles {
 // never one of them: writing into it destroys nothing.
 std::optional<std::string> refusal(Machine& machine, const RunFiles& files);
 
+// The hint that --f77 reads what showed FORTRAN 77 forms as compilers do (without
+// "fxref: "): of one program ("PROG.FOR looks like FORTRAN 77 (END IF ends a unit):
+// ..."), or, when total is more than one, of files of so many.
+std::string fortran77Hint(const std::string& program, std::size_t files, std::size_t total,
+                          const RunDriver::Fortran77Forms& forms);
+
 class ProgramRun {
  public:
   struct Options {
@@ -65,6 +72,11 @@ class ProgramRun {
     std::optional<std::string> html;  // the folder of its pages, checked as json is
     // A file of a run over many files, checked beforehand with the others.
     bool oneOfMany = false;
+    // Over many files into a directory, the printer files of them all: their directory
+    // and their names below it (shared by the files' runs). An INCLUDE line that names
+    // one of them is left out, as one that names this run's printer's file is.
+    std::string printerDirectory;
+    std::shared_ptr<const std::set<std::string>> printerFilesBelow;
   };
   struct Result {
     int status = EXIT_LISTED;
@@ -74,6 +86,9 @@ class ProgramRun {
     std::string problem;
     // The run's own printer made the file it printed into: none was there before.
     bool madePrinterFile = false;
+    // In the default reading, the forms of FORTRAN 77 that the program showed. A run of
+    // one program has said the hint already.
+    RunDriver::Fortran77Forms fortran77;
   };
 
   ProgramRun(Machine& machine, Options options);
@@ -101,10 +116,11 @@ class ProgramRun {
   Result perform(SystemPrinterPort& port, bool ownPort, RunListener& listener);
   void say(const std::string& sentences) const;
   // The sentence about the failure that ended the run: what failed, the system's
-  // reason, what the output holds; a directory named as the program called one.
+  // reason, what the output holds (up to lastLine, the program's line listed last); a
+  // directory named as the program called one.
   std::string failureSaid(const std::string& name, const Failure& failure,
-                          const std::optional<Failure>& whileStopping,
-                          const SourceFile& source) const;
+                          const std::optional<Failure>& whileStopping, const SourceFile& source,
+                          int lastLine) const;
 
   Machine& machine_;
   Options options_;

@@ -1,5 +1,6 @@
 #include "driver/run_driver.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "core/sites.h"
@@ -220,7 +221,29 @@ void RunDriver::scanLines(Reading& reading) {
       listener_->wordRecorded(token, unit_.lineNumber, entry, place);
     }
   });
-  if (end == UnitEnd::EndOfFile) unit_.endOfFile = true;
+  if (end == UnitEnd::EndOfFile) {
+    unit_.endOfFile = true;
+  } else if constexpr (Reading::END_BY_FIRST_TOKEN) {
+    // Once a unit: was its END line an END IF or END DO of FORTRAN 77?
+    noteEndLine(lineReader_.line());
+  }
+}
+
+void RunDriver::noteEndLine(std::string_view line) {
+  auto word = [&line](std::size_t& at) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    std::string word;
+    while (at < line.size() && word.size() < 4 &&
+           std::isalnum(static_cast<unsigned char>(line[at]))) {
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(line[at++])));
+    }
+    return word;
+  };
+  std::size_t at = CONTINUATION_COLUMN;
+  if (word(at) != "END") return;
+  const std::string next = word(at);
+  if (next == "IF") forms_.endIf = true;
+  if (next == "DO") forms_.endDo = true;
 }
 
 void RunDriver::endRun() {

@@ -69,6 +69,24 @@ class RunDriver {
 
   // The error trap names the program.
   const std::string& programName() const { return programName_; }
+  // The program's line listed last (0 before any): what a listing cut short holds.
+  int lastListedLine() const { return lineReader_.lastListedLine(); }
+  // Forms of FORTRAN 77 that the default reading met, which the FORTRAN 77 reading
+  // reads otherwise: a unit ended by an END IF or END DO line, a "*" line numbered.
+  struct Fortran77Forms {
+    bool endIf = false;
+    bool endDo = false;
+    bool starLines = false;
+    bool any() const { return endIf || endDo || starLines; }
+  };
+  Fortran77Forms fortran77Forms() const {
+    Fortran77Forms forms = forms_;
+    forms.starLines = lineReader_.numberedStarLine();
+    return forms;
+  }
+  // The names, as INCLUDE lines wrote them, of the files left out because the run
+  // writes them, in the order met.
+  const std::vector<std::string>& outputsIncluded() const { return rules_.outputsIncluded(); }
 
  private:
   // The rig of the tests sees every step before it is performed, and the run record.
@@ -95,6 +113,8 @@ class RunDriver {
   void scanPlacing(Reading& reading);
   template <Telling TELLING, typename Reading>
   void scanLines(Reading& reading);
+  // The default reading's unit ended at line: notes an END IF or END DO.
+  void noteEndLine(std::string_view line);
   void endRun();
   RunEnd stopRun(StopReason reason);
   void performFinalStep();
@@ -126,6 +146,7 @@ class RunDriver {
   RunListener* listener_ = &SILENT_LISTENER;
   Telling telling_ = Telling::Nothing;
   bool unitOpen_ = false;  // the listener was told that a unit began, not yet its end
+  Fortran77Forms forms_;
 };
 
 }  // namespace fxref

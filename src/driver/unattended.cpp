@@ -40,13 +40,18 @@ std::string failureSentence(std::string_view fileName, std::string_view printerN
                             const Failure& failure, const std::optional<Failure>& whileStopping,
                             const FailureWords& words) {
   std::string sentence = visibleName(fileName);
-  if (!sentence.empty()) sentence += ": ";
-  if (isPrinterFailure(failure.code)) {
-    sentence += "printer ";
-    sentence += visibleName(printerName);
-    sentence += ": ";
+  if (!words.ofTheFile.empty()) {
+    if (!sentence.empty()) sentence += ' ';
+    sentence += words.ofTheFile;
+  } else {
+    if (!sentence.empty()) sentence += ": ";
+    if (isPrinterFailure(failure.code)) {
+      sentence += "printer ";
+      sentence += visibleName(printerName);
+      sentence += ": ";
+    }
+    sentence += reason(failure);
   }
-  sentence += words.what.empty() ? reason(failure) : words.what;
   if (!words.kept.empty()) sentence += "; " + words.kept;
   sentence += codeAndSite(failure);
   if (whileStopping) {

@@ -40,10 +40,11 @@ class UnwatchedConsole : public Console {
 };
 
 // What a sentence about a failure says besides its code: in place of the code's text
-// and the system's reason, what (when not empty: "holds no text"); and what the run's
-// output holds now (kept: "nothing was listed"), when not empty.
+// and the system's reason, what is said of the file itself (when not empty: "holds no
+// text", as in "NULS.FOR holds no text"); and what the run's output holds now (kept:
+// "nothing was listed"), when not empty.
 struct FailureWords {
-  std::string what;
+  std::string ofTheFile;
   std::string kept;
 };
 

@@ -53,6 +53,7 @@ class Machine {
   struct PathState {
     bool exists = false;
     std::optional<FileIdentity> identity;
+    bool fifo = false;  // a FIFO: what is written into it is sent on, not kept
   };
   virtual PathState pathState(const std::string& path) = 0;
   // What standard output writes into: its file, when printing there would change one
@@ -60,6 +61,7 @@ class Machine {
   struct StandardOutput {
     std::optional<FileIdentity> identity;
     std::string path;
+    bool fifo = false;  // a pipe or a FIFO: what is written into it is sent on, not kept
   };
   virtual StandardOutput standardOutput() = 0;
   // The path made absolute, with its links and "." and ".." parts resolved as far as it

@@ -49,12 +49,12 @@ class SystemMachine : public Machine {
   PathState pathState(const std::string& path) override {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return {};
-    return {true, contentsIdentity(status)};
+    return {true, contentsIdentity(status), S_ISFIFO(status.st_mode)};
   }
   StandardOutput standardOutput() override {
     struct stat status {};
     if (::fstat(STDOUT_FILENO, &status) != 0) return {};
-    StandardOutput output{contentsIdentity(status), {}};
+    StandardOutput output{contentsIdentity(status), {}, S_ISFIFO(status.st_mode)};
     if (output.identity) {
       std::error_code failed;
       const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/1", failed);

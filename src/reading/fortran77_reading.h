@@ -78,6 +78,8 @@ class Fortran77Reading {
   bool endsUnit() const { return rules_.endsUnit(); }
   // A file that an INCLUDE line names was left out, in whole or in part.
   bool incomplete() const { return source_.leftOut() > 0; }
+  // The names of the files left out because the run writes them, in the order met.
+  const std::vector<std::string>& outputsIncluded() const { return source_.outputsIncluded(); }
   // The run ends: the included files still open are closed.
   void closeIncluded() { source_.closeIncluded(); }
 

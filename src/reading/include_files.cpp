@@ -37,6 +37,7 @@ IncludeFiles::Outcome IncludeFiles::open(std::string_view name, const SourceFile
       level.file->open(candidate_);
     } catch (const PlatformFailure& failure) {
       if (failure.code == FILE_NOT_FOUND || failure.code == BAD_FILE_NUMBER) continue;
+      if (failure.code == SOURCE_IS_PRINTER_FILE) return {Refusal::IsAnOutput, failure.code};
       return {Refusal::CannotBeOpened, failure.code};
     }
     if (isOpenAlready(*level.file, program)) {
@@ -95,6 +96,12 @@ std::string IncludeFiles::notice(std::string_view name, Outcome outcome) {
       break;
     case Refusal::CannotBeRead:
       text += "CANNOT BE READ ON: ERROR=" + std::to_string(outcome.code) + ", THE REST LEFT OUT";
+      break;
+    case Refusal::HoldsNoText:
+      text += "HOLDS NO TEXT (NOTHING BUT NUL BYTES): THE REST LEFT OUT";
+      break;
+    case Refusal::IsAnOutput:
+      text += "IS WRITTEN BY THIS RUN: NOT READ";
       break;
   }
   return text;

@@ -31,6 +31,10 @@ class IncludeFiles {
     IncludesItself,  // it is the program or one of the files that include it
     TooDeep,         // MAX_DEPTH files are open inside each other already
     CannotBeRead,    // it was open, and a read failed (code): the rest of it is left out
+    HoldsNoText,     // it was open, and gave nothing but NULs for as long as a source may
+                     // (code 52): the rest of it is left out
+    IsAnOutput,      // it is a file that the run writes (the printer's file, a printer
+                     // file, the JSON file, or one in the folder of the pages): not read
   };
   struct Outcome {
     Refusal refusal = Refusal::None;

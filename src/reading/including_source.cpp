@@ -3,6 +3,17 @@
 #include "platform/failure_codes.h"
 
 namespace fxref {
+namespace {
+
+// Why the rest of a file that was open is left out: a read failed, or it holds no text.
+IncludeFiles::Outcome readFailure(const SourceFile& file, const PlatformFailure& failure) {
+  if (failure.code == BAD_FILE_NUMBER && file.holdsNoText()) {
+    return {IncludeFiles::Refusal::HoldsNoText, failure.code};
+  }
+  return {IncludeFiles::Refusal::CannotBeRead, failure.code};
+}
+
+}  // namespace
 
 std::string_view IncludingSource::takeNotice() {
   if (notices_.empty()) return {};
@@ -14,6 +25,7 @@ std::string_view IncludingSource::takeNotice() {
 void IncludingSource::leaveOut(std::string_view name, IncludeFiles::Outcome outcome) {
   notices_.push_back(IncludeFiles::notice(name, outcome));
   ++leftOut_;
+  if (outcome.refusal == IncludeFiles::Refusal::IsAnOutput) outputsIncluded_.emplace_back(name);
 }
 
 bool IncludingSource::atEnd() {
@@ -31,8 +43,7 @@ bool IncludingSource::atEnd() {
     try {
       if (!file->atEnd()) return false;
     } catch (const PlatformFailure& failure) {
-      leaveOut(names_[static_cast<std::size_t>(files_.depth() - 1)],
-               {IncludeFiles::Refusal::CannotBeRead, failure.code});
+      leaveOut(names_[static_cast<std::size_t>(files_.depth() - 1)], readFailure(*file, failure));
     }
     files_.closeCurrent();
   }
@@ -51,8 +62,7 @@ void IncludingSource::readLine(std::string& line) {
     file->readLine(line);
   } catch (const PlatformFailure& failure) {
     line.clear();
-    leaveOut(names_[static_cast<std::size_t>(files_.depth() - 1)],
-             {IncludeFiles::Refusal::CannotBeRead, failure.code});
+    leaveOut(names_[static_cast<std::size_t>(files_.depth() - 1)], readFailure(*file, failure));
     files_.closeCurrent();
   }
 }

@@ -41,6 +41,8 @@ class IncludingSource {
   [[gnu::noinline]] std::string_view takeNotice();
   // Files left out so far, in whole or in part.
   int leftOut() const { return leftOut_; }
+  // The names, as written, of the files left out because the run writes them.
+  const std::vector<std::string>& outputsIncluded() const { return outputsIncluded_; }
 
   // First opens the file of an INCLUDE line read, and closes each included file that
   // has ended: true only when the program has ended.
@@ -66,6 +68,7 @@ class IncludingSource {
   std::deque<std::string> notices_;
   std::string taken_;
   int leftOut_ = 0;
+  std::vector<std::string> outputsIncluded_;
 };
 
 }  // namespace fxref

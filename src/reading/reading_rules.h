@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/source_file.h"
 #include "reading/default_reading.h"
@@ -57,6 +58,13 @@ class ReadingRules {
   bool incomplete() const {
     const auto* fortran77 = std::get_if<Fortran77Reading>(&form_);
     return fortran77 != nullptr && fortran77->incomplete();
+  }
+  // The names, as the INCLUDE lines wrote them, of the files left out because the run
+  // writes them (IncludeFiles::Refusal::IsAnOutput), in the order met.
+  const std::vector<std::string>& outputsIncluded() const {
+    static const std::vector<std::string> none;
+    const auto* fortran77 = std::get_if<Fortran77Reading>(&form_);
+    return fortran77 != nullptr ? fortran77->outputsIncluded() : none;
   }
 
  private:

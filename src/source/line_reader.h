@@ -78,12 +78,28 @@ class LineReader {
   // The kind of a line in the default reading (DefaultReading::classify).
   static LineKind classify(const std::string& line) { return DefaultReading::classify(line); }
 
+  // The line of the program (as an editor counts them) that was listed last, 0 before
+  // any: what a listing cut short holds. The lines of included files are listed after
+  // the program's INCLUDE line, and count as it.
+  int lastListedLine() const { return listedLine_; }
+  // In the default reading: a line that begins with "*" was numbered as a statement
+  // (the FORTRAN 77 reading takes it for a comment).
+  bool numberedStarLine() const { return numberedStar_; }
+
   // From now on every line listed is told to listener.
   void listen(RunListener& listener) { listener_ = &listener; }
 
  private:
   // Prints a listing line's text: the line as shown, after the mark when there is one.
   void printListed(std::string_view mark, std::string_view shown);
+  // The line was listed: the program's own line, or one of a file it includes.
+  template <typename Reading>
+  void noteListed(const Reading&, int fileLine) {
+    if constexpr (Reading::INCLUDES) {
+      if (depth_ != 0) return;
+    }
+    listedLine_ = fileLine;
+  }
   // Lists and shows each notice the reading has.
   template <typename Reading>
   void printNotices(Reading& reading);
@@ -97,6 +113,8 @@ class LineReader {
   std::string marked_;         // a marked line as printed; reused
   std::string_view handedOn_;  // what the scanner gets of the line
   bool skipStatement_ = false;
+  int listedLine_ = 0;
+  bool numberedStar_ = false;
   int depth_ = 0;  // of the file the listener was told of last
   // The program's lines and those of each included file open, innermost last.
   std::vector<FileLines> files_ = std::vector<FileLines>(1);
@@ -134,16 +152,19 @@ NextLineResult LineReader::nextLine(Reading& reading) {
     });
     const LineKind kind = reading.classify(line_);
     if (kind == LineKind::Initial) {
+      if constexpr (Reading::END_BY_FIRST_TOKEN) numberedStar_ |= line_[0] == '*';
       skipStatement_ = false;
       ++unit_.lineNumber;
       steps_.perform(NUMBERED_LINE_SITE, [&] { printer_.printNumber(unit_.lineNumber); });
       steps_.perform(NUMBERED_LINE_SITE, [&] { printListed(reading.mark(), shown); });
+      noteListed(reading, fileLine);
       listener_->lineListed(shown, kind, unit_.lineNumber, fileLine);
     } else {
       steps_.perform(UNNUMBERED_LINE_SITE, [&] {
         printer_.printText(UNNUMBERED_FIELD);
         printListed(reading.mark(), shown);
       });
+      noteListed(reading, fileLine);
       listener_->lineListed(shown, kind, unit_.lineNumber, fileLine);
       // A comment is never scanned, nor is the continuation of a skipped statement.
       if (kind == LineKind::Comment || skipStatement_) continue;

@@ -241,7 +241,9 @@ int listOntoOnePrinter(Machine& machine, const ManyFiles& run,
       // A terminating signal: the file's views are completed, and the run ends after it.
       if (result.status > EXIT_SIGNALLED) status = result.status;
     } else {
-      result = {EXIT_STOPPED, visibleName(run.programs[i]) + REFUSED_REPLY};
+      result = {};
+      result.status = EXIT_STOPPED;
+      result.problem = visibleName(run.programs[i]) + REFUSED_REPLY;
     }
     if (!result.problem.empty()) tally.problem(result.problem);
     tally.ended(result.status);

@@ -112,8 +112,14 @@ std::string ProgramRun::printerName() const {
   return options_.printer.empty() ? "LPT1.PRN" : options_.printer;
 }
 
-void ProgramRun::say(const std::string& sentence) const {
-  if (!sentence.empty()) machine_.sayOnStandardError("fxref: " + sentence + "\n");
+void ProgramRun::say(const std::string& sentences) const {
+  // Each on a line of its own that names the program.
+  for (std::size_t start = 0; start < sentences.size();) {
+    std::size_t end = sentences.find('\n', start);
+    if (end == std::string::npos) end = sentences.size();
+    machine_.sayOnStandardError("fxref: " + sentences.substr(start, end - start) + "\n");
+    start = end + 1;
+  }
 }
 
 bool ProgramRun::accepted() {
@@ -192,7 +198,11 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
   } catch (const RunInterrupted& interrupted) {
     status = EXIT_SIGNALLED + interrupted.signal;
   }
-  // However the run ended, the listener completes what it writes.
+  // However the run ended, the listener completes what it writes, and knows whether the
+  // program was listed to its end.
+  if (status != EXIT_LISTED && status != EXIT_LISTING_INCOMPLETE) {
+    listener.runCut(status > EXIT_SIGNALLED ? status - EXIT_SIGNALLED : 0);
+  }
   listener.runEnds(runProblem);
   if (status == EXIT_LISTED) console->dropHeld();
 
@@ -219,7 +229,13 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
     };
     add(runProblem);
     if (!listenerProblem.empty()) {
-      add(name + ": " + listenerProblem);
+      // Each of the views' failures, each naming the file.
+      for (std::size_t start = 0; start < listenerProblem.size();) {
+        std::size_t end = listenerProblem.find('\n', start);
+        if (end == std::string::npos) end = listenerProblem.size();
+        add(name + ": " + listenerProblem.substr(start, end - start));
+        start = end + 1;
+      }
       status = graverStatus(status, EXIT_OUTPUT_LOST);
     }
     if (!releaseProblem.empty()) {

@@ -93,7 +93,8 @@ class ProgramRun {
  private:
   SystemPrinterPort& ownPort();
   Result perform(SystemPrinterPort& port, bool ownPort, RunListener& listener);
-  void say(const std::string& sentence) const;
+  // Says each of the sentences (one a line) on standard error.
+  void say(const std::string& sentences) const;
 
   Machine& machine_;
   Options options_;

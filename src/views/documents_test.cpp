@@ -40,7 +40,7 @@ class FileFolderTest : public test_support::ScratchDirectoryTest {
 TEST_F(FileFolderTest, WritesEachDocumentAsAFileInAFolderItMakes) {
   for (const bool background : {false, true}) {
     const std::string folderPath = path(background ? "b/c" : "s/c");
-    FileFolder folder(folderPath, true, background);
+    FileFolder folder(folderPath, FileFolder::Names::Own, background);
     EXPECT_EQ(folder.problem(), "");
     writeTwo(folder);
     folder.finish();
@@ -57,7 +57,7 @@ TEST_F(FileFolderTest, AnOldFileIsReplacedNotWrittenOver) {
     write(std::string(background ? "b" : "s") + "/index.html", "old contents");
     // A second name of the old file keeps what it held.
     std::filesystem::create_hard_link(folderPath + "/index.html", folderPath + "/kept.html");
-    FileFolder folder(folderPath, true, background);
+    FileFolder folder(folderPath, FileFolder::Names::Own, background);
     writeTwo(folder);
     folder.finish();
     EXPECT_EQ(contents(folderPath + "/index.html"), "<h1></h1>");
@@ -70,7 +70,7 @@ TEST_F(FileFolderTest, TheFirstFailureIsKeptAndWhatFollowsIsDropped) {
     const std::string folderPath = path(background ? "b" : "s");
     // Not a file, and not removed: a folder that holds something.
     std::filesystem::create_directories(folderPath + "/unit-0001.html/held");
-    FileFolder folder(folderPath, true, background);
+    FileFolder folder(folderPath, FileFolder::Names::Own, background);
     writeTwo(folder);
     auto later = folder.create("later.html");
     later->write("dropped");
@@ -86,7 +86,7 @@ TEST_F(FileFolderTest, TheFirstFailureIsKeptAndWhatFollowsIsDropped) {
 TEST_F(FileFolderTest, AFolderThatCannotBeMadeIsTheFirstFailureAtOnce) {
   write("file", "");
   for (const bool background : {false, true}) {
-    FileFolder folder(path("file/sub"), false, background);
+    FileFolder folder(path("file/sub"), FileFolder::Names::Given, background);
     EXPECT_EQ(folder.problem().rfind("cannot make the folder " + path("file/sub") + ": ", 0), 0u)
         << folder.problem();
     folder.create("index.html")->write("dropped");

@@ -71,7 +71,7 @@ TEST(ViewsTest, TheJsonHoldsEachPagesNamesWithTheirStatementsAndFileLines) {
   Rig rig;
   ASSERT_EQ(rig.run(TWO_UNITS), RunEnd::Normal);
   EXPECT_EQ(rig.json(),
-            "{\"program\":\"PROG.FOR\",\"units\":[\n"
+            "{\"version\":2,\"program\":\"PROG.FOR\",\"units\":[\n"
             " {\"name\":\"PROGRAM ONE\",\"first_line\":1,\"last_line\":6,\"not_recorded\":0,"
             "\"names\":[\n"
             "  {\"name\":\".EQ.\",\"statements\":[3],\"lines\":[5]},\n"
@@ -92,7 +92,7 @@ TEST(ViewsTest, TheJsonHoldsEachPagesNamesWithTheirStatementsAndFileLines) {
             "  {\"name\":\"SUBROUTINE\",\"statements\":[1],\"lines\":[8]},\n"
             "  {\"name\":\"TWO\",\"statements\":[1],\"lines\":[8]},\n"
             "  {\"name\":\"WRITE\",\"statements\":[2],\"lines\":[9]}]}\n"
-            "]}\n");
+            "],\"complete\":true}\n");
 }
 
 TEST(ViewsTest, EachUnitHasAPageWhoseWordsLinkToTheirRowsAndRowsBackToTheStatements) {
@@ -325,7 +325,7 @@ TEST(ViewsTest, ARunThatStopsLeavesCompleteDocuments) {
   rig.port.failAtSite(NUMBERED_LINE_SITE, 12, 24);
   ASSERT_EQ(rig.run(TWO_UNITS, {"PROG", ""}), RunEnd::ErrorStop);
   EXPECT_EQ(count(rig.json(), "\"first_line\""), 1);
-  EXPECT_EQ(rig.json().substr(rig.json().size() - 4), "\n]}\n");
+  EXPECT_EQ(rig.json().substr(rig.json().size() - 21), "\n],\"complete\":false}\n");
   EXPECT_NE(rig.page(2).find("The run ended before the end of this unit"), std::string::npos);
   EXPECT_NE(rig.page(2).find("<i>     8     1</i>"), std::string::npos);
   EXPECT_EQ(rig.page(2).find("<i>     9"), std::string::npos);

@@ -59,8 +59,8 @@ case $case in
     run --printer /dev/full --html full --json full.json PROG </dev/null >out.txt 2>err.txt
     expect_status $? 2
     expect_in err.txt "fxref: PROG.FOR: printer /dev/full: Out of Paper (error 27 at site"
-    [ "$(tail -c 3 full.json)" = "]}" ] ||
-      fail "the JSON of a run that stopped is not a whole document"
+    [ "$(tail -c 19 full.json)" = ',"complete":false}' ] ||
+      fail "the JSON of a run that stopped is not a whole document that says it is not complete"
     [ "$(tail -c 8 full/index.html)" = "</html>" ] || fail "the index of a run that stopped is cut"
 
     # The listing is the same with views and without; the JSON on standard output is

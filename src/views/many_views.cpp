@@ -179,8 +179,11 @@ ManyViews::ManyViews(const std::optional<std::string>& html, const std::optional
       folders_(programs_.size()) {
   if (html_) {
     top_ = std::make_unique<FileFolder>(*html_, FileFolder::Names::Own);
-    // The index of an earlier run would stand over the pages of this one.
+    // The index of an earlier run would stand over the pages of this one: in its place
+    // until the runs end, one that says they are under way, to which the files' indexes
+    // link up.
     top_->remove("index.html");
+    writeIndex(0, false);
   }
   if (!json_) return;
   jsonFile_ = std::make_unique<FileFolder>("");
@@ -290,7 +293,7 @@ void ManyViews::joinParts() {
   }
 }
 
-void ManyViews::writeIndex(int signal) {
+void ManyViews::writeIndex(int signal, bool ended) {
   std::unique_ptr<Document> index = top_->create("index.html");
   const std::size_t count = programs_.size();
   const std::string title = std::to_string(count) + (count == 1 ? " file" : " files");
@@ -298,7 +301,10 @@ void ManyViews::writeIndex(int signal) {
   text += "<h1>";
   appendHtml(text, title);
   text += "</h1>\n";
-  if (signal != 0) {
+  if (!ended) {
+    text += HtmlView::incompleteNote(
+        "the files are being listed, or the run was ended before it could say which were");
+  } else if (signal != 0) {
     text += HtmlView::incompleteNote("the run was ended by signal " + std::to_string(signal) +
                                      " before all the files were listed");
   }
@@ -312,7 +318,7 @@ void ManyViews::writeIndex(int signal) {
     text += "<td>";
     const std::string& folder = folders_[position];
     std::error_code failed;
-    const bool pages = !folder.empty() && std::filesystem::is_regular_file(
+    const bool pages = ended && !folder.empty() && std::filesystem::is_regular_file(
                                               pathIn(pathIn(*html_, folder), "index.html"), failed);
     if (pages) {
       text += "<a href=\"";
@@ -322,7 +328,7 @@ void ManyViews::writeIndex(int signal) {
     appendHtml(text, programs_[position]);
     if (pages) text += "</a>";
     text += "<td>";
-    const std::string why = notListed(position);
+    const std::string why = ended ? notListed(position) : "not listed yet";
     const std::optional<Told>& told = told_[position];
     if (pages && told && told->status > 128) {
       // The file under way: its pages go as far as its run went.
@@ -343,7 +349,7 @@ void ManyViews::finish() { finish(pendingInterrupt()); }
 void ManyViews::finish(int signal) {
   if (finished_) return;
   finished_ = true;
-  if (top_) writeIndex(signal);
+  if (top_) writeIndex(signal, true);
   if (!json_) return;
   if (whole_) {
     entriesUpTo(programs_.size());

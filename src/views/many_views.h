@@ -85,7 +85,9 @@ class ManyViews {
   // Entries up to (not including) position: those of files whose runs wrote none.
   void entriesUpTo(std::size_t position);
   void joinParts();
-  void writeIndex(int signal);
+  // The index of all the files: when the runs have ended (signal, when not 0, ended
+  // them), or before they begin.
+  void writeIndex(int signal, bool ended);
   // Removes the folders of parts that runs killed outright left in the directory.
   static void removeGoneParts(const std::string& directory);
   std::string partName(std::size_t position, bool whole) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/before_waiting.h"
+
 namespace fxref {
 namespace {
 
@@ -156,14 +158,26 @@ FileViews::FileViews(const std::optional<std::string>& htmlFolder, const std::st
 
 void FileViews::start(const std::string& topIndex, const std::string& jsonName) {
   views_.emplace(htmlPlace_.get(), jsonPlace_, jsonName, topIndex);
-  if (htmlPlace_) relay_ = std::make_unique<Relay>(std::vector<RunListener*>{&*views_});
+  if (!htmlPlace_) return;
+  relay_ = std::make_unique<Relay>(std::vector<RunListener*>{&*views_});
+  // A run that waits for its source's next bytes (a FIFO) has the pages made of what it
+  // read meanwhile.
+  setBeforeWaiting([](void* relay) noexcept { static_cast<Relay*>(relay)->handOnWhatIsHeld(); },
+                   relay_.get());
+}
+
+FileViews::~FileViews() {
+  if (relay_) setBeforeWaiting(nullptr, nullptr);
 }
 
 void FileViews::runCut(int signal) { cut_ = signal; }
 
 void FileViews::runEnds(std::string_view problem) {
   if (finished_) return;
-  if (relay_) relay_->finish();
+  if (relay_) {
+    setBeforeWaiting(nullptr, nullptr);
+    relay_->finish();
+  }
   finished_ = true;
   if (cut_) views_->runCut(*cut_);
   views_->finish(problem);

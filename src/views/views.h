@@ -100,6 +100,9 @@ class FileViews : public RunListener {
   // jsonPlace (either may be absent).
   FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
             DocumentPlace* jsonPlace, const ReadingOptions& reading = {});
+  ~FileViews() override;
+  FileViews(const FileViews&) = delete;
+  FileViews& operator=(const FileViews&) = delete;
 
   // The run tells its events to the relay, or to the views themselves.
   RunListener& follower() override {

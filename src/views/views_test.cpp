@@ -337,6 +337,34 @@ TEST(ViewsTest, ARunThatStopsLeavesCompleteDocuments) {
   EXPECT_EQ(rig.index().substr(rig.index().size() - 16), "</body>\n</html>\n");
 }
 
+TEST(ViewsTest, ARunEndedByASignalSaysSoAtTheTopOfTheIndexAndInTheJson) {
+  const std::string note = "<p class=\"incomplete\"><strong>This listing is incomplete: the run was "
+                           "ended by signal 15 before the end of the program";
+  for (const bool cut : {false, true}) {
+    Rig rig;
+    rig.source.addFile("PROG.FOR", TWO_UNITS);
+    rig.console.type("PROG");
+    ASSERT_EQ(rig.RunRig::run(), RunEnd::Normal);
+    if (cut) rig.views.runCut(15);
+    rig.views.finish();
+    const std::string& index = rig.index();
+    EXPECT_EQ(index.find(note) != std::string::npos, cut) << index;
+    // At the top: before the table of units.
+    if (cut) EXPECT_LT(index.find(note), index.find("<table"));
+    const std::string end = cut ? "],\"complete\":false}\n" : "],\"complete\":true}\n";
+    EXPECT_EQ(rig.json().substr(rig.json().size() - end.size()), end);
+    EXPECT_EQ(rig.json().rfind("{\"version\":2,", 0), 0u);
+  }
+}
+
+TEST(ViewsTest, AnIndexOfAnEarlierRunIsRemovedWhenTheRunBegins) {
+  Rig rig;
+  rig.htmlPlace.create("index.html")->write("of an earlier run");
+  // Told only that the run began: no index stands over what its pages will be.
+  rig.views.runBegins("PROG.FOR", ReadingOptions{});
+  EXPECT_EQ(rig.htmlPlace.documents().count("index.html"), 0u);
+}
+
 TEST(ViewsTest, NothingIsWrittenWhenNoProgramIsOpened) {
   Rig rig;
   EXPECT_EQ(rig.run(TWO_UNITS, {"MISSING", "END"}), RunEnd::OperatorStop);

@@ -167,6 +167,10 @@ int main(int argc, char** argv) {
   }
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
-  if (views) return programRun.run(*views).status;
+  if (views) {
+    const int status = programRun.run(*views).status;
+    // The reader of the JSON on standard output has gone, maybe only as the run ended.
+    return views->readerGone() ? fxref::EXIT_SIGNALLED + SIGPIPE : status;
+  }
   return programRun.run().status;
 }

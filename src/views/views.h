@@ -116,6 +116,9 @@ class FileViews : public RunListener {
   // cannot write ...", "--json: cannot write ..."). Standard output whose reader has
   // gone is none: the run ends as SIGPIPE.
   std::string problem() const override;
+  // The JSON went to standard output, whose reader has gone: the run ends as SIGPIPE,
+  // also when it had ended before the last bytes were written.
+  bool readerGone() const { return jsonFolder_ && jsonFolder_->readerGone(); }
 
  private:
   void start(const std::string& topIndex, const std::string& jsonName);

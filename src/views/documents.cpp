@@ -47,12 +47,14 @@ namespace {
 constexpr std::size_t FILE_BLOCK = 1 << 16;
 constexpr std::size_t SMALL_PIECE = 1 << 12;
 
-// A file written as the views write it. temporary, when not empty, is the name it is
-// written under until it is closed whole and takes its own (path); one that failed is
+// A file written as the views write it. Unnamed, it is a file of no name in its
+// folder until it is closed whole and given its name (path); one that failed is never
+// named, and goes with its descriptor. temporary, when not empty, is the name it is
+// written under until it is closed whole and takes its own; one that failed is
 // removed. Written as it is (no temporary), a regular file that failed is removed.
 class FileDocument : public Document {
  public:
-  enum class Kind { File, AsItIs, StandardOutput };
+  enum class Kind { File, Unnamed, AsItIs, StandardOutput };
   FileDocument(FileFolder& folder, std::string path, std::string temporary, std::FILE* file,
                Kind kind)
       : folder_(folder),
@@ -78,6 +80,7 @@ class FileDocument : public Document {
     if (file_ == nullptr) return;
     send(pending_);
     if (!failed_ && std::fflush(file_) != 0) failed(errno);
+    if (kind_ == Kind::Unnamed && !failed_ && !name()) failed(errno);
     if (kind_ != Kind::StandardOutput && std::fclose(file_) != 0 && !failed_) failed(errno);
     file_ = nullptr;
     if (!temporary_.empty()) {
@@ -89,6 +92,24 @@ class FileDocument : public Document {
   }
 
  private:
+  // Gives the unnamed file its name (a file of that name that came meanwhile is
+  // replaced); false, errno set, when it cannot be.
+  bool name() {
+    const int fd = ::fileno(file_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      // Only a privileged process may name a descriptor itself; any may name it through
+      // what /proc shows of it.
+      if (::linkat(fd, "", AT_FDCWD, path_.c_str(), AT_EMPTY_PATH) == 0) return true;
+      if (errno != EEXIST) {
+        char link[48];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        if (::linkat(AT_FDCWD, link, AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+      }
+      if (errno != EEXIST || ::unlink(path_.c_str()) != 0) return false;
+    }
+    return false;
+  }
+
   void send(std::string_view text) {
     if (!failed_ && !text.empty() &&
         std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
@@ -141,6 +162,17 @@ void removeLeftovers(const std::string& directory, std::string_view base) {
 
 // The number of the temporary files this process has made, for the next one's name.
 std::atomic<unsigned long> temporaries{0};
+
+// This process's number, as temporary names hold it; asked once for each process.
+const std::string& processNumber() {
+  static thread_local pid_t asked = 0;
+  static thread_local std::string number;
+  if (const pid_t pid = ::getpid(); pid != asked) {
+    asked = pid;
+    number = std::to_string(pid);
+  }
+  return number;
+}
 
 // Takes what it is given and keeps nothing: the document of a place that has failed.
 class LostDocument : public Document {
@@ -416,9 +448,23 @@ std::unique_ptr<Document> FileFolder::createNow(const std::string& name) {
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = path.substr(directory.size());
+  if (names_ == Names::Own && unnamed_) {
+    // A file of no name, which nobody can see until it is whole and which a process
+    // killed outright leaves nothing of: where the file system can make one.
+    const int fd =
+        ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      if (std::FILE* file = ::fdopen(fd, "wb")) {
+        return std::make_unique<FileDocument>(*this, path, "", file, FileDocument::Kind::Unnamed);
+      }
+      ::close(fd);
+    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+      unnamed_ = false;  // it cannot: temporary names
+    }
+  }
   if (names_ == Names::Given) removeLeftovers(directory, base);
   const std::string temporary = directory + "." + base + std::string(TEMPORARY_MARK) +
-                                std::to_string(::getpid()) + "-" +
+                                processNumber() + "-" +
                                 std::to_string(temporaries.fetch_add(1));
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd >= 0) {

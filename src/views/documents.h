@@ -56,8 +56,10 @@ class DocumentPlace {
 // Files in a folder, which is made (with its parents) when its first file is, not
 // before. The name "-" is standard output.
 //
-// Each file is written as ".NAME.fxref-PID-N" beside NAME and renamed NAME when it is
-// closed whole; one that failed is removed. A name that is not a regular file (a
+// Each file is written without a name (O_TMPFILE) or as ".NAME.fxref-PID-N" beside
+// NAME, and named NAME when it is closed whole; one that failed is removed. (Files the
+// views name themselves are written without a name where the file system allows:
+// naming one costs no more than creating it, where a rename costs as much again.) A name that is not a regular file (a
 // device, a FIFO) is written as it is, and so is a file beside which nothing can be
 // made. The temporary files that a process killed outright left are removed by the next
 // process that writes into the same folder (or, for a name given by the user, the same
@@ -110,6 +112,7 @@ class FileFolder : public DocumentPlace {
   std::string folder_;
   Names names_;
   bool removeOld_;
+  bool unnamed_ = true;  // the folder's file system can make files of no name
   bool made_ = false;
   std::string problem_;
   bool readerGone_ = false;

@@ -112,18 +112,22 @@ TEST_F(FileFolderTest, AFileBearsItsNameOnlyOnceItIsWhole) {
     FileFolder folder(folderPath, kind);
     auto document = folder.create("a.json");
     document->write(std::string(100000, 'x'));
-    // Written under another name, beside its own; the earlier file is never the one
-    // written into.
+    // Written under another name beside its own (or, for a name of the views' own where
+    // the file system allows, under none); the earlier file is never the one written
+    // into.
     const std::set<std::string> during = names(folderPath);
     std::size_t temporaries = 0;
     for (const std::string& name : during) {
       if (name.rfind(".a.json.fxref-" + std::to_string(::getpid()) + "-", 0) == 0) ++temporaries;
     }
-    EXPECT_EQ(temporaries, 1u);
     if (kind == FileFolder::Names::Given) {
+      EXPECT_EQ(temporaries, 1u);
+      EXPECT_EQ(during.size(), 2u);
       EXPECT_EQ(contents(folderPath + "/a.json"), "an earlier run's");
     } else {
       EXPECT_EQ(during.count("a.json"), 0u);
+      EXPECT_EQ(during.size(), temporaries);
+      EXPECT_LE(temporaries, 1u);
     }
     document->close();
     EXPECT_EQ(names(folderPath), std::set<std::string>{"a.json"});

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -34,7 +34,8 @@ bool goneProcessNamed(std::string_view name, std::size_t at) {
     pid = pid * 10 + (name[end] - '0');
     ++end;
   }
-  if (end == at || end >= name.size() || name[end] != '-' || pid <= 1 || pid > INT_MAX) return false;
+  if (end == at || end >= name.size() || name[end] != '-' || pid <= 1 || pid > INT_MAX)
+    return false;
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
@@ -464,13 +465,11 @@ std::unique_ptr<Document> FileFolder::createNow(const std::string& name) {
   }
   if (names_ == Names::Given) removeLeftovers(directory, base);
   const std::string temporary = directory + "." + base + std::string(TEMPORARY_MARK) +
-                                processNumber() + "-" +
-                                std::to_string(temporaries.fetch_add(1));
+                                processNumber() + "-" + std::to_string(temporaries.fetch_add(1));
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd >= 0) {
     if (std::FILE* file = ::fdopen(fd, "wb")) {
-      return std::make_unique<FileDocument>(*this, path, temporary, file,
-                                            FileDocument::Kind::File);
+      return std::make_unique<FileDocument>(*this, path, temporary, file, FileDocument::Kind::File);
     }
     ::close(fd);
     ::unlink(temporary.c_str());

@@ -57,13 +57,13 @@ class DocumentPlace {
 // before. The name "-" is standard output.
 //
 // Each file is written without a name (O_TMPFILE) or as ".NAME.fxref-PID-N" beside
-// NAME, and named NAME when it is closed whole; one that failed is removed. (Files the
+// NAME, and named NAME when it is closed whole; one that failed is removed. Files the
 // views name themselves are written without a name where the file system allows:
-// naming one costs no more than creating it, where a rename costs as much again.) A name that is not a regular file (a
-// device, a FIFO) is written as it is, and so is a file beside which nothing can be
-// made. The temporary files that a process killed outright left are removed by the next
-// process that writes into the same folder (or, for a name given by the user, the same
-// name). Standard output whose reader has gone ends the run as a printer pipe does:
+// naming one costs about as much as creating it, where a rename costs as much again.
+// A name that is not a regular file (a device, a FIFO) is written as it is, and so is a
+// file beside which nothing can be made. The temporary files that a process killed outright left
+// are removed by the next process that writes into the same folder (or, for a name given by the
+// user, the same name). Standard output whose reader has gone ends the run as a printer pipe does:
 // as SIGPIPE, and without a word (see readerGone).
 class FileFolder : public DocumentPlace {
  public:

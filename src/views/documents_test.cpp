@@ -151,9 +151,10 @@ TEST_F(FileFolderTest, WhatAProcessKilledOutrightLeftIsRemovedByTheNextThatWrite
   const std::string alive = std::to_string(::getpid());
   std::filesystem::create_directories(path("h"));
   // Pages of a killed run, a page being written by a live one, a file of the user's.
-  for (const std::string& name : std::vector<std::string>{".unit-0001.html.fxref-" + gone + "-0", ".index.html.fxref-" + gone + "-7",
-                                 ".index.html.fxref-" + alive + "-900", ".notes.fxref-x", "mine.html",
-                                 ".j.json.fxref-" + gone + "-3", ".k.json.fxref-" + gone + "-3"}) {
+  for (const std::string& name : std::vector<std::string>{
+           ".unit-0001.html.fxref-" + gone + "-0", ".index.html.fxref-" + gone + "-7",
+           ".index.html.fxref-" + alive + "-900", ".notes.fxref-x", "mine.html",
+           ".j.json.fxref-" + gone + "-3", ".k.json.fxref-" + gone + "-3"}) {
     write("h/" + name, "left");
   }
   FileFolder pages(path("h"), FileFolder::Names::Own);
@@ -162,8 +163,8 @@ TEST_F(FileFolderTest, WhatAProcessKilledOutrightLeftIsRemovedByTheNextThatWrite
   FileFolder given("", FileFolder::Names::Given);
   given.create(path("h/j.json"))->close();
   EXPECT_EQ(names(path("h")),
-            (std::set<std::string>{".index.html.fxref-" + alive + "-900", ".notes.fxref-x", "j.json",
-                                   "mine.html", "unit-0001.html"}));
+            (std::set<std::string>{".index.html.fxref-" + alive + "-900", ".notes.fxref-x",
+                                   "j.json", "mine.html", "unit-0001.html"}));
 }
 
 TEST_F(FileFolderTest, ASymbolicLinkGivenAsTheNameStaysAndItsFileIsReplaced) {

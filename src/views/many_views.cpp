@@ -196,8 +196,8 @@ ManyViews::ManyViews(const std::optional<std::string>& html, const std::optional
   std::error_code failed;
   std::filesystem::create_directories(*partsDirectory, failed);
   removeGoneParts(*partsDirectory);
-  std::string folder = pathIn(*partsDirectory, std::string(PARTS_PREFIX) +
-                                                   std::to_string(::getpid()) + "-XXXXXX");
+  std::string folder =
+      pathIn(*partsDirectory, std::string(PARTS_PREFIX) + std::to_string(::getpid()) + "-XXXXXX");
   if (::mkdtemp(folder.data()) == nullptr) {
     problem_ = "--json: cannot make a folder for its parts in " + *partsDirectory + ": " +
                std::strerror(errno);
@@ -318,8 +318,9 @@ void ManyViews::writeIndex(int signal, bool ended) {
     text += "<td>";
     const std::string& folder = folders_[position];
     std::error_code failed;
-    const bool pages = ended && !folder.empty() && std::filesystem::is_regular_file(
-                                              pathIn(pathIn(*html_, folder), "index.html"), failed);
+    const bool pages =
+        ended && !folder.empty() &&
+        std::filesystem::is_regular_file(pathIn(pathIn(*html_, folder), "index.html"), failed);
     if (pages) {
       text += "<a href=\"";
       appendAddress(text, folder);

@@ -143,15 +143,20 @@ void Views::finish(std::string_view problem) {
 
 FileViews::FileViews(const std::optional<std::string>& htmlFolder,
                      const std::optional<std::string>& jsonFile, const ReadingOptions&)
-    : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, FileFolder::Names::Own, true) : nullptr),
-      jsonFolder_(jsonFile ? std::make_unique<FileFolder>("", FileFolder::Names::Given, true) : nullptr),
+    : htmlPlace_(htmlFolder
+                     ? std::make_unique<FileFolder>(*htmlFolder, FileFolder::Names::Own, true)
+                     : nullptr),
+      jsonFolder_(jsonFile ? std::make_unique<FileFolder>("", FileFolder::Names::Given, true)
+                           : nullptr),
       jsonPlace_(jsonFolder_.get()) {
   start("", jsonFile.value_or(""));
 }
 
 FileViews::FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
                      DocumentPlace* jsonPlace, const ReadingOptions&)
-    : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, FileFolder::Names::Own, true) : nullptr),
+    : htmlPlace_(htmlFolder
+                     ? std::make_unique<FileFolder>(*htmlFolder, FileFolder::Names::Own, true)
+                     : nullptr),
       jsonPlace_(jsonPlace) {
   start(topIndex, "");
 }

@@ -338,8 +338,9 @@ TEST(ViewsTest, ARunThatStopsLeavesCompleteDocuments) {
 }
 
 TEST(ViewsTest, ARunEndedByASignalSaysSoAtTheTopOfTheIndexAndInTheJson) {
-  const std::string note = "<p class=\"incomplete\"><strong>This listing is incomplete: the run was "
-                           "ended by signal 15 before the end of the program";
+  const std::string note =
+      "<p class=\"incomplete\"><strong>This listing is incomplete: the run was "
+      "ended by signal 15 before the end of the program";
   for (const bool cut : {false, true}) {
     Rig rig;
     rig.source.addFile("PROG.FOR", TWO_UNITS);

@@ -52,6 +52,16 @@ void writeAll(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// Says each of the sentences (one a line) on a line of its own.
+void sayEach(const std::string& sentences) {
+  for (std::size_t start = 0; start < sentences.size();) {
+    std::size_t end = sentences.find('\n', start);
+    if (end == std::string::npos) end = sentences.size();
+    std::fprintf(stderr, "fxref: %.*s\n", static_cast<int>(end - start), sentences.data() + start);
+    start = end + 1;
+  }
+}
+
 // Makes views whose threads take no signal: one that ends the run is the run's thread's.
 template <typename Make>
 auto withoutSignals(Make make) {
@@ -84,7 +94,7 @@ int listManyFiles(fxref::Machine& machine, const fxref::RunOptions& options) {
       views = std::make_unique<fxref::ManyViews>(options.html, options.json, options.files,
                                                  options.outputDirectory, options.reading);
       if (const std::string problem = views->problem(); !problem.empty()) {
-        std::fprintf(stderr, "fxref: %s\n", problem.c_str());
+        sayEach(problem);
         views.reset();  // nothing more is written, nor said
         return false;
       }
@@ -105,9 +115,12 @@ int listManyFiles(fxref::Machine& machine, const fxref::RunOptions& options) {
     // However the run ended: the index tells of the files done, the JSON is whole.
     views->finish();
     if (const std::string problem = views->problem(); !problem.empty()) {
-      std::fprintf(stderr, "fxref: %s\n", problem.c_str());
+      sayEach(problem);
       status = fxref::graverStatus(status, fxref::EXIT_OUTPUT_LOST);
     }
+    // The reader of the JSON on standard output has gone: the run ends as a program in a
+    // pipeline does when its reader quits.
+    if (views->readerGone()) status = fxref::graverStatus(status, fxref::EXIT_SIGNALLED + SIGPIPE);
   }
   return status;
 }
@@ -155,6 +168,10 @@ int main(int argc, char** argv) {
   }
   std::setlocale(LC_ALL, "");
   fxref::installInterruptHandlers();
-  if (views) return programRun.run(*views).status;
+  if (views) {
+    const int status = programRun.run(*views).status;
+    // The reader of the JSON on standard output has gone, maybe only as the run ended.
+    return views->readerGone() ? fxref::EXIT_SIGNALLED + SIGPIPE : status;
+  }
   return programRun.run().status;
 }

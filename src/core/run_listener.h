@@ -74,6 +74,10 @@ class RunListener {
   // The run stopped (or was interrupted) in the unit under way, which did not end:
   // its table as it stood. Told once, as the run unwinds, before any end of the run.
   virtual void unitStopped(const UnitTable& /*table*/) {}
+  // The run did not list its program to its end: it stopped, or (signal, when not 0)
+  // a terminating signal ended it. Told once, as the run unwinds, before runEnds, and
+  // like runEnds to this listener itself.
+  virtual void runCut(int /*signal*/) {}
   // The run has ended, however it ended; problem is the sentence that says why it did
   // not list its program to the end, empty when it did. Completes what the listener
   // writes.

@@ -336,8 +336,8 @@ std::string ProgramRun::printerName() const {
 }
 
 void ProgramRun::say(const std::string& sentences) const {
-  std::size_t start = 0;
-  while (start < sentences.size()) {
+  // Each on a line of its own that names the program.
+  for (std::size_t start = 0; start < sentences.size();) {
     std::size_t end = sentences.find('\n', start);
     if (end == std::string::npos) end = sentences.size();
     machine_.sayOnStandardError("fxref: " + sentences.substr(start, end - start) + "\n");
@@ -542,7 +542,11 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
                                  includedOutputs[i] + ", which this run writes: it was left out";
     runProblem = runProblem.empty() ? sentence : runProblem + "\n" + sentence;
   }
-  // However the run ended, the listener completes what it writes.
+  // However the run ended, the listener completes what it writes, and knows whether the
+  // program was listed to its end.
+  if (status != EXIT_LISTED && status != EXIT_LISTING_INCOMPLETE) {
+    listener.runCut(status > EXIT_SIGNALLED ? status - EXIT_SIGNALLED : 0);
+  }
   listener.runEnds(runProblem);
   // A run that its reader ended (a quiet 141) shows nothing held back either.
   if (status == EXIT_LISTED || status == EXIT_SIGNALLED + SIGPIPE) console->dropHeld();
@@ -570,7 +574,13 @@ ProgramRun::Result ProgramRun::perform(SystemPrinterPort& port, bool ownPort,
     };
     add(runProblem);
     if (!listenerProblem.empty()) {
-      add(visibleName(name) + ": " + listenerProblem);
+      // Each of the views' failures, each naming the file.
+      for (std::size_t start = 0; start < listenerProblem.size();) {
+        std::size_t end = listenerProblem.find('\n', start);
+        if (end == std::string::npos) end = listenerProblem.size();
+        add(visibleName(name) + ": " + listenerProblem.substr(start, end - start));
+        start = end + 1;
+      }
       status = graverStatus(status, EXIT_OUTPUT_LOST);
     }
     if (!releaseProblem.empty()) {

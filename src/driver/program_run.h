@@ -114,6 +114,7 @@ class ProgramRun {
  private:
   SystemPrinterPort& ownPort();
   Result perform(SystemPrinterPort& port, bool ownPort, RunListener& listener);
+  // Says each of the sentences (one a line) on standard error.
   void say(const std::string& sentences) const;
   // The sentence about the failure that ended the run: what failed, the system's
   // reason, what the output holds (up to lastLine, the program's line listed last); a

@@ -14,8 +14,8 @@ namespace fxref {
 
 namespace interrupt_detail {
 
-volatile std::sig_atomic_t arrived = 0;
-volatile std::sig_atomic_t arrivals = 0;
+std::atomic<int> arrived = 0;
+std::atomic<int> arrivals = 0;
 
 void throwInterrupted(int signal) { throw RunInterrupted{signal}; }
 
@@ -75,16 +75,22 @@ void note(int signal, siginfo_t* info, void*) {
       info->si_pid == ::getpid()) {
     return;
   }
-  if (arrived == 0) arrived = signal;
-  arrivals = arrivals + 1;
+  noteInterrupt(signal);
+}
+
+}  // namespace
+
+void noteInterrupt(int signal) {
+  int none = 0;
+  arrived.compare_exchange_strong(none, signal);
+  arrivals.fetch_add(1);
+  // A wait for the children (pollUntilInterrupted's callers) wakes up.
   if (const int fd = wakeWriter; fd >= 0) {
     const int error = errno;
     (void)!::write(fd, "", 1);  // a full pipe is readable already
     errno = error;
   }
 }
-
-}  // namespace
 
 int pollUntilInterrupted(struct pollfd* watches, unsigned long count, int timeoutMs, int seen) {
   sigset_t all;

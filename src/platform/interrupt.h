@@ -6,6 +6,7 @@
 // 128 + the signal.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 
 struct pollfd;
@@ -25,16 +26,21 @@ struct RunInterrupted {
 // that closes early and a printer file that reaches the limit are write errors; a
 // SIGXFSZ sent by another process ends the run like the rest.
 void installInterruptHandlers();
+// Ends the run as if the signal had arrived, from any thread of the program: a view
+// that writes to standard output after its reader has gone ends the run as SIGPIPE.
+void noteInterrupt(int signal);
 namespace interrupt_detail {
-// The first signal that arrived, or 0; set only by the handler.
-extern volatile std::sig_atomic_t arrived;
-// How many such signals have arrived; counted only by the handler.
-extern volatile std::sig_atomic_t arrivals;
+// The first signal that arrived, or 0; set by the handler and by noteInterrupt.
+extern std::atomic<int> arrived;
+// How many such signals have arrived; counted by the handler and by noteInterrupt.
+extern std::atomic<int> arrivals;
+// Atomics that take no lock may be used in a signal handler.
+static_assert(std::atomic<int>::is_always_lock_free);
 [[noreturn]] void throwInterrupted(int signal);
 }  // namespace interrupt_detail
 
 // The signal that arrived, or 0.
-inline int pendingInterrupt() { return interrupt_detail::arrived; }
+inline int pendingInterrupt() { return interrupt_detail::arrived.load(std::memory_order_relaxed); }
 // How many terminating signals have arrived so far: a wait that the first one made
 // short can be cut at once by the next.
 inline int interruptCount() { return interrupt_detail::arrivals; }

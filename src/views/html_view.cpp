@@ -93,9 +93,27 @@ std::string HtmlView::displayTitle(UnitRecord& unit) {
   return "unit " + std::to_string(unit.number());
 }
 
+std::string HtmlView::incompleteNote(std::string_view why) {
+  std::string text = "<p class=\"incomplete\"><strong>This listing is incomplete: ";
+  appendHtml(text, why);
+  text += ".</strong></p>\n";
+  return text;
+}
+
 void HtmlView::begin(std::string_view programName) {
   program_.assign(programName);
-  index_ = place_.create("index.html");
+  place_.remove("index.html");
+  indexRows_.clear();
+}
+
+void HtmlView::finish(UnitRecord* unit, std::string_view incomplete) {
+  if (unit != nullptr && page_) {
+    endPage(*unit, unit->nameCount() == 0
+                       ? "The run ended before the end of this unit: it has no cross reference."
+                       : "The run ended before the end of this unit: it has no printed cross "
+                         "reference, and its words up to there are these.");
+  }
+  const std::unique_ptr<Document> index = place_.create("index.html");
   std::string text(HEAD_START);
   appendHtml(text, program_);
   text += STYLE;
@@ -106,11 +124,18 @@ void HtmlView::begin(std::string_view programName) {
   }
   text += "<h1>";
   appendHtml(text, program_);
+  text += "</h1>\n";
+  if (!incomplete.empty()) text += incompleteNote(incomplete);
   text +=
-      "</h1>\n<p>The listing and cross reference of each program unit, one page per unit.</p>\n"
+      "<p>The listing and cross reference of each program unit, one page per unit.</p>\n"
       "<table class=\"f units\" data-key=1>\n<thead><tr><th>unit<th>name<th>file lines"
       "<th>names\n<tbody>\n";
-  index_->write(text);
+  index->write(text);
+  index->take(indexRows_);
+  index->write("</tbody>\n</table>\n");
+  index->write(FILTER_SCRIPT);
+  index->write(END);
+  index->close();
 }
 
 void HtmlView::beginPage(UnitRecord& unit) {
@@ -304,7 +329,7 @@ void HtmlView::indexRow(UnitRecord& unit) {
     text += "\xE2\x80\x94";  // an em dash: no table
   }
   text += '\n';
-  index_->write(text);
+  indexRows_.append(text);
 }
 
 void HtmlView::unitEnds(UnitRecord& unit) {
@@ -318,19 +343,6 @@ void HtmlView::unitEnds(UnitRecord& unit) {
                       : "No line of this unit begins a statement: it has no printed page, and "
                         "so no printed cross reference; its words are these.");
   }
-}
-
-void HtmlView::finish(UnitRecord* unit) {
-  if (unit != nullptr && page_) {
-    endPage(*unit, unit->nameCount() == 0
-                       ? "The run ended before the end of this unit: it has no cross reference."
-                       : "The run ended before the end of this unit: it has no printed cross "
-                         "reference, and its words up to there are these.");
-  }
-  index_->write("</tbody>\n</table>\n");
-  index_->write(FILTER_SCRIPT);
-  index_->write(END);
-  index_->close();
 }
 
 }  // namespace fxref

@@ -6,7 +6,10 @@
 //
 // Plain HTML and CSS in each file, nothing fetched from elsewhere; a small script adds
 // a filter box, and every page works without it. Pages are written as the run goes:
-// a unit's page is complete when the unit ends.
+// a unit's page is complete when the unit ends. The index is written last, when the run
+// has ended, and says at its top when the listing is incomplete; an index that an
+// earlier run left is removed when the run begins, so that it never stands over the
+// pages of this one.
 #pragma once
 
 #include <memory>
@@ -51,7 +54,7 @@ class HtmlView {
   explicit HtmlView(DocumentPlace& place, std::string topIndex = "")
       : place_(place), topIndex_(std::move(topIndex)) {}
 
-  // The index page begins.
+  // The run begins: an earlier index is removed.
   void begin(std::string_view programName);
   // A line of the unit under way; the unit's page begins with its first line.
   void line(const ListedLine& line, UnitRecord& unit);
@@ -61,8 +64,13 @@ class HtmlView {
   // gains its row.
   void unitEnds(UnitRecord& unit);
   // The run has ended; unit, when not null, is the unit it ended in, which gets its
-  // page and row without a table.
-  void finish(UnitRecord* unit);
+  // page and row without a table. incomplete, when not empty, says why the listing is
+  // not whole ("the run was ended by signal 15 before the end of the program"), at
+  // the top of the index. Writes the index.
+  void finish(UnitRecord* unit, std::string_view incomplete = {});
+
+  // The note at the top of an index whose listing is not whole.
+  static std::string incompleteNote(std::string_view why);
 
   // The name of the page of the unit with that number.
   static std::string pageName(int number);
@@ -82,7 +90,8 @@ class HtmlView {
   DocumentPlace& place_;
   std::string topIndex_;
   std::string program_;
-  std::unique_ptr<Document> index_;
+  // The index's rows so far: it is written when the run has ended.
+  TextBuffer indexRows_;
   std::unique_ptr<Document> page_;
   bool topWritten_ = false;
   bool statementZeroShown_ = false;

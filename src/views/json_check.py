@@ -5,8 +5,8 @@ Usage: json_check.py LISTING JSON SCHEMA [--folded]
 
 LISTING is the printed output, JSON the --json document of the same run, SCHEMA the
 document's JSON Schema, which it must meet (the parts of JSON Schema that the schema
-uses: types, required and no other properties, items, least values and sizes, oneOf
-and references within the schema). The
+uses: types, constants, required and no other properties, items, least values and
+sizes, oneOf and references within the schema), and say it is complete. The
 listing is read on its own terms (its lines, numbers and pages; the
 source's lines must be short enough that none is broken at the printer's width), and
 must give, unit by unit, the same names in the same order with the same statement
@@ -74,7 +74,7 @@ def read_listing(path):
     return units
 
 
-TYPES = {"object": dict, "array": list, "string": str, "integer": int}
+TYPES = {"object": dict, "array": list, "string": str, "integer": int, "boolean": bool}
 
 
 def schema_problems(value, schema, where="document", root=None):
@@ -92,8 +92,10 @@ def schema_problems(value, schema, where="document", root=None):
         found = [f"{where} meets {len(met)} of the schema's {len(schema['oneOf'])} shapes, not one"]
         return found + [text for s in schema["oneOf"] for text in schema_problems(value, s, where, root)]
     expected = TYPES[schema["type"]]
-    if not isinstance(value, expected) or isinstance(value, bool):
+    if not isinstance(value, expected) or (isinstance(value, bool) and expected is not bool):
         return [f"{where} is not of type {schema['type']}"]
+    if "const" in schema and value != schema["const"]:
+        return [f"{where} is {value!r}, not {schema['const']!r}"]
     found = []
     if expected is dict:
         properties = schema.get("properties", {})
@@ -135,6 +137,8 @@ def main():
 
     for text in schema_problems(data, schema):
         problem("schema: " + text)
+    if data.get("complete") is not True:
+        problem(f"the document of a run that listed its program says complete {data.get('complete')!r}")
 
     units = data["units"]
     if len(units) != len(printed):

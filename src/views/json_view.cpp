@@ -17,7 +17,9 @@ void appendString(std::string& out, std::string_view text) {
 
 void JsonView::begin(std::string_view programName) {
   document_ = place_.create(name_);
-  std::string head = "{\"program\":";
+  std::string head = "{\"version\":";
+  appendNumber(head, VERSION);
+  head += ",\"program\":";
   appendString(head, programName);
   head += ",\"units\":[";
   text_.append(head);
@@ -69,9 +71,10 @@ void JsonView::unitEnds(UnitRecord& unit) {
   }
 }
 
-void JsonView::finish() {
+void JsonView::finish(bool complete) {
   if (!document_) return;
-  text_.append(firstUnit_ ? "]}\n" : "\n]}\n");
+  text_.append(firstUnit_ ? "]" : "\n]");
+  text_.append(complete ? ",\"complete\":true}\n" : ",\"complete\":false}\n");
   document_->write(text_.view());
   text_.clear();
   document_->close();

@@ -1,9 +1,12 @@
 // The cross reference as data: one JSON document, written as the run goes,
 //
-//   {"program": NAME, "units": [
+//   {"version": 2, "program": NAME, "units": [
 //    {"name": ..., "first_line": ..., "last_line": ..., "not_recorded": ..., "names": [
-//     {"name": ..., "statements": [...], "lines": [...]}, ...]}, ...]}
+//     {"name": ..., "statements": [...], "lines": [...]}, ...]}, ...],
+//    "complete": true}
 //
+// "complete" is false when the run did not list its program to its end (a signal, a
+// failure that stopped it): the units are those listed up to there.
 // one entry for each unit that has a printed cross-reference page, its names in the
 // page's order, each with the statement numbers of the page and, at the same index,
 // the file line each reference was read from. Strings are valid UTF-8 for any bytes
@@ -28,8 +31,12 @@ class JsonView {
   void begin(std::string_view programName);
   // A unit with a page is written out whole when it ends.
   void unitEnds(UnitRecord& unit);
-  // Ends the document: it is complete and valid however the run ended.
-  void finish();
+  // Ends the document: it is valid however the run ended, and says whether the run
+  // listed the program to its end.
+  void finish(bool complete);
+
+  // The version of the document's form, which its "version" holds.
+  static constexpr int VERSION = 2;
 
  private:
   DocumentPlace& place_;

@@ -17,8 +17,10 @@ Every link of every page under HTML must lead to a file that exists, and to an i
 that page (but in the page of a unit that the run ended in, which has no table).
 
 --held NAME: the run was ended by a signal while it listed NAME (a FIFO that cannot
-be listed again): its entry is a document of its own and its row links to its pages;
-every FILE after it was never begun, and has an entry and a row that say so.
+be listed again): its entry is a document of its own that says it is not complete,
+its row links to its pages and says so, and so do the index's top and the whole
+document's "complete"; every FILE after it was never begun, and has an entry and a
+row that say so. Without it, the whole document says it is complete.
 Prints what differs and exits 1; prints a summary and exits 0 when all agrees.
 """
 import html
@@ -124,6 +126,8 @@ def main():
         schema = json.load(f)
     for text in schema_problems(data, schema):
         problem("schema: " + text)
+    if data.get("complete") is not (held is None):
+        problem(f"the document says complete {data.get('complete')!r}, held {held!r}")
     entries = data.get("files", [])
     if len(entries) != len(files):
         problem(f"{len(entries)} entries in the JSON for {len(files)} files")
@@ -143,8 +147,14 @@ def main():
                 begun = False
                 if "units" not in entry or entry["program"] != shown:
                     problem(f"{name}: the held file's entry is not a document of its own: {entry}")
+                elif entry["complete"] is not False:
+                    problem(f"{name}: the held file's entry does not say it is incomplete")
                 if link is None:
                     problem(f"{name}: the held file's row links to no pages")
+                if not status.startswith("incomplete: "):
+                    problem(f"{name}: the held file's row does not say it is incomplete: {status!r}")
+                if "This listing is incomplete" not in index:
+                    problem("the index of a run ended by a signal does not say it is incomplete")
                 continue
             if not begun:
                 if "problem" not in entry or link is not None or status != entry["problem"]:

@@ -1,5 +1,7 @@
 #include "views/many_views.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,16 +13,21 @@
 
 #include "base/paths.h"
 #include "platform/cp437.h"
+#include "platform/interrupt.h"
 #include "views/html_view.h"
+#include "views/json_view.h"
 #include "views/text_forms.h"
 #include "views/views.h"
 
 namespace fxref {
 namespace {
 
-constexpr std::string_view WHOLE_START = "{\"files\":[\n";
+constexpr std::string_view WHOLE_START = "{\"version\":2,\"files\":[\n";
 constexpr std::string_view SEPARATOR = ",\n";
-constexpr std::string_view WHOLE_END = "]}\n";
+constexpr std::string_view WHOLE_END = "],\"complete\":true}\n";
+constexpr std::string_view CUT_END = "],\"complete\":false}\n";
+// The folder of the JSON's parts: this prefix, the process's number, "-" and more.
+constexpr std::string_view PARTS_PREFIX = ".fxref-json-";
 constexpr std::size_t COPY_CHUNK = 1 << 16;
 
 // A place for one document that goes into another, which stays open: a file's
@@ -34,6 +41,7 @@ class EntryPlace : public DocumentPlace {
     begun_ = true;
     return std::make_unique<Entry>(into_);
   }
+  void remove(const std::string&) override {}
   const std::string& problem() const override {
     static const std::string NONE;
     return owner_ != nullptr ? owner_->problem() : NONE;
@@ -107,7 +115,7 @@ class ManyViews::OneFile : public RunListener {
     if (many_.json_ && !many_.parted_) {
       into = many_.whole_.get();
     } else if (many_.json_ && !many_.parts_.empty()) {
-      part_.emplace(many_.parts_);
+      part_.emplace(many_.parts_, FileFolder::Names::Private);
       document_ = part_->create(many_.partName(file_.position, false));
       into = document_.get();
       owner = &*part_;
@@ -119,6 +127,8 @@ class ManyViews::OneFile : public RunListener {
   }
 
   RunListener& follower() override { return views_->follower(); }
+
+  void runCut(int signal) override { views_->runCut(signal); }
 
   void runEnds(std::string_view problem) override {
     views_->runEnds(problem);
@@ -168,7 +178,14 @@ ManyViews::ManyViews(const std::optional<std::string>& html, const std::optional
       programs_(std::move(programs)),
       told_(programs_.size()),
       folders_(programs_.size()) {
-  if (html_) top_ = std::make_unique<FileFolder>(*html_);
+  if (html_) {
+    top_ = std::make_unique<FileFolder>(*html_, FileFolder::Names::Own);
+    // The index of an earlier run would stand over the pages of this one: in its place
+    // until the runs end, one that says they are under way, to which the files' indexes
+    // link up.
+    top_->remove("index.html");
+    writeIndex(0, false);
+  }
   if (!json_) return;
   jsonFile_ = std::make_unique<FileFolder>("");
   parted_ = partsDirectory.has_value();
@@ -179,7 +196,9 @@ ManyViews::ManyViews(const std::optional<std::string>& html, const std::optional
   }
   std::error_code failed;
   std::filesystem::create_directories(*partsDirectory, failed);
-  std::string folder = pathIn(*partsDirectory, ".fxref-json-XXXXXX");
+  removeGoneParts(*partsDirectory);
+  std::string folder =
+      pathIn(*partsDirectory, std::string(PARTS_PREFIX) + std::to_string(::getpid()) + "-XXXXXX");
   if (::mkdtemp(folder.data()) == nullptr) {
     problem_ = "--json: cannot make a folder for its parts in " + visibleName(*partsDirectory) + ": " +
                std::strerror(errno);
@@ -192,6 +211,18 @@ ManyViews::~ManyViews() {
   if (!parts_.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(parts_, ignored);
+  }
+}
+
+void ManyViews::removeGoneParts(const std::string& directory) {
+  std::error_code failed;
+  for (std::filesystem::directory_iterator entry(directory, failed), end; !failed && entry != end;
+       entry.increment(failed)) {
+    const std::string name = entry->path().filename().string();
+    if (name.rfind(PARTS_PREFIX, 0) == 0 && goneProcessNamed(name, PARTS_PREFIX.size())) {
+      std::error_code ignored;
+      std::filesystem::remove_all(entry->path(), ignored);
+    }
   }
 }
 
@@ -222,8 +253,9 @@ std::string ManyViews::notListed(std::size_t position) const {
   if (!told) return "not listed: the run ended before this file";
   if (!told->problem.empty()) return told->problem;
   if (told->status == 0) return "";
-  if (told->status > 128)
+  if (told->status > 128) {
     return "the run was ended by signal " + std::to_string(told->status - 128);
+  }
   return "ended with status " + std::to_string(told->status);
 }
 
@@ -262,15 +294,23 @@ void ManyViews::joinParts() {
   }
 }
 
-void ManyViews::writeIndex() {
+void ManyViews::writeIndex(int signal, bool ended) {
   std::unique_ptr<Document> index = top_->create("index.html");
   const std::size_t count = programs_.size();
   const std::string title = std::to_string(count) + (count == 1 ? " file" : " files");
   std::string text = HtmlView::pageStart(title);
   text += "<h1>";
   appendHtml(text, title);
+  text += "</h1>\n";
+  if (!ended) {
+    text += HtmlView::incompleteNote(
+        "the files are being listed, or the run was ended before it could say which were");
+  } else if (signal != 0) {
+    text += HtmlView::incompleteNote("the run was ended by signal " + std::to_string(signal) +
+                                     " before all the files were listed");
+  }
   text +=
-      "</h1>\n<p>The listing and cross reference of each file, in the order given.</p>\n"
+      "<p>The listing and cross reference of each file, in the order given.</p>\n"
       "<table class=\"f\" data-key=1>\n<thead><tr><th>file<th>name<th>listed\n<tbody>\n";
   index->write(text);
   for (std::size_t position = 0; position < count; ++position) {
@@ -279,8 +319,9 @@ void ManyViews::writeIndex() {
     text += "<td>";
     const std::string& folder = folders_[position];
     std::error_code failed;
-    const bool pages = !folder.empty() && std::filesystem::is_regular_file(
-                                              pathIn(pathIn(*html_, folder), "index.html"), failed);
+    const bool pages =
+        ended && !folder.empty() &&
+        std::filesystem::is_regular_file(pathIn(pathIn(*html_, folder), "index.html"), failed);
     if (pages) {
       text += "<a href=\"";
       appendAddress(text, folder);
@@ -289,8 +330,14 @@ void ManyViews::writeIndex() {
     appendHtml(text, programs_[position]);
     if (pages) text += "</a>";
     text += "<td>";
-    const std::string why = notListed(position);
-    appendHtml(text, why.empty() ? "listed" : why);
+    const std::string why = ended ? notListed(position) : "not listed yet";
+    const std::optional<Told>& told = told_[position];
+    if (pages && told && told->status > 128) {
+      // The file under way: its pages go as far as its run went.
+      appendHtml(text, "incomplete: " + why + " while it was listed");
+    } else {
+      appendHtml(text, why.empty() ? "listed" : why);
+    }
     text += '\n';
     index->write(text);
   }
@@ -299,26 +346,38 @@ void ManyViews::writeIndex() {
   index->close();
 }
 
-void ManyViews::finish() {
+void ManyViews::finish() { finish(pendingInterrupt()); }
+
+void ManyViews::finish(int signal) {
   if (finished_) return;
   finished_ = true;
-  if (top_) writeIndex();
+  if (top_) writeIndex(signal, true);
   if (!json_) return;
   if (whole_) {
     entriesUpTo(programs_.size());
   } else {
     joinParts();
   }
-  whole_->write(WHOLE_END);
+  whole_->write(signal != 0 ? CUT_END : WHOLE_END);
   whole_->close();
   whole_.reset();
 }
 
 std::string ManyViews::problem() const {
-  if (top_ && !top_->problem().empty()) return "--html: " + top_->problem();
-  if (!problem_.empty()) return problem_;
-  if (jsonFile_ && !jsonFile_->problem().empty()) return "--json: " + jsonFile_->problem();
-  return "";
+  std::string problem;
+  const auto add = [&problem](const std::string& sentence) {
+    if (!problem.empty()) problem += '\n';
+    problem += sentence;
+  };
+  if (top_ && !top_->problem().empty()) add("--html: " + top_->problem());
+  if (!problem_.empty()) {
+    add(problem_);
+  } else if (jsonFile_ && !jsonFile_->problem().empty()) {
+    add("--json: " + jsonFile_->problem());
+  }
+  return problem;
 }
+
+bool ManyViews::readerGone() const { return jsonFile_ && jsonFile_->readerGone(); }
 
 }  // namespace fxref

@@ -13,8 +13,16 @@
 // one after the other, each file's document goes into the whole one as it is written.
 // With the runs in child processes, each writes its file's document to a part of its
 // own, in a private folder made in the directory of printer files before the runs
-// (mode 0700, a name of its own); when the runs have ended the parts are joined in the
-// order given, and the folder is removed. Nothing is ever held whole.
+// (mode 0700, named ".fxref-json-PID-" and more); when the runs have ended the parts are
+// joined in the order given, and the folder is removed. A folder that a run killed
+// outright left (its process is gone) is removed by the next run into the directory.
+// Nothing is ever held whole.
+//
+// The whole document and the index are written under temporary names, which they
+// leave when whole (see FileFolder): the index when the runs have ended, an index of an
+// earlier run removed when they begin. A run that a signal ended says so at the top of
+// the index and in the document's "complete"; the file under way then has its pages
+// and its document up to where it was ("complete": false), and its row says so.
 #pragma once
 
 #include <memory>
@@ -51,12 +59,18 @@ class ManyViews {
   // it (one a line), its name as shown and its folder.
   void fileEnded(std::size_t position, int status, const std::string& problem,
                  const std::string& shownName, const std::string& folder);
-  // After the runs: writes the index and completes the JSON document.
+  // After the runs: writes the index and completes the JSON document; signal, when not
+  // 0, ended the run before all the files were listed (by default, the one that
+  // arrived), which the index says at its top and the document's "complete" (false).
   void finish();
+  void finish(int signal);
 
-  // The first failure ("--json: cannot write ..."), empty when there was none; before
-  // the runs, a folder that could not be made.
+  // The first failure of each view, one a line ("--html: cannot write ...", "--json:
+  // cannot write ..."), empty when there was none; before the runs, a folder that could
+  // not be made.
   std::string problem() const;
+  // The JSON went to standard output, whose reader has gone: the run ends as SIGPIPE.
+  bool readerGone() const;
 
  private:
   class OneFile;
@@ -71,7 +85,11 @@ class ManyViews {
   // Entries up to (not including) position: those of files whose runs wrote none.
   void entriesUpTo(std::size_t position);
   void joinParts();
-  void writeIndex();
+  // The index of all the files: when the runs have ended (signal, when not 0, ended
+  // them), or before they begin.
+  void writeIndex(int signal, bool ended);
+  // Removes the folders of parts that runs killed outright left in the directory.
+  static void removeGoneParts(const std::string& directory);
   std::string partName(std::size_t position, bool whole) const;
 
   std::optional<std::string> html_;

@@ -107,6 +107,10 @@ void Relay::pass() {
   blocks_[filling_].size = 0;
 }
 
+void Relay::handOnWhatIsHeld() noexcept {
+  if (blocks_[filling_].size != 0) pass();
+}
+
 bool Relay::wantsPlaces() const {
   return std::any_of(listeners_.begin(), listeners_.end(),
                      [](const RunListener* listener) { return listener->wantsPlaces(); });

@@ -43,6 +43,10 @@ class Relay : public RunListener {
   void unitEnds(bool printed, const UnitTable& table) override;
   void unitStopped(const UnitTable& table) override;
 
+  // Hands on what is held so far, before the run waits for input that may be long in
+  // coming (a FIFO's writer): the views show what was read up to there meanwhile.
+  void handOnWhatIsHeld() noexcept;
+
   // Waits until every listener has been told everything; nothing may be told
   // afterwards. Called again, it does nothing.
   void finish();

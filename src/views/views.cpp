@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/before_waiting.h"
+
 namespace fxref {
 namespace {
 
@@ -105,7 +107,12 @@ void Views::unitStopped(const UnitTable& table) {
   stopped_ = true;
 }
 
-void Views::finish() {
+void Views::runCut(int signal) {
+  cut_ = true;
+  signal_ = signal;
+}
+
+void Views::finish(std::string_view problem) {
   if (!running_) return;
   running_ = false;
   passOnLine();
@@ -116,47 +123,83 @@ void Views::finish() {
     if (!stopped_) unit_.end(false, NO_TABLE);
     stopped = &unit_;
   }
-  if (html_) html_->finish(stopped);
-  if (json_) json_->finish();
+  const bool complete = !cut_ && stopped == nullptr;
+  std::string why;
+  if (!complete && signal_ != 0) {
+    why = "the run was ended by signal " + std::to_string(signal_) +
+          " before the end of the program; these are the units listed up to there";
+  } else if (!complete) {
+    why = "the run stopped before the end of the program";
+    if (!problem.empty()) {
+      why += " (";
+      why += problem;
+      why += ')';
+    }
+    why += "; these are the units listed up to there";
+  }
+  if (html_) html_->finish(stopped, why);
+  if (json_) json_->finish(complete);
 }
 
 FileViews::FileViews(const std::optional<std::string>& htmlFolder,
                      const std::optional<std::string>& jsonFile, const ReadingOptions&)
-    : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true, true) : nullptr),
-      jsonFolder_(jsonFile ? std::make_unique<FileFolder>("", false, true) : nullptr),
+    : htmlPlace_(htmlFolder
+                     ? std::make_unique<FileFolder>(*htmlFolder, FileFolder::Names::Own, true)
+                     : nullptr),
+      jsonFolder_(jsonFile ? std::make_unique<FileFolder>("", FileFolder::Names::Given, true)
+                           : nullptr),
       jsonPlace_(jsonFolder_.get()) {
   start("", jsonFile.value_or(""));
 }
 
 FileViews::FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
                      DocumentPlace* jsonPlace, const ReadingOptions&)
-    : htmlPlace_(htmlFolder ? std::make_unique<FileFolder>(*htmlFolder, true, true) : nullptr),
+    : htmlPlace_(htmlFolder
+                     ? std::make_unique<FileFolder>(*htmlFolder, FileFolder::Names::Own, true)
+                     : nullptr),
       jsonPlace_(jsonPlace) {
   start(topIndex, "");
 }
 
 void FileViews::start(const std::string& topIndex, const std::string& jsonName) {
   views_.emplace(htmlPlace_.get(), jsonPlace_, jsonName, topIndex);
-  if (htmlPlace_) relay_ = std::make_unique<Relay>(std::vector<RunListener*>{&*views_});
+  if (!htmlPlace_) return;
+  relay_ = std::make_unique<Relay>(std::vector<RunListener*>{&*views_});
+  // A run that waits for its source's next bytes (a FIFO) has the pages made of what it
+  // read meanwhile.
+  setBeforeWaiting([](void* relay) noexcept { static_cast<Relay*>(relay)->handOnWhatIsHeld(); },
+                   relay_.get());
 }
 
-void FileViews::runEnds(std::string_view) {
+FileViews::~FileViews() {
+  if (relay_) setBeforeWaiting(nullptr, nullptr);
+}
+
+void FileViews::runCut(int signal) { cut_ = signal; }
+
+void FileViews::runEnds(std::string_view problem) {
   if (finished_) return;
-  if (relay_) relay_->finish();
+  if (relay_) {
+    setBeforeWaiting(nullptr, nullptr);
+    relay_->finish();
+  }
   finished_ = true;
-  views_->finish();
+  if (cut_) views_->runCut(*cut_);
+  views_->finish(problem);
   if (htmlPlace_) htmlPlace_->finish();
   if (jsonFolder_) jsonFolder_->finish();
 }
 
 std::string FileViews::problem() const {
   std::string problem;
-  if (htmlPlace_ && !htmlPlace_->problem().empty()) problem = "--html: " + htmlPlace_->problem();
-  if (problem.empty() && jsonPlace_ && !jsonPlace_->problem().empty()) {
-    problem = "--json: " + jsonPlace_->problem();
-  }
+  const auto add = [&problem](const std::string& sentence) {
+    if (!problem.empty()) problem += '\n';
+    problem += sentence;
+  };
+  if (htmlPlace_ && !htmlPlace_->problem().empty()) add("--html: " + htmlPlace_->problem());
+  if (jsonPlace_ && !jsonPlace_->problem().empty()) add("--json: " + jsonPlace_->problem());
   if (problem.empty() && finished_ && relay_ && relay_->failed()) {
-    problem = "the views ran out of memory";
+    add("the views ran out of memory");
   }
   return problem;
 }

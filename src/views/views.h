@@ -41,9 +41,11 @@ class Views : public RunListener {
   void wordRecorded(std::string_view name, int statement, int entry, WordPlace place) override;
   void unitEnds(bool printed, const UnitTable& table) override;
   void unitStopped(const UnitTable& table) override;
+  void runCut(int signal) override;
 
-  // After the run, however it ended: completes every document.
-  void finish();
+  // After the run, however it ended: completes every document. problem is the sentence
+  // that says why the run did not list its program to its end, when it says one.
+  void finish(std::string_view problem = {});
 
  private:
   // Hands the line listed last, now that its words are known, to the listing.
@@ -54,6 +56,8 @@ class Views : public RunListener {
   bool running_ = false;
   bool unitOpen_ = false;
   bool stopped_ = false;  // the run stopped in the unit under way
+  bool cut_ = false;      // the run did not list its program to its end
+  int signal_ = 0;        // the signal that ended it, or 0
   int units_ = 0;         // units shown so far
   // The run reads the FORTRAN 77 way: a word may stand in its line otherwise than the
   // table holds it (in lower case).
@@ -96,16 +100,25 @@ class FileViews : public RunListener {
   // jsonPlace (either may be absent).
   FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
             DocumentPlace* jsonPlace, const ReadingOptions& reading = {});
+  ~FileViews() override;
+  FileViews(const FileViews&) = delete;
+  FileViews& operator=(const FileViews&) = delete;
 
   // The run tells its events to the relay, or to the views themselves.
   RunListener& follower() override {
     if (relay_) return *relay_;
     return *views_;
   }
+  void runCut(int signal) override;
   // Waits for the views to be written.
   void runEnds(std::string_view problem) override;
-  // The first failure of either view, with what it was writing.
+  // The first failure of each view, with what it was writing, one a line ("--html:
+  // cannot write ...", "--json: cannot write ..."). Standard output whose reader has
+  // gone is none: the run ends as SIGPIPE.
   std::string problem() const override;
+  // The JSON went to standard output, whose reader has gone: the run ends as SIGPIPE,
+  // also when it had ended before the last bytes were written.
+  bool readerGone() const { return jsonFolder_ && jsonFolder_->readerGone(); }
 
  private:
   void start(const std::string& topIndex, const std::string& jsonName);
@@ -116,6 +129,7 @@ class FileViews : public RunListener {
   std::optional<Views> views_;
   std::unique_ptr<Relay> relay_;
   bool finished_ = false;
+  std::optional<int> cut_;  // told that the run did not list its program to its end
 };
 
 }  // namespace fxref

@@ -71,7 +71,7 @@ TEST(ViewsTest, TheJsonHoldsEachPagesNamesWithTheirStatementsAndFileLines) {
   Rig rig;
   ASSERT_EQ(rig.run(TWO_UNITS), RunEnd::Normal);
   EXPECT_EQ(rig.json(),
-            "{\"program\":\"PROG.FOR\",\"units\":[\n"
+            "{\"version\":2,\"program\":\"PROG.FOR\",\"units\":[\n"
             " {\"name\":\"PROGRAM ONE\",\"first_line\":1,\"last_line\":6,\"not_recorded\":0,"
             "\"names\":[\n"
             "  {\"name\":\".EQ.\",\"statements\":[3],\"lines\":[5]},\n"
@@ -92,7 +92,7 @@ TEST(ViewsTest, TheJsonHoldsEachPagesNamesWithTheirStatementsAndFileLines) {
             "  {\"name\":\"SUBROUTINE\",\"statements\":[1],\"lines\":[8]},\n"
             "  {\"name\":\"TWO\",\"statements\":[1],\"lines\":[8]},\n"
             "  {\"name\":\"WRITE\",\"statements\":[2],\"lines\":[9]}]}\n"
-            "]}\n");
+            "],\"complete\":true}\n");
 }
 
 TEST(ViewsTest, EachUnitHasAPageWhoseWordsLinkToTheirRowsAndRowsBackToTheStatements) {
@@ -325,7 +325,7 @@ TEST(ViewsTest, ARunThatStopsLeavesCompleteDocuments) {
   rig.port.failAtSite(NUMBERED_LINE_SITE, 12, 24);
   ASSERT_EQ(rig.run(TWO_UNITS, {"PROG", ""}), RunEnd::ErrorStop);
   EXPECT_EQ(count(rig.json(), "\"first_line\""), 1);
-  EXPECT_EQ(rig.json().substr(rig.json().size() - 4), "\n]}\n");
+  EXPECT_EQ(rig.json().substr(rig.json().size() - 21), "\n],\"complete\":false}\n");
   EXPECT_NE(rig.page(2).find("The run ended before the end of this unit"), std::string::npos);
   EXPECT_NE(rig.page(2).find("<i>     8     1</i>"), std::string::npos);
   EXPECT_EQ(rig.page(2).find("<i>     9"), std::string::npos);
@@ -335,6 +335,37 @@ TEST(ViewsTest, ARunThatStopsLeavesCompleteDocuments) {
   expectLinksLead(rig.page(1));
   expectLinksLead(rig.page(2));
   EXPECT_EQ(rig.index().substr(rig.index().size() - 16), "</body>\n</html>\n");
+}
+
+TEST(ViewsTest, ARunEndedByASignalSaysSoAtTheTopOfTheIndexAndInTheJson) {
+  const std::string note =
+      "<p class=\"incomplete\"><strong>This listing is incomplete: the run was "
+      "ended by signal 15 before the end of the program";
+  for (const bool cut : {false, true}) {
+    Rig rig;
+    rig.source.addFile("PROG.FOR", TWO_UNITS);
+    rig.console.type("PROG");
+    ASSERT_EQ(rig.RunRig::run(), RunEnd::Normal);
+    if (cut) rig.views.runCut(15);
+    rig.views.finish();
+    const std::string& index = rig.index();
+    EXPECT_EQ(index.find(note) != std::string::npos, cut) << index;
+    // At the top: before the table of units.
+    if (cut) {
+      EXPECT_LT(index.find(note), index.find("<table"));
+    }
+    const std::string end = cut ? "],\"complete\":false}\n" : "],\"complete\":true}\n";
+    EXPECT_EQ(rig.json().substr(rig.json().size() - end.size()), end);
+    EXPECT_EQ(rig.json().rfind("{\"version\":2,", 0), 0u);
+  }
+}
+
+TEST(ViewsTest, AnIndexOfAnEarlierRunIsRemovedWhenTheRunBegins) {
+  Rig rig;
+  rig.htmlPlace.create("index.html")->write("of an earlier run");
+  // Told only that the run began: no index stands over what its pages will be.
+  rig.views.runBegins("PROG.FOR", ReadingOptions{});
+  EXPECT_EQ(rig.htmlPlace.documents().count("index.html"), 0u);
 }
 
 TEST(ViewsTest, NothingIsWrittenWhenNoProgramIsOpened) {

@@ -59,8 +59,8 @@ case $case in
     run --printer /dev/full --html full --json full.json PROG </dev/null >out.txt 2>err.txt
     expect_status $? 2
     expect_in err.txt "fxref: PROG.FOR: printer /dev/full: Out of Paper: No space left on device;"
-    [ "$(tail -c 3 full.json)" = "]}" ] ||
-      fail "the JSON of a run that stopped is not a whole document"
+    [ "$(tail -c 19 full.json)" = ',"complete":false}' ] ||
+      fail "the JSON of a run that stopped is not a whole document that says it is not complete"
     [ "$(tail -c 8 full/index.html)" = "</html>" ] || fail "the index of a run that stopped is cut"
 
     # The listing is the same with views and without; the JSON on standard output is
@@ -73,6 +73,16 @@ case $case in
     run --printer viewed.prn --json - PROG >stdout.json 2>err.txt; expect_status $? 0
     cmp -s j.json stdout.json || fail "--json - wrote other bytes than --json FILE"
     [ -s h/index.html ] && [ -s h/unit-0001.html ] && [ -s h/unit-0002.html ] || fail "pages missing"
+
+    # Nothing is made before the program is opened: a misspelt name makes no folder.
+    run --html misspelt --json misspelt.json NOSUCH.f >out.txt 2>err.txt; expect_status $? 2
+    [ ! -e misspelt ] && [ ! -e misspelt.json ] || fail "a run that opened no program made its views"
+    # The reader of the JSON on standard output goes: the run ends as a program in a
+    # pipeline does, with 141 and without a word.
+    for copy in $(seq 200); do cat PROG.FOR; done >MANY.FOR
+    run --printer /dev/null --json - MANY 2>err.txt | head -c 10 >/dev/null
+    expect_status "${PIPESTATUS[0]}" 141
+    [ ! -s err.txt ] || fail "the reader's going was told: $(cat err.txt)"
 
     # A JSON that cannot be written: the run goes through, and says so.
     run --printer viewed.prn --json /dev/full PROG >out.txt 2>err.txt; expect_status $? 4

@@ -104,6 +104,20 @@ void HtmlView::begin(std::string_view programName) {
   program_.assign(programName);
   place_.remove("index.html");
   indexRows_.clear();
+  rowsSpilled_.reset();
+  spillFailed_ = false;
+}
+
+void HtmlView::spillRows() {
+  if (spillFailed_) return;
+  if (!rowsSpilled_) rowsSpilled_.reset(std::tmpfile());
+  const std::string_view rows = indexRows_.view();
+  if (!rowsSpilled_ || std::fwrite(rows.data(), 1, rows.size(), rowsSpilled_.get()) != rows.size()) {
+    // Kept here instead, and whatever reached the scratch file is read back first.
+    spillFailed_ = true;
+    return;
+  }
+  indexRows_.clear();
 }
 
 void HtmlView::finish(UnitRecord* unit, std::string_view incomplete) {
@@ -131,8 +145,22 @@ void HtmlView::finish(UnitRecord* unit, std::string_view incomplete) {
       "<table class=\"f units\" data-key=1>\n<thead><tr><th>unit<th>name<th>file lines"
       "<th>names\n<tbody>\n";
   index->write(text);
+  bool rowsLost = false;
+  if (rowsSpilled_) {
+    rowsLost = std::fflush(rowsSpilled_.get()) != 0;
+    std::rewind(rowsSpilled_.get());
+    std::string chunk(ROWS_KEPT, '\0');
+    std::size_t read;
+    while (!rowsLost &&
+           (read = std::fread(chunk.data(), 1, chunk.size(), rowsSpilled_.get())) > 0) {
+      index->write(std::string_view(chunk).substr(0, read));
+    }
+    rowsLost = rowsLost || std::ferror(rowsSpilled_.get()) != 0;
+    rowsSpilled_.reset();
+  }
   index->take(indexRows_);
   index->write("</tbody>\n</table>\n");
+  if (rowsLost) index->write(incompleteNote("rows of this table could not be read back"));
   index->write(FILTER_SCRIPT);
   index->write(END);
   index->close();
@@ -330,6 +358,7 @@ void HtmlView::indexRow(UnitRecord& unit) {
   }
   text += '\n';
   indexRows_.append(text);
+  if (indexRows_.size() > ROWS_KEPT) spillRows();
 }
 
 void HtmlView::unitEnds(UnitRecord& unit) {

@@ -12,6 +12,7 @@
 // pages of this one.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +80,9 @@ class HtmlView {
   static std::string pageStart(std::string_view title);
   static std::string pageEnd();
 
+  // The index's rows kept in memory at most, in bytes; the rest wait in a scratch file.
+  static constexpr std::size_t ROWS_KEPT = 64 * 1024;
+
  private:
   void beginPage(UnitRecord& unit);
   void writeTop(UnitRecord& unit);
@@ -90,8 +94,16 @@ class HtmlView {
   DocumentPlace& place_;
   std::string topIndex_;
   std::string program_;
-  // The index's rows so far: it is written when the run has ended.
+  // The index's rows so far: it is written when the run has ended. Past ROWS_KEPT bytes
+  // they go to a scratch file without a name (rowsSpilled_), so that what is kept does
+  // not grow with the number of units; kept here when no scratch file can be had.
+  void spillRows();
   TextBuffer indexRows_;
+  struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, CloseFile> rowsSpilled_;
+  bool spillFailed_ = false;
   std::unique_ptr<Document> page_;
   bool topWritten_ = false;
   bool statementZeroShown_ = false;

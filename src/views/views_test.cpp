@@ -147,6 +147,27 @@ TEST(ViewsTest, EachUnitHasAPageWhoseWordsLinkToTheirRowsAndRowsBackToTheStateme
   }
 }
 
+// An index of many units keeps few of its rows at a time: every row is there, in the
+// order of the units, once the rows kept have gone to the scratch file many times over.
+TEST(ViewsTest, TheIndexOfManyUnitsHoldsEveryRowInOrder) {
+  std::string program;
+  constexpr int UNITS = 3000;  // rows of some 75 bytes: over 3 times 64 KiB
+  for (int i = 1; i <= UNITS; ++i) program += "      SUBROUTINE S" + std::to_string(i) + "\n      END\n";
+  Rig rig;
+  ASSERT_EQ(rig.run(program), RunEnd::Normal);
+  const std::string& index = rig.index();
+  ASSERT_GT(index.size(), 2 * HtmlView::ROWS_KEPT);
+  std::size_t at = index.find("<tbody>");
+  for (int i = 1; i <= UNITS; ++i) {
+    const std::string row = ">SUBROUTINE S" + std::to_string(i) + "</a>";
+    const std::size_t found = index.find(row, at);
+    ASSERT_NE(found, std::string::npos) << row;
+    at = found + row.size();
+  }
+  EXPECT_LT(at, index.find("</tbody>"));
+  EXPECT_EQ(index.find("incomplete"), std::string::npos);
+}
+
 TEST(ViewsTest, WordsBeforeTheFirstStatementLeadToTheirLine) {
   // A continuation line before any statement: its words count under statement 0.
   Rig rig;

@@ -22,6 +22,11 @@ struct ReadingOptions {
   int lastColumn = DEFAULT_LAST_COLUMN;
   // Searched in order after the including file's own directory (FORTRAN 77 reading).
   std::vector<std::string> includeDirectories;
+  // FORTRAN 77 reading: the pages give each reference's file line, and every listed
+  // line its file line, in place of statement numbers (--numbers lines).
+  bool fileLineNumbers = false;
+  // FORTRAN 77 reading: the pages hold only the unit's own names and labels (--names).
+  bool namesOnly = false;
 
   bool operator==(const ReadingOptions&) const = default;
 };

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/line_kind.h"
 #include "core/printer_channel.h"
 #include "core/run_listener.h"
 #include "core/run_record.h"
@@ -16,12 +17,17 @@
 #include "platform/console.h"
 #include "platform/source_file.h"
 #include "reading/default_reading.h"
-#include "core/line_kind.h"
 #include "reading/fixed_form.h"
 
 namespace fxref {
 
 enum class NextLineResult { EndOfFile, LineReady };
+
+// Hears nothing of the lines read: what the default reading's line reader is given.
+struct NoLineWatcher {
+  void operator()(std::string_view /*line*/, LineKind /*kind*/, int /*fileLine*/, int /*file*/,
+                  int /*statement*/) const {}
+};
 
 // The lines of one file as an editor counts them. The source file ends a line after its
 // longest length and goes on with the rest of it as a line of its own; that rest
@@ -57,8 +63,11 @@ class LineReader {
   // an initial line. The reading says where lines come from, what kind each is, what
   // the listing and the echo show of it and what the scanner gets; its notices of
   // files left out are listed and shown where they arise.
-  template <typename Reading>
-  NextLineResult nextLine(Reading& reading);
+  // watch, when given, hears of every line read before it is listed: the line as read,
+  // its kind, its file line, its file (0 the program, then each included file in the
+  // order opened) and the statement number it is listed with (or follows).
+  template <typename Reading, typename Watcher = NoLineWatcher>
+  NextLineResult nextLine(Reading& reading, Watcher watch = {});
   // In the default reading.
   NextLineResult nextLine() {
     DefaultReading reading;
@@ -89,6 +98,10 @@ class LineReader {
   // From now on every line listed is told to listener.
   void listen(RunListener& listener) { listener_ = &listener; }
 
+  // In a reading with INCLUDE files: every line listed carries its file line in the
+  // number field, in place of a statement number (--numbers lines). Chosen once.
+  void numberFileLines() { numberFileLines_ = true; }
+
  private:
   // Prints a listing line's text: the line as shown, after the mark when there is one.
   void printListed(std::string_view mark, std::string_view shown);
@@ -118,11 +131,16 @@ class LineReader {
   int depth_ = 0;  // of the file the listener was told of last
   // The program's lines and those of each included file open, innermost last.
   std::vector<FileLines> files_ = std::vector<FileLines>(1);
+  // The number of each file open (0 the program), innermost last, and of the files
+  // opened so far.
+  std::vector<int> fileNumbers_ = std::vector<int>(1);
+  int filesOpened_ = 0;
+  bool numberFileLines_ = false;
   RunListener* listener_ = &SILENT_LISTENER;
 };
 
-template <typename Reading>
-NextLineResult LineReader::nextLine(Reading& reading) {
+template <typename Reading, typename Watcher>
+NextLineResult LineReader::nextLine(Reading& reading, Watcher watch) {
   auto& source = reading.source(source_);
   for (;;) {
     bool atEnd = false;
@@ -138,7 +156,10 @@ NextLineResult LineReader::nextLine(Reading& reading) {
     if constexpr (Reading::INCLUDES) {
       if (const int depth = reading.depth(); depth != depth_) {
         depth_ = depth;
+        if (static_cast<std::size_t>(depth) >= files_.size())
+          fileNumbers_.push_back(++filesOpened_);
         files_.resize(static_cast<std::size_t>(depth) + 1);
+        fileNumbers_.resize(files_.size());
         listener_->fileDepth(depth);
       }
     }
@@ -151,17 +172,31 @@ NextLineResult LineReader::nextLine(Reading& reading) {
       console_.echo(shown);
     });
     const LineKind kind = reading.classify(line_);
+    if constexpr (Reading::INCLUDES) {
+      watch(line_, kind, fileLine, fileNumbers_.back(),
+            unit_.lineNumber + (kind == LineKind::Initial ? 1 : 0));
+    }
     if (kind == LineKind::Initial) {
       if constexpr (Reading::END_BY_FIRST_TOKEN) numberedStar_ |= line_[0] == '*';
       skipStatement_ = false;
       ++unit_.lineNumber;
-      steps_.perform(NUMBERED_LINE_SITE, [&] { printer_.printNumber(unit_.lineNumber); });
+      int number = unit_.lineNumber;
+      if constexpr (Reading::INCLUDES) {
+        if (numberFileLines_) number = fileLine;
+      }
+      steps_.perform(NUMBERED_LINE_SITE, [&] { printer_.printNumber(number); });
       steps_.perform(NUMBERED_LINE_SITE, [&] { printListed(reading.mark(), shown); });
       noteListed(reading, fileLine);
       listener_->lineListed(shown, kind, unit_.lineNumber, fileLine);
     } else {
       steps_.perform(UNNUMBERED_LINE_SITE, [&] {
-        printer_.printText(UNNUMBERED_FIELD);
+        bool numbered = false;
+        if constexpr (Reading::INCLUDES) numbered = numberFileLines_;
+        if (numbered) {
+          printer_.printNumber(fileLine);
+        } else {
+          printer_.printText(UNNUMBERED_FIELD);
+        }
         printListed(reading.mark(), shown);
       });
       noteListed(reading, fileLine);

@@ -1,0 +1,127 @@
+#include "symbols/fortran77_table.h"
+
+#include <algorithm>
+
+namespace fxref {
+namespace {
+
+std::uint64_t hashOf(std::string_view text, bool label) {
+  std::uint64_t hash = label ? 0x9e3779b97f4a7c15ULL : 0xcbf29ce484222325ULL;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
+void Fortran77Table::clear() {
+  // Only the slots in use are emptied: a unit of a few names costs a few stores.
+  for (std::size_t i = 0; i < wordCount_; ++i) slots_[words_[i].slot] = -1;
+  wordCount_ = 0;
+  texts_.clear();
+  references_.clear();
+  order_.clear();
+}
+
+int Fortran77Table::find(std::string_view text, bool label, std::uint64_t hash,
+                         std::size_t& slot) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::int32_t entry = slots_[slot];
+    if (entry < 0) return -1;
+    const Word& word = words_[static_cast<std::size_t>(entry)];
+    if (word.label == label && this->text(word) == text) return entry;
+  }
+}
+
+void Fortran77Table::grow() {
+  std::fill(slots_.begin(), slots_.end(), -1);
+  slots_.resize(slots_.size() * 2, -1);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < wordCount_; ++i) {
+    Word& word = words_[i];
+    std::size_t slot = hashOf(text(word), word.label) & mask;
+    while (slots_[slot] >= 0) slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::int32_t>(i);
+    words_[i].slot = static_cast<std::uint32_t>(slot);
+  }
+}
+
+int Fortran77Table::entryOf(std::string_view text, bool label) {
+  const std::uint64_t hash = hashOf(text, label);
+  std::size_t slot;
+  const int found = find(text, label, hash, slot);
+  if (found >= 0) return found;
+  // At most half of the slots in use, so that a search ends soon.
+  if (2 * (wordCount_ + 1) > slots_.size()) {
+    grow();
+    find(text, label, hash, slot);
+  }
+  if (wordCount_ == words_.size()) words_.emplace_back();
+  Word& added = words_[wordCount_];
+  added.textStart = static_cast<std::uint32_t>(texts_.size());
+  added.textSize = static_cast<std::uint32_t>(text.size());
+  texts_.append(text);
+  added.label = label;
+  added.first = added.last = -1;
+  added.count = 0;
+  added.named = false;
+  added.nameClass = analyser::NameClass::Variable;
+  added.implicitType = false;
+  added.type.clear();
+  added.attributes.clear();
+  added.slot = static_cast<std::uint32_t>(slot);
+  const int entry = static_cast<int>(wordCount_++);
+  slots_[slot] = entry;
+  return entry;
+}
+
+int Fortran77Table::record(std::string_view word, bool label, int number,
+                           const analyser::Reference& reference) {
+  const int entry = entryOf(word, label);
+  Word& held = words_[static_cast<std::size_t>(entry)];
+  const int index = static_cast<int>(references_.size());
+  references_.push_back({number, reference.file, reference.fileLine, reference.column,
+                         reference.length, reference.role, -1});
+  if (held.last >= 0) {
+    references_[static_cast<std::size_t>(held.last)].next = index;
+  } else {
+    held.first = index;
+  }
+  held.last = index;
+  ++held.count;
+  return entry;
+}
+
+void Fortran77Table::describe(std::span<const analyser::UnitName> names) {
+  for (const analyser::UnitName& name : names) {
+    const bool label = name.nameClass == analyser::NameClass::Label;
+    const int entry = entryOf(name.name, label);
+    Word& word = words_[static_cast<std::size_t>(entry)];
+    // A name that is two things (a COMMON block and a variable of the same name)
+    // keeps one row, described as the first of them.
+    if (word.named) continue;
+    word.named = true;
+    word.nameClass = name.nameClass;
+    word.type.assign(name.type);
+    word.implicitType = name.implicitType;
+    word.attributes.assign(name.attributes.begin(), name.attributes.end());
+  }
+}
+
+void Fortran77Table::sort() {
+  order_.resize(wordCount_);
+  for (std::size_t i = 0; i < wordCount_; ++i) order_[i] = static_cast<int>(i);
+  std::sort(order_.begin(), order_.end(), [this](int a, int b) {
+    const Word& x = words_[static_cast<std::size_t>(a)];
+    const Word& y = words_[static_cast<std::size_t>(b)];
+    if (x.label != y.label) return y.label;
+    // Labels are digits without leading zeros: the shorter is the smaller number.
+    if (x.label && x.textSize != y.textSize) return x.textSize < y.textSize;
+    return text(x) < text(y);
+  });
+}
+
+}  // namespace fxref

@@ -1,0 +1,110 @@
+#include "symbols/fortran77_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fxref {
+namespace {
+
+using analyser::Role;
+
+analyser::Reference at(int fileLine, Role role = Role::Used) {
+  return {"", role, 0, fileLine, 7, 1};
+}
+
+std::vector<std::string> pageOrder(Fortran77Table& table) {
+  table.sort();
+  std::vector<std::string> words;
+  for (int position = 1; position <= table.size(); ++position) {
+    const Fortran77Table::Word& word = table.word(position);
+    words.push_back(std::string(word.label ? "label " : "") + std::string(table.text(word)));
+  }
+  return words;
+}
+
+// The names in byte order, then the labels by their numbers; a label and the integer
+// constant of its digits are two rows.
+TEST(Fortran77Table, NamesInByteOrderThenLabelsInNumericOrder) {
+  Fortran77Table table;
+  table.record("X", false, 1, at(1));
+  table.record("10010", true, 2, at(2, Role::LabelReferenced));
+  table.record("10", false, 2, at(2, Role::Constant));
+  table.record("2", true, 3, at(3, Role::LabelDefined));
+  table.record("10", true, 4, at(4, Role::LabelReferenced));
+  table.record("LWORK_CGEBRD_MN", false, 4, at(4));
+  table.record("LWORK_CGEBRD_M", false, 5, at(5));
+  EXPECT_EQ(pageOrder(table),
+            (std::vector<std::string>{"10", "LWORK_CGEBRD_M", "LWORK_CGEBRD_MN", "X", "label 2",
+                                      "label 10", "label 10010"}));
+}
+
+// A word's references stay in the order recorded, each with its number and role.
+TEST(Fortran77Table, ReferencesInOrderWithTheirRoles) {
+  Fortran77Table table;
+  const int x = table.record("X", false, 1, at(1, Role::Declared));
+  table.record("Y", false, 2, at(2, Role::Set));
+  EXPECT_EQ(table.record("X", false, 3, at(3, Role::Set)), x);
+  EXPECT_EQ(table.record("X", false, 3, at(4, Role::Argument)), x);
+  table.sort();
+  const Fortran77Table::Word& word = table.word(1);
+  ASSERT_EQ(table.text(word), "X");
+  std::vector<std::pair<int, Role>> seen;
+  for (int i = word.first; i >= 0; i = table.reference(i).next) {
+    seen.emplace_back(table.reference(i).number, table.reference(i).role);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<int, Role>>{
+                      {1, Role::Declared}, {3, Role::Set}, {3, Role::Argument}}));
+}
+
+// Far more words than the table first has room for, in unit after unit: every word
+// keeps its entry, and a unit finds nothing of the one before.
+TEST(Fortran77Table, GrowsWithoutLimitAndIsClearedForTheNextUnit) {
+  Fortran77Table table;
+  for (int unit = 0; unit < 3; ++unit) {
+    table.clear();
+    const int count = 5000 * (unit + 1);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(table.record("N" + std::to_string(unit) + "_" + std::to_string(i), false, i,
+                             at(i)),
+                i);
+    }
+    for (int i = 0; i < count; i += 7) {
+      ASSERT_EQ(table.record("N" + std::to_string(unit) + "_" + std::to_string(i), false, i,
+                             at(i)),
+                i);
+    }
+    // A word of the unit before is new in this one.
+    if (unit > 0) EXPECT_EQ(table.record("N0_1", false, 1, at(1)), count);
+    table.sort();
+    EXPECT_EQ(table.size(), count + (unit > 0 ? 1 : 0));
+  }
+}
+
+// The unit's names give the words their class, type and attributes; the words that are
+// no names (keywords, constants, operators) stay undescribed.
+TEST(Fortran77Table, TheUnitsNamesDescribeItsWords) {
+  Fortran77Table table;
+  table.record("REAL", false, 1, at(1, Role::Keyword));
+  table.record("A", false, 1, at(1, Role::Declared));
+  table.record("100", true, 2, at(2, Role::LabelDefined));
+  const std::vector<std::string> bounds{"dummy", "(N)"};
+  const analyser::UnitName names[] = {
+      {"A", analyser::NameClass::Array, "REAL", false, bounds},
+      {"100", analyser::NameClass::Label, {}, false, {}},
+  };
+  table.describe(names);
+  table.sort();
+  ASSERT_EQ(table.size(), 3);
+  EXPECT_EQ(table.text(table.word(1)), "A");
+  EXPECT_TRUE(Fortran77Table::isName(table.word(1)));
+  EXPECT_EQ(table.word(1).nameClass, analyser::NameClass::Array);
+  EXPECT_EQ(table.word(1).type, "REAL");
+  EXPECT_EQ(table.word(1).attributes, bounds);
+  EXPECT_FALSE(Fortran77Table::isName(table.word(2)));  // REAL
+  EXPECT_TRUE(Fortran77Table::isName(table.word(3)));   // label 100
+}
+
+}  // namespace
+}  // namespace fxref

@@ -76,7 +76,9 @@ TEST(Fortran77Table, GrowsWithoutLimitAndIsClearedForTheNextUnit) {
                 i);
     }
     // A word of the unit before is new in this one.
-    if (unit > 0) EXPECT_EQ(table.record("N0_1", false, 1, at(1)), count);
+    if (unit > 0) {
+      EXPECT_EQ(table.record("N0_1", false, 1, at(1)), count);
+    }
     table.sort();
     EXPECT_EQ(table.size(), count + (unit > 0 ? 1 : 0));
   }

@@ -57,6 +57,9 @@ const SummaryCase SUMMARY_CASES[] = {
     {"      X = 1\n      END\n"
      "      REAL FUNCTION F(X)\n      F = X\n      RETURN\n      ENTRY G(X)\n      G = 2\n      END",
      "U 0 MAIN__ a.f 1\nU 2 F a.f 3\nE G a.f 6\n"},
+    // Labels come after the names: a call to a name that sorts after them is found.
+    {"      SUBROUTINE S\n   10 CALL ZZ\n   20 CALL T\n   30 GO TO 10\n   40 END",
+     "U 1 S a.f 1\nR ZZ 2\nR T 3\n"},
     {"      BLOCK DATA\n      COMMON /B/ K\n      DATA K /1/\n      END", "U 3  a.f 1\nC B\nM K INTEGER 4\n"},
     // COMMON members in their order, with sizes from types, constant bounds and named
     // constants; an adjustable length or bound leaves the size unknown.

@@ -149,14 +149,14 @@ void UnitSummaryBuilder::statement(const analyser::Statement& statement) {
 }
 
 void UnitSummaryBuilder::unitEnded(std::span<const analyser::UnitName> names) {
+  // The names come sorted with the labels last: looked up by name alone.
+  index_.clear();
+  for (const analyser::UnitName& name : names) {
+    if (name.nameClass != NameClass::Label) index_.emplace(name.name, &name);
+  }
   const auto find = [&](std::string_view name) -> const analyser::UnitName* {
-    const auto at = std::lower_bound(
-        names.begin(), names.end(), name,
-        [](const analyser::UnitName& n, std::string_view key) { return n.name < key; });
-    for (auto i = at; i != names.end() && i->name == name; ++i) {
-      if (i->nameClass != NameClass::Label) return &*i;
-    }
-    return nullptr;
+    const auto at = index_.find(name);
+    return at == index_.end() ? nullptr : at->second;
   };
   const auto has = [](const analyser::UnitName& name, std::string_view attribute) {
     return std::find(name.attributes.begin(), name.attributes.end(), attribute) !=

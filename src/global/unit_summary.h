@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "analyser/statement_analyser.h"
@@ -101,6 +102,7 @@ class UnitSummaryBuilder : public analyser::AnalysisSink {
   std::vector<Word> candidates_;
   std::vector<std::string> commonWords_;
   std::vector<std::pair<std::string, long>> constants_;
+  std::unordered_map<std::string_view, const analyser::UnitName*> index_;
 };
 
 }  // namespace fxref::global

@@ -53,6 +53,13 @@ const SummaryCase SUMMARY_CASES[] = {
      "      CALL T(G, N)\n"
      "      END",
      "U 1 S a.f 1\nR H 5\nR T 6\nR G 6\n"},
+    // A procedure a USE statement brings from a module is no external.
+    {"      INTEGER FUNCTION F(ONE)\n"
+     "      USE, INTRINSIC :: IEEE_ARITHMETIC, ONLY:\n"
+     "     &                  IEEE_SUPPORT_INF\n"
+     "      IF (.NOT.IEEE_SUPPORT_INF(ONE)) F = G(ONE)\n"
+     "      END",
+     "U 2 F a.f 1\nR G 4\n"},
     // A main program without a PROGRAM statement, a function with an ENTRY.
     {"      X = 1\n      END\n"
      "      REAL FUNCTION F(X)\n      F = X\n      RETURN\n      ENTRY G(X)\n      G = 2\n      END",

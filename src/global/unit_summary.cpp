@@ -141,6 +141,14 @@ void UnitSummaryBuilder::statement(const analyser::Statement& statement) {
     }
     default: break;
   }
+  if (statement.kind == StatementKind::Unknown && !statement.references.empty() &&
+      statement.references.front().word == "USE") {
+    // A module's procedures are the module's, no external of the unit's.
+    for (const analyser::Reference& reference : statement.references.subspan(1)) {
+      moduleNames_.emplace_back(reference.word);
+    }
+    return;
+  }
   for (const analyser::Reference& reference : statement.references) {
     if (reference.role == Role::Called || reference.role == Role::Argument) {
       candidates_.push_back({std::string(reference.word), reference.role, reference.fileLine});
@@ -167,6 +175,7 @@ void UnitSummaryBuilder::unitEnded(std::span<const analyser::UnitName> names) {
     if (name == nullptr) continue;
     if (name->nameClass != NameClass::Subroutine && name->nameClass != NameClass::Function) continue;
     if (has(*name, "dummy")) continue;
+    if (std::find(moduleNames_.begin(), moduleNames_.end(), word.name) != moduleNames_.end()) continue;
     if (word.role == Role::Argument && !has(*name, "external")) continue;
     current_.references.push_back({word.name, word.line});
   }
@@ -207,6 +216,7 @@ void UnitSummaryBuilder::unitEnded(std::span<const analyser::UnitName> names) {
   candidates_.clear();
   commonWords_.clear();
   constants_.clear();
+  moduleNames_.clear();
 }
 
 // The text form: a line for each fact, fields separated by tabs, a file name with its

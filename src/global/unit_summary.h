@@ -102,6 +102,7 @@ class UnitSummaryBuilder : public analyser::AnalysisSink {
   std::vector<Word> candidates_;
   std::vector<std::string> commonWords_;
   std::vector<std::pair<std::string, long>> constants_;
+  std::vector<std::string> moduleNames_;  // the words of USE statements
   std::unordered_map<std::string_view, const analyser::UnitName*> index_;
 };
 

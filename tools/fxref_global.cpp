@@ -2,42 +2,89 @@
 // global table of its units gives them, one line a name, fields separated by tabs:
 //   FILE  D  NAME  KIND  LINE     a unit or ENTRY the file defines
 //   FILE  U  NAME                 an external its units reference and it does not define
+// fxref-global --commons FILE... joins all the files' units into one table and prints each
+// COMMON block: its name, the units that declare it, and where their storage differs,
+//   /NAME/  UNITS  [LAYOUT] ...  NOTE
 // A developer's tool for comparing the global table with a compiler's object files
 // (tools/compare-nm); not part of the installed program.
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "analyser/statement_analyser.h"
 #include "global/global_table.h"
 #include "reading/fortran77_rules.h"
 
+namespace {
+
+std::vector<fxref::global::UnitSummary> summarise(const char* path, bool& ok) {
+  using namespace fxref;
+  std::ifstream file(path, std::ios::binary);
+  ok = static_cast<bool>(file);
+  global::UnitSummaryBuilder builder({path});
+  analyser::StatementAnalyser analyser(builder);
+  Fortran77Rules rules;
+  std::string line;
+  int number = 0;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < 6) line.resize(6, ' ');
+    analyser.line(line, rules.classify(line), ++number, 0);
+  }
+  analyser.finish();
+  return std::move(builder.summaries());
+}
+
+void printCommons(const fxref::global::GlobalTable& table) {
+  using fxref::global::GlobalTable;
+  const auto unitNames = [&](const std::vector<std::size_t>& units) {
+    std::string out;
+    for (const std::size_t u : units) out += (out.empty() ? "" : " ") + table.units()[u].unit.name;
+    return out;
+  };
+  for (const GlobalTable::CommonBlock& block : table.commonBlocks()) {
+    std::cout << '/' << block.name << "/\t" << unitNames(block.units);
+    if (block.layoutsDiffer()) {
+      for (const GlobalTable::Layout& layout : block.layouts) {
+        std::cout << "\t[" << unitNames(layout.units) << ':';
+        for (const auto& m : layout.members) {
+          std::cout << ' ' << m.name << ' ' << (m.type.empty() ? "?" : m.type) << ' ' << m.size;
+        }
+        std::cout << ']';
+      }
+      std::cout << '\t' << block.note;
+    }
+    std::cout << '\n';
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace fxref;
-  if (argc < 2) {
-    std::cerr << "usage: fxref-global FILE...\n";
+  const bool commons = argc > 1 && std::string_view(argv[1]) == "--commons";
+  const int first = commons ? 2 : 1;
+  if (argc <= first) {
+    std::cerr << "usage: fxref-global [--commons] FILE...\n";
     return 64;
   }
-  for (int a = 1; a < argc; ++a) {
-    std::ifstream file(argv[a], std::ios::binary);
-    if (!file) {
+  global::GlobalTable all;
+  for (int a = first; a < argc; ++a) {
+    bool ok = false;
+    std::vector<global::UnitSummary> summaries = summarise(argv[a], ok);
+    if (!ok) {
       std::cerr << "fxref-global: cannot read " << argv[a] << '\n';
       return 66;
     }
-    global::UnitSummaryBuilder builder({argv[a]});
-    analyser::StatementAnalyser analyser(builder);
-    Fortran77Rules rules;
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.size() < 6) line.resize(6, ' ');
-      analyser.line(line, rules.classify(line), ++number, 0);
+    if (commons) {
+      for (global::UnitSummary& s : summaries) all.add(std::move(s));
+      continue;
     }
-    analyser.finish();
     global::GlobalTable table;
-    for (global::UnitSummary& s : builder.summaries()) table.add(std::move(s));
+    for (global::UnitSummary& s : summaries) table.add(std::move(s));
     for (const auto& d : table.definitions()) {
       std::cout << argv[a] << "\tD\t" << d.name << '\t' << d.kind << '\t' << d.line << '\n';
     }
@@ -45,5 +92,6 @@ int main(int argc, char** argv) {
       std::cout << argv[a] << "\tU\t" << name << '\n';
     }
   }
+  if (commons) printCommons(all);
   return 0;
 }

@@ -5,6 +5,8 @@
 // fxref-global --commons FILE... joins all the files' units into one table and prints each
 // COMMON block: its name, the units that declare it, and where their storage differs,
 //   /NAME/  UNITS  [LAYOUT] ...  NOTE
+// fxref-global --encode FILE... prints the summaries of each file's units in the text form
+// a child process hands to its parent.
 // A developer's tool for comparing the global table with a compiler's object files
 // (tools/compare-nm); not part of the installed program.
 #include <fstream>
@@ -65,10 +67,12 @@ void printCommons(const fxref::global::GlobalTable& table) {
 
 int main(int argc, char** argv) {
   using namespace fxref;
-  const bool commons = argc > 1 && std::string_view(argv[1]) == "--commons";
-  const int first = commons ? 2 : 1;
+  const std::string_view option = argc > 1 ? argv[1] : "";
+  const bool commons = option == "--commons";
+  const bool encode = option == "--encode";
+  const int first = commons || encode ? 2 : 1;
   if (argc <= first) {
-    std::cerr << "usage: fxref-global [--commons] FILE...\n";
+    std::cerr << "usage: fxref-global [--commons|--encode] FILE...\n";
     return 64;
   }
   global::GlobalTable all;
@@ -78,6 +82,10 @@ int main(int argc, char** argv) {
     if (!ok) {
       std::cerr << "fxref-global: cannot read " << argv[a] << '\n';
       return 66;
+    }
+    if (encode) {
+      std::cout << global::encode(summaries);
+      continue;
     }
     if (commons) {
       for (global::UnitSummary& s : summaries) all.add(std::move(s));

@@ -79,10 +79,11 @@ const SummaryCase SUMMARY_CASES[] = {
      "      INTEGER*2 H\n"
      "      COMMON /X/ D(2, 0:1), W, Z(N)\n"
      "      COMMON /X/ H, L, Q(M)\n"
-     "      COMMON I\n"
+     "      CHARACTER*(N) V(2)\n"
+     "      COMMON I, V\n"
      "      END",
      "U 1 S a.f 1\nC X\nM D DOUBLE PRECISION 32\nM W CHARACTER*8 8\nM Z COMPLEX 24\n"
-     "M H INTEGER*2 2\nM L INTEGER 4\nM Q REAL -1\nC \nM I INTEGER 4\n"},
+     "M H INTEGER*2 2\nM L INTEGER 4\nM Q REAL -1\nC \nM I INTEGER 4\nM V CHARACTER*(N) 6\n"},
 };
 
 TEST(UnitSummaryTest, EachUnitGivesItsDefinitionsReferencesAndCommonBlocks) {

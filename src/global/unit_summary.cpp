@@ -204,6 +204,11 @@ void UnitSummaryBuilder::unitEnded(std::span<const analyser::UnitName> names) {
                     [&](const CommonMember& m) { return m.name == word; }))
       continue;
     long size = elementSize(name->type);
+    const std::string_view type = name->type;
+    if (size < 0 && startsWith(type, "CHARACTER*(") && type.back() == ')') {
+      // CHARACTER*(N) with N a named constant.
+      size = elementCount(type.substr(10), constants_);
+    }
     if (size >= 0 && name->nameClass == NameClass::Array) {
       const long count = elementCount(bounds, constants_);
       size = count < 0 ? -1 : size * count;

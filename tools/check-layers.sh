@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks that includes run one way: a part of fxref includes only the parts below it.
-#   base < platform < core < reading < source < scan, analyser < symbols < report < driver
-#   < batch, views < main
+#   base < platform < core < reading < source < scan, analyser < symbols, global < report
+#   < driver < batch, views < main
 # (scan and analyser, the two ways of cutting statements into words, include neither
-# the other; batch and views, the runs over many files and the views of a run, include neither
+# the other; symbols, one unit's names, and global, the run's units joined, include
+# neither the other; batch and views, the runs over many files and the views of a run, include neither
 # the other).
 # Test files (*_test.cpp), benchmarks and fuzz targets may include any part and
 # the test rigs in src/testing; nothing else includes src/testing.
@@ -16,7 +17,7 @@ cd "$(dirname "$0")/.."
 rank() {
   case "$1" in
     base) echo 0 ;; platform) echo 1 ;; core) echo 2 ;; reading) echo 3 ;; source) echo 4 ;;
-    scan | analyser) echo 5 ;; symbols) echo 6 ;; report) echo 7 ;; driver) echo 8 ;;
+    scan | analyser) echo 5 ;; symbols | global) echo 6 ;; report) echo 7 ;; driver) echo 8 ;;
     batch | views) echo 9 ;; main) echo 10 ;; testing) echo 11 ;; *) echo -1 ;;
   esac
 }

@@ -18,7 +18,7 @@
 
 #include "analyser/statement_analyser.h"
 #include "global/global_table.h"
-#include "reading/fortran77_rules.h"
+#include "analyse_lines.h"
 
 namespace {
 
@@ -28,15 +28,7 @@ std::vector<fxref::global::UnitSummary> summarise(const char* path, bool& ok) {
   ok = static_cast<bool>(file);
   global::UnitSummaryBuilder builder({path});
   analyser::StatementAnalyser analyser(builder);
-  Fortran77Rules rules;
-  std::string line;
-  int number = 0;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() < 6) line.resize(6, ' ');
-    analyser.line(line, rules.classify(line), ++number, 0);
-  }
-  analyser.finish();
+  tools::analyseLines(file, analyser);
   return std::move(builder.summaries());
 }
 

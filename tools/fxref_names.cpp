@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analyser/statement_analyser.h"
-#include "reading/fortran77_rules.h"
+#include "analyse_lines.h"
 
 namespace {
 
@@ -72,16 +72,7 @@ int main(int argc, char** argv) {
     }
     Printer printer;
     StatementAnalyser analyser(printer);
-    Fortran77Rules rules;
-    std::string line;
-    int number = 0;
-    while (std::getline(file, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      // As the line reader hands a line on: at least six characters.
-      if (line.size() < 6) line.resize(6, ' ');
-      analyser.line(line, rules.classify(line), ++number, 0);
-    }
-    analyser.finish();
+    fxref::tools::analyseLines(file, analyser);
   }
   return 0;
 }

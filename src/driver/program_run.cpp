@@ -290,20 +290,18 @@ class Witnessed : public FailureHandler {
   bool failedWhileHandling_ = false;
 };
 
-// The source file of an INCLUDE line, which refuses, once it has found it, a file that
-// lies where the run writes: in the folder of the pages, or among the printer files of a
-// run over many files (told by its path, since most of them are not made yet).
+// The source file of an INCLUDE line, which refuses a file that lies where the run
+// writes: in the folder of the pages, or among the printer files of a run over many
+// files. It is told by its path, before it is opened: most of those files are not made
+// yet, and whether one is by now depends only on how far another process has come.
 class RefusingWhereWritten : public SourceFile {
  public:
   using Refused = std::function<std::optional<std::string>(const std::string& name)>;
   RefusingWhereWritten(std::unique_ptr<SourceFile> file, Refused refused)
       : file_(std::move(file)), refused_(std::move(refused)) {}
   void open(const std::string& name) override {
+    if (refused_(name)) throw PlatformFailure{SOURCE_IS_PRINTER_FILE};
     file_->open(name);
-    if (refused_(name)) {
-      file_->close();
-      throw PlatformFailure{SOURCE_IS_PRINTER_FILE};
-    }
   }
   bool atEnd() override { return file_->atEnd(); }
   void readLine(std::string& line) override { file_->readLine(line); }

@@ -167,6 +167,15 @@ CASES
       pid=$!
       exec 3>held.f
       head -3 PROG.FOR >&3
+      # The run has read them: the FIFO holds nothing more (its lines are being listed).
+      python3 - <<'WAIT' || fail "$mode: the run did not read the FIFO's lines"
+import fcntl, struct, termios, time
+bound = time.monotonic() + 60
+while struct.unpack("i", fcntl.ioctl(3, termios.FIONREAD, b"\0" * 4))[0] > 0:
+    if time.monotonic() > bound:
+        raise SystemExit(1)
+    time.sleep(0.01)
+WAIT
       kill -TERM "$pid"
       wait "$pid"; expect_status $? 143
       exec 3>&-

@@ -18,7 +18,7 @@
 
 #include "analyser/statement_analyser.h"
 #include "global/global_table.h"
-#include "analyse_lines.h"
+#include "testing/analyse_lines.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::vector<fxref::global::UnitSummary> summarise(const char* path, bool& ok) {
   ok = static_cast<bool>(file);
   global::UnitSummaryBuilder builder({path});
   analyser::StatementAnalyser analyser(builder);
-  tools::analyseLines(file, analyser);
+  test_support::analyseLines(file, analyser);
   return std::move(builder.summaries());
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analyser/statement_analyser.h"
-#include "analyse_lines.h"
+#include "testing/analyse_lines.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     }
     Printer printer;
     StatementAnalyser analyser(printer);
-    fxref::tools::analyseLines(file, analyser);
+    fxref::test_support::analyseLines(file, analyser);
   }
   return 0;
 }

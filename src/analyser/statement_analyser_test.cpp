@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "reading/fortran77_rules.h"
+#include "testing/analyse_lines.h"
 
 namespace fxref::analyser {
 namespace {
@@ -64,16 +65,8 @@ struct Recorder : AnalysisSink {
 Recorder analyse(std::string_view source, int lastColumn = 72) {
   Recorder recorder;
   StatementAnalyser analyser(recorder, lastColumn);
-  Fortran77Rules rules(lastColumn);
-  int number = 0;
-  while (!source.empty()) {
-    const std::size_t end = source.find('\n');
-    std::string line(source.substr(0, end));
-    source.remove_prefix(end == std::string_view::npos ? source.size() : end + 1);
-    if (line.size() < 6) line.resize(6, ' ');
-    analyser.line(line, rules.classify(line), ++number, 0);
-  }
-  analyser.finish();
+  std::istringstream lines{std::string(source)};
+  test_support::analyseLines(lines, analyser, lastColumn);
   return recorder;
 }
 

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "global/unit_summary.h"
-#include "reading/fortran77_rules.h"
+#include "testing/analyse_lines.h"
 
 namespace fxref::global {
 namespace {
@@ -17,16 +18,8 @@ namespace {
 std::vector<UnitSummary> summarise(std::string_view source, const std::string& file = "a.f") {
   UnitSummaryBuilder builder({file});
   analyser::StatementAnalyser analyser(builder);
-  Fortran77Rules rules;
-  int number = 0;
-  while (!source.empty()) {
-    const std::size_t end = source.find('\n');
-    std::string line(source.substr(0, end));
-    source.remove_prefix(end == std::string_view::npos ? source.size() : end + 1);
-    if (line.size() < 6) line.resize(6, ' ');
-    analyser.line(line, rules.classify(line), ++number, 0);
-  }
-  analyser.finish();
+  std::istringstream lines{std::string(source)};
+  test_support::analyseLines(lines, analyser);
   return builder.summaries();
 }
 

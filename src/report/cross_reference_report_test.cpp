@@ -10,6 +10,7 @@
 #include "testing/paper_model.h"
 #include "testing/recording_handler.h"
 #include "testing/scripted_printer_port.h"
+#include "testing/printed_lines.h"
 
 namespace fxref {
 namespace {
@@ -28,16 +29,6 @@ class OperationLog : public ScriptedPrinterPort {
   }
   std::vector<std::size_t> starts;
 };
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (std::size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2) {
-    lines.push_back(text.substr(from, end - from));
-  }
-  EXPECT_EQ(from, text.size()) << "the page does not end with a line end";
-  return lines;
-}
 
 // A unit with its table and pool, printed through a scripted printer.
 struct PageWorld {
@@ -58,7 +49,7 @@ struct PageWorld {
 
   std::vector<std::string> page() {
     EXPECT_EQ(report.print(), ReportOutcome::Printed);
-    return splitLines(port.printed());
+    return test_support::printedLines(port.printed());
   }
   // The lines after the page head.
   std::vector<std::string> body() {

@@ -7,6 +7,7 @@
 
 #include "testing/recording_handler.h"
 #include "testing/scripted_printer_port.h"
+#include "testing/printed_lines.h"
 
 namespace fxref {
 namespace {
@@ -44,16 +45,6 @@ struct Case {
   std::vector<std::string> expected;
 };
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  for (std::size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2) {
-    lines.push_back(text.substr(from, end - from));
-  }
-  EXPECT_EQ(from, text.size()) << "the page does not end with a line end";
-  return lines;
-}
-
 std::vector<std::string> printed(const Case& c) {
   Fortran77Table table;
   table.clear();
@@ -79,7 +70,7 @@ std::vector<std::string> printed(const Case& c) {
   options.namesOnly = c.namesOnly;
   Fortran77Report report{unit, table, printer, steps, options, c.width};
   EXPECT_EQ(report.print(c.heading), ReportOutcome::Printed);
-  return splitLines(port.printed());
+  return test_support::printedLines(port.printed());
 }
 
 std::vector<std::string> page(const std::string& heading, std::vector<std::string> body) {

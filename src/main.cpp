@@ -92,7 +92,7 @@ int listManyFiles(fxref::Machine& machine, const fxref::RunOptions& options) {
     run.viewsDirectory = options.html;
     run.begins = [&]() {
       views = std::make_unique<fxref::ManyViews>(options.html, options.json, options.files,
-                                                 options.outputDirectory, options.reading);
+                                                 options.outputDirectory);
       if (const std::string problem = views->problem(); !problem.empty()) {
         sayEach(problem);
         views.reset();  // nothing more is written, nor said
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<fxref::FileViews> views;
   if (options.html || options.json) {
     views = withoutSignals([&] {
-      return std::make_unique<fxref::FileViews>(options.html, options.json, options.reading);
+      return std::make_unique<fxref::FileViews>(options.html, options.json);
     });
     if (const std::string problem = views->problem(); !problem.empty()) {
       std::fprintf(stderr, "fxref: %s\n", problem.c_str());

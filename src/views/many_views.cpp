@@ -172,7 +172,7 @@ class ManyViews::OneFile : public RunListener {
 
 ManyViews::ManyViews(const std::optional<std::string>& html, const std::optional<std::string>& json,
                      std::vector<std::string> programs,
-                     const std::optional<std::string>& partsDirectory, const ReadingOptions&)
+                     const std::optional<std::string>& partsDirectory)
     : html_(html),
       json_(json),
       programs_(std::move(programs)),

@@ -40,11 +40,10 @@ class ManyViews {
  public:
   // html and json as on the command line; programs as named on the command line.
   // partsDirectory: the runs are in child processes, which write their parts of the
-  // JSON there. The views learn how each file is read from its run; the reading given
-  // here is not used. Starts no thread: the child processes are forked after.
+  // JSON there. The views learn how each file is read from its run. Starts no thread:
+  // the child processes are forked after.
   ManyViews(const std::optional<std::string>& html, const std::optional<std::string>& json,
-            std::vector<std::string> programs, const std::optional<std::string>& partsDirectory,
-            const ReadingOptions& reading = {});
+            std::vector<std::string> programs, const std::optional<std::string>& partsDirectory);
   ~ManyViews();
   ManyViews(const ManyViews&) = delete;
   ManyViews& operator=(const ManyViews&) = delete;

@@ -142,7 +142,7 @@ void Views::finish(std::string_view problem) {
 }
 
 FileViews::FileViews(const std::optional<std::string>& htmlFolder,
-                     const std::optional<std::string>& jsonFile, const ReadingOptions&)
+                     const std::optional<std::string>& jsonFile)
     : htmlPlace_(htmlFolder
                      ? std::make_unique<FileFolder>(*htmlFolder, FileFolder::Names::Own, true)
                      : nullptr),
@@ -153,7 +153,7 @@ FileViews::FileViews(const std::optional<std::string>& htmlFolder,
 }
 
 FileViews::FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
-                     DocumentPlace* jsonPlace, const ReadingOptions&)
+                     DocumentPlace* jsonPlace)
     : htmlPlace_(htmlFolder
                      ? std::make_unique<FileFolder>(*htmlFolder, FileFolder::Names::Own, true)
                      : nullptr),

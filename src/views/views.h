@@ -89,17 +89,16 @@ class Views : public RunListener {
 // as long on a large program). The JSON document alone costs less than the relay's
 // handing on, and is told directly. The files of each place are written by a thread of
 // the place's own. Keeps their places; problem() after finish() says what could not be
-// written, empty when everything was. The views learn how the run reads from the run;
-// the reading given here is not used.
+// written, empty when everything was. The views learn how the run reads from the run.
 class FileViews : public RunListener {
  public:
   FileViews(const std::optional<std::string>& htmlFolder,
-            const std::optional<std::string>& jsonFile, const ReadingOptions& reading = {});
+            const std::optional<std::string>& jsonFile);
   // The views of one file of a run over many: the pages in htmlFolder, their index
   // linking to the index of all the files at topIndex, and the JSON document in
   // jsonPlace (either may be absent).
   FileViews(const std::optional<std::string>& htmlFolder, const std::string& topIndex,
-            DocumentPlace* jsonPlace, const ReadingOptions& reading = {});
+            DocumentPlace* jsonPlace);
   ~FileViews() override;
   FileViews(const FileViews&) = delete;
   FileViews& operator=(const FileViews&) = delete;

@@ -203,8 +203,14 @@ std::size_t PosixSourceFile::readBlock(char* data, std::size_t size) {
   throwIfInterrupted();
   if (isDevice_) {
     // A device read waits until it has something: what is held back is shown first.
+    // The wait is a poll that a terminating signal cuts short, with every signal held
+    // back from the test for it to the start of the wait: a signal that came just
+    // before a blocking read would otherwise leave the read waiting for ever.
     pollfd watch{fd_, POLLIN, 0};
-    if (::poll(&watch, 1, 0) == 0) beforeWaiting();
+    if (::poll(&watch, 1, 0) == 0) {
+      beforeWaiting();
+      while (pollUntilInterrupted(&watch, 1, -1, 0) < 0 && errno == EINTR) throwIfInterrupted();
+    }
   }
   if (metEnd_) return 0;
   for (;;) {

@@ -9,13 +9,6 @@
 
 namespace fxref::analyser {
 
-std::string_view roleName(Role role) {
-  static constexpr std::array<std::string_view, 12> NAMES = {
-      "declared", "initialized",      "set",     "used",     "called",   "argument",
-      "label_defined", "label_referenced", "keyword", "constant", "operator", "unknown"};
-  return NAMES[static_cast<std::size_t>(role)];
-}
-
 std::string_view className(NameClass nameClass) {
   static constexpr std::array<std::string_view, 13> NAMES = {
       "variable", "array",   "named constant", "COMMON block", "subroutine",

@@ -19,27 +19,14 @@
 #include <vector>
 
 #include "core/line_kind.h"
+#include "core/word_role.h"
 #include "reading/reading_options.h"
 
 namespace fxref::analyser {
 
 // What one use of a word does.
-enum class Role : std::uint8_t {
-  Declared,         // type statements, DIMENSION, COMMON, EQUIVALENCE, NAMELIST, EXTERNAL,
-                    // INTRINSIC, SAVE, the dummy arguments of the unit and of an ENTRY
-  Initialized,      // DATA, PARAMETER, INTEGER I/5/
-  Set,              // given a value: assignment, DO variable, READ item, IOSTAT= ...
-  Used,             // its value is read
-  Called,           // CALL, a function reference
-  Argument,         // an actual argument that the procedure may change
-  LabelDefined,     // in columns 1 to 5
-  LabelReferenced,  // GO TO, DO, ERR=, a FORMAT label ...
-  Keyword,
-  Constant,
-  Operator,
-  Unknown,  // a word of a statement that could not be classified
-};
-std::string_view roleName(Role role);
+using Role = WordRole;
+using fxref::roleName;
 
 // What a name of a unit is, decided at the unit's end.
 enum class NameClass : std::uint8_t {

@@ -10,6 +10,7 @@
 // cannot fail the run, and nothing it does changes what is printed.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,21 @@ class UnitTable {
   // number its words were told with).
   virtual std::string_view name(int position) const = 0;
   virtual int entry(int position) const = 0;
+
+  // What the FORTRAN 77 reading knows of a name at its unit's end: its class
+  // ("variable", "array", "COMMON block" ...), its type ("INTEGER", "CHARACTER*8";
+  // empty for what has none) and whether IMPLICIT or the first letter gave it, and its
+  // attributes ("dummy", "in COMMON /X/", "external", "saved", "equivalenced", an
+  // array's bounds such as "(N,*)"). Not known for a keyword, a constant or an
+  // operator alone, nor in the default reading.
+  struct Facts {
+    bool known = false;
+    std::string_view nameClass;
+    std::string_view type;
+    bool implicitType = false;
+    std::span<const std::string> attributes;
+  };
+  virtual Facts facts(int /*position*/) const { return {}; }
 };
 
 class RunListener {
@@ -61,14 +77,14 @@ class RunListener {
   // A notice has been listed, as a line of the listing without a number: a file that
   // an INCLUDE line names was left out, in whole or in part.
   virtual void noticeListed(std::string_view /*notice*/) {}
-  // A word of the line listed last has been taken for the cross reference under the
-  // statement number; the name is the word as the table holds it. entry is the name's
-  // number in the unit's table (the names numbered from 0 in the order the unit met
-  // them), or -1 when the full table could not take the word: the unit's page does not
-  // show it. place is where the word stands in the listed line, when the listener
-  // wants places.
+  // A word has been taken for the cross reference under the statement number; the name
+  // is the word as the table holds it. entry is the name's number in the unit's table
+  // (the names numbered from 0 in the order the unit met them), or -1 when the full
+  // table could not take the word: the unit's page does not show it. use tells the
+  // line it was taken from (see WordUse), what the use does, and, when the listener
+  // wants places, where the word stands in that line as listed.
   virtual void wordRecorded(std::string_view /*name*/, int /*statement*/, int /*entry*/,
-                            WordPlace /*place*/) {}
+                            const WordUse& /*use*/) {}
   // The unit has ended; printed is false when it numbered no line and so got no page.
   virtual void unitEnds(bool /*printed*/, const UnitTable& /*table*/) {}
   // The run stopped (or was interrupted) in the unit under way, which did not end:

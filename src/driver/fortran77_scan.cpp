@@ -15,6 +15,18 @@ int listedColumn(std::string_view line, int column) {
   return listed;
 }
 
+// Enough words to hold a declaration such as DOUBLE PRECISION FUNCTION DLAMCH.
+constexpr std::size_t HEADING_WORDS = 8;
+// Without a unit keyword among them, this many of the first words name the unit.
+constexpr std::size_t PLAIN_HEADING_WORDS = 3;
+
+bool namesUnit(analyser::StatementKind kind) {
+  using analyser::StatementKind;
+  return kind == StatementKind::Program || kind == StatementKind::Subroutine ||
+         kind == StatementKind::Function || kind == StatementKind::BlockData ||
+         kind == StatementKind::Entry;
+}
+
 }  // namespace
 
 Fortran77Scan::Fortran77Scan(int lastColumn, bool fileLines)
@@ -29,29 +41,23 @@ void Fortran77Scan::listen(RunListener& listener, bool places) {
 void Fortran77Scan::beginUnit() {
   table_.clear();
   numbers_.clear();
+  keptCount_ = 0;
+  heading_.clear();
+  headingDone_ = false;
 }
 
-void Fortran77Scan::line(std::string_view text, LineKind kind, int fileLine, int file,
-                         int statement) {
-  if (kind == LineKind::Comment) return;
-  if (kind == LineKind::Initial) numbers_.push_back({file, fileLine, statement});
-  readingFile_ = file;
-  readingLine_ = fileLine;
-  if (places_) current_.assign(text);
-  analyser_.line(text, kind, fileLine, file);
+void Fortran77Scan::keepLine(std::string_view text, int file, int fileLine) {
+  if (keptCount_ == kept_.size()) kept_.emplace_back();
+  Kept& kept = kept_[keptCount_++];
+  kept.file = file;
+  kept.fileLine = fileLine;
+  kept.text.assign(text);
 }
 
-void Fortran77Scan::listed() {
-  if (!telling_) return;
-  if (places_ && readingLine_ >= 0) {
-    previous_.swap(current_);
-    previousFile_ = readingFile_;
-    previousLine_ = readingLine_;
-  }
-  readingLine_ = -1;
+void Fortran77Scan::tellHeld() {
   for (std::size_t i = 0; i < heldCount_; ++i) {
     const Told& told = held_[i];
-    listener_->wordRecorded(told.word, told.number, told.entry, told.place);
+    listener_->wordRecorded(told.word, told.statement, told.entry, told.use);
   }
   heldCount_ = 0;
 }
@@ -62,46 +68,70 @@ void Fortran77Scan::endUnit() {
   table_.sort();
 }
 
-int Fortran77Scan::numberOf(int file, int fileLine) {
-  while (numbers_.size() > 1 &&
-         (numbers_.front().file != file || numbers_.front().fileLine != fileLine)) {
-    numbers_.pop_front();
+int Fortran77Scan::numberOf(int file, int fileLine) const {
+  for (const Numbered& numbered : numbers_) {
+    if (numbered.file == file && numbered.fileLine == fileLine) return numbered.number;
   }
   return numbers_.empty() ? 0 : numbers_.front().number;
 }
 
+void Fortran77Scan::noteHeading(const analyser::Statement& statement) {
+  if (statement.references.empty()) return;
+  headingDone_ = true;
+  const bool naming = namesUnit(statement.kind);
+  std::size_t count = 0;
+  for (const analyser::Reference& reference : statement.references) {
+    if (reference.role == analyser::Role::LabelDefined) continue;
+    if (count == (naming ? HEADING_WORDS : PLAIN_HEADING_WORDS)) break;
+    if (count++ > 0) heading_ += ' ';
+    heading_ += reference.word;
+    if (naming && reference.role != analyser::Role::Keyword) break;
+  }
+}
+
 void Fortran77Scan::statement(const analyser::Statement& statement) {
+  if (!headingDone_) noteHeading(statement);
   const int number = numberOf(statement.file, statement.fileLine);
   for (const analyser::Reference& reference : statement.references) {
     const bool label = reference.role == analyser::Role::LabelDefined ||
                        reference.role == analyser::Role::LabelReferenced;
     const int shown = fileLines_ ? reference.fileLine : number;
     const int entry = table_.record(reference.word, label, shown, reference);
-    if (telling_) tell(reference, shown, entry);
+    if (telling_) tell(reference, number, entry);
+  }
+  // The lines kept for places: only the one being read can belong to a later statement.
+  if (keptCount_ > 1) {
+    std::swap(kept_[0], kept_[keptCount_ - 1]);
+    keptCount_ = 1;
   }
 }
 
-void Fortran77Scan::tell(const analyser::Reference& reference, int number, int entry) {
-  // Where the word stands in the line listed last, when it stands there.
-  const bool held = reference.file == readingFile_ && reference.fileLine == readingLine_;
-  WordPlace place;
-  const std::string& line = held ? current_ : previous_;
-  if (places_ && reference.length > 0 &&
-      (held || (reference.file == previousFile_ && reference.fileLine == previousLine_)) &&
-      static_cast<std::size_t>(reference.column - 1 + reference.length) <= line.size()) {
-    const int start = listedColumn(line, reference.column - 1);
-    place = {start, listedColumn(line, reference.column - 1 + reference.length) - start};
+void Fortran77Scan::tell(const analyser::Reference& reference, int statement, int entry) {
+  WordUse use;
+  use.fileLine = reference.fileLine;
+  use.role = reference.role;
+  if (places_ && reference.length > 0) {
+    for (std::size_t i = keptCount_; i-- > 0;) {
+      const Kept& kept = kept_[i];
+      if (kept.file != reference.file || kept.fileLine != reference.fileLine) continue;
+      if (static_cast<std::size_t>(reference.column - 1 + reference.length) <= kept.text.size()) {
+        const int start = listedColumn(kept.text, reference.column - 1);
+        use.place = {start, listedColumn(kept.text, reference.column - 1 + reference.length) - start};
+      }
+      break;
+    }
   }
-  if (!held) {
-    listener_->wordRecorded(reference.word, number, entry, place);
+  // A word of the line being read is told once that line is listed.
+  if (reference.file != readingFile_ || reference.fileLine != readingLine_) {
+    listener_->wordRecorded(reference.word, statement, entry, use);
     return;
   }
   if (heldCount_ == held_.size()) held_.emplace_back();
   Told& told = held_[heldCount_++];
   told.word.assign(reference.word);
-  told.number = number;
+  told.statement = statement;
   told.entry = entry;
-  told.place = place;
+  told.use = use;
 }
 
 void Fortran77Scan::unitEnded(std::span<const analyser::UnitName> names) { table_.describe(names); }

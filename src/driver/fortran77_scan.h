@@ -5,13 +5,12 @@
 // describe the table's words.
 //
 // A statement is complete only when the line that begins the next one is read, which
-// is before that line is listed: its words are told to the listener then, while its
-// own last line is still the line listed last. The words of a statement that the line
-// being read completes itself (an END line, a statement before a ";") are told once
-// that line is listed.
+// is before that line is listed: its words are told to the listener then, each with
+// the file line it starts on. The words of a statement that the line being read
+// completes itself (an END line, a statement before a ";") are told once that line is
+// listed.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +36,30 @@ class Fortran77Scan final : private analyser::AnalysisSink {
   void beginUnit();
   // A line as read, before it is listed; statement is the number it is listed with
   // (or the number of the statement it follows).
-  void line(std::string_view text, LineKind kind, int fileLine, int file, int statement);
+  void line(std::string_view text, LineKind kind, int fileLine, int file, int statement) {
+    if (kind == LineKind::Comment) return;
+    if (kind == LineKind::Initial) {
+      // The statement open is complete by now, unless this line completes it itself.
+      if (numbers_.size() > 1) numbers_.erase(numbers_.begin(), numbers_.end() - 1);
+      numbers_.push_back({file, fileLine, statement});
+    }
+    readingFile_ = file;
+    readingLine_ = fileLine;
+    if (places_) keepLine(text, file, fileLine);
+    analyser_.line(text, kind, fileLine, file);
+  }
   // The line last given has been listed.
-  void listed();
+  void listed() {
+    readingLine_ = -1;
+    if (heldCount_ > 0) tellHeld();
+  }
   // The unit has ended (its END line, or the end of the file): the statement open is
   // complete and the table describes the unit's names, in page order.
   void endUnit();
+
+  // The words of the unit's first statement that hold any, up to the name it declares
+  // when it names the unit (SUBROUTINE DGESVD), otherwise its first three.
+  const std::string& heading() const { return heading_; }
 
   const Fortran77Table& table() const { return table_; }
   const UnitTable& listenedTable() const { return listened_; }
@@ -51,8 +68,11 @@ class Fortran77Scan final : private analyser::AnalysisSink {
   void statement(const analyser::Statement& statement) override;
   void unitEnded(std::span<const analyser::UnitName> names) override;
   // The statement number of the statement whose initial line this is.
-  int numberOf(int file, int fileLine);
-  void tell(const analyser::Reference& reference, int number, int entry);
+  int numberOf(int file, int fileLine) const;
+  void tell(const analyser::Reference& reference, int statement, int entry);
+  void tellHeld();
+  void keepLine(std::string_view text, int file, int fileLine);
+  void noteHeading(const analyser::Statement& statement);
 
   struct Numbered {
     int file;
@@ -61,9 +81,15 @@ class Fortran77Scan final : private analyser::AnalysisSink {
   };
   struct Told {
     std::string word;
-    int number;
+    int statement;
     int entry;
-    WordPlace place;
+    WordUse use;
+  };
+  // A line of the statements not yet complete, as read, for the places of its words.
+  struct Kept {
+    int file;
+    int fileLine;
+    std::string text;
   };
 
   Fortran77Table table_;
@@ -73,17 +99,18 @@ class Fortran77Scan final : private analyser::AnalysisSink {
   RunListener* listener_ = &SILENT_LISTENER;
   bool telling_ = false;
   bool places_ = false;
-  // The initial lines read whose statements have not all been completed.
-  std::deque<Numbered> numbers_;
-  // The line being read, not yet listed, and the one read before it (with places).
+  // The initial lines read whose statements may not all have been completed.
+  std::vector<Numbered> numbers_;
+  // The line being read, not yet listed.
   int readingFile_ = -1;
   int readingLine_ = -1;
-  std::string previous_;
-  int previousFile_ = -1;
-  int previousLine_ = -1;
-  std::string current_;
+  // With places: the lines of the statements not yet complete, the first keptCount_.
+  std::vector<Kept> kept_;
+  std::size_t keptCount_ = 0;
   std::vector<Told> held_;
   std::size_t heldCount_ = 0;
+  std::string heading_;
+  bool headingDone_ = false;
 };
 
 }  // namespace fxref

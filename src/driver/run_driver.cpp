@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <type_traits>
 
 #include "core/sites.h"
 #include "driver/read_reply.h"
@@ -40,6 +41,12 @@ RunDriver::RunDriver(Console& console, PrinterChannel& printer, SourceFile& sour
       lineReader_(source, console, printer, steps_, unit_),
       listenedTable_(unit_, table_) {
   if (tables != nullptr) tables->clear();
+  if (reading.fortran77) {
+    fortran77_ = std::make_unique<Fortran77Scan>(reading.lastColumn, reading.fileLineNumbers);
+    fortran77Report_ =
+        std::make_unique<Fortran77Report>(unit_, fortran77_->table(), printer, steps_, reading);
+    if (reading.fileLineNumbers) lineReader_.numberFileLines();
+  }
 }
 
 void RunDriver::listen(RunListener& listener) {
@@ -48,7 +55,21 @@ void RunDriver::listen(RunListener& listener) {
   telling_ = &listener == &SILENT_LISTENER ? Telling::Nothing
              : listener.wantsPlaces()     ? Telling::Places
                                           : Telling::Words;
-  if (telling_ == Telling::Places) rules_.trace();
+  if (fortran77_) {
+    fortran77_->listen(listener, telling_ == Telling::Places);
+  } else if (telling_ == Telling::Places) {
+    rules_.trace();
+  }
+}
+
+const UnitTable& RunDriver::listenedTable() const {
+  if (fortran77_) return fortran77_->listenedTable();
+  return listenedTable_;
+}
+
+ReportOutcome RunDriver::printReport() {
+  if (fortran77Report_) return fortran77Report_->print(fortran77_->heading());
+  return report_.print();
 }
 
 RunEnd RunDriver::run(FailureHandler& handler) {
@@ -80,7 +101,7 @@ RunEnd RunDriver::run(FailureHandler& handler) {
 void RunDriver::tellStopped() {
   if (!unitOpen_) return;
   unitOpen_ = false;
-  listener_->unitStopped(listenedTable_);
+  listener_->unitStopped(listenedTable());
 }
 
 void RunDriver::startUp(FailureHandler& handler) {
@@ -149,14 +170,15 @@ void RunDriver::unitLoop() {
     unit_.blockCount = 0;
     unit_.notRecordedCount = 0;
     unitOpen_ = true;
+    if (fortran77_) fortran77_->beginUnit();
     listener_->unitBegins();
     scanUnit();
     // A unit that numbered no line gets no page (Skipped), but ends the run only at the
     // end of the file, like every other unit: one that ends on a continuation line's
     // END before any statement lets the units after it be listed.
-    const bool printed = report_.print() == ReportOutcome::Printed;
+    const bool printed = printReport() == ReportOutcome::Printed;
     unitOpen_ = false;
-    listener_->unitEnds(printed, listenedTable_);
+    listener_->unitEnds(printed, listenedTable());
     if (unit_.endOfFile) return;
   }
 }
@@ -165,16 +187,28 @@ void RunDriver::scanUnit() {
   // The reading's form is taken once a unit; each line and token then asks it at no
   // cost. So is the choice to place the words, made once when the listener came.
   rules_.visit([this](auto& reading) {
-    switch (telling_) {
-      case Telling::Nothing:
-        scanUnit(reading);
-        break;
-      case Telling::Words:
-        scanTelling(reading);
-        break;
-      case Telling::Places:
-        scanPlacing(reading);
-        break;
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(reading)>, Fortran77Reading>) {
+      switch (telling_) {
+        case Telling::Nothing:
+          scanStatements<Telling::Nothing>(reading);
+          break;
+        case Telling::Words:
+        case Telling::Places:
+          scanStatements<Telling::Words>(reading);
+          break;
+      }
+    } else {
+      switch (telling_) {
+        case Telling::Nothing:
+          scanUnit(reading);
+          break;
+        case Telling::Words:
+          scanTelling(reading);
+          break;
+        case Telling::Places:
+          scanPlacing(reading);
+          break;
+      }
     }
   });
 }
@@ -183,11 +217,6 @@ void RunDriver::scanUnit() {
 // table in it, as it was when it was the only loop: with a second loop calling them,
 // they would no longer be inlined into it, and it would run some 8% more instructions.
 [[gnu::flatten]] void RunDriver::scanUnit(DefaultReading& reading) {
-  scanLines<Telling::Nothing>(reading);
-}
-// Flattened too: with the loops that tell a listener beside it, the scan and the
-// table are no longer inlined into it otherwise, and it runs some 7% more instructions.
-[[gnu::flatten]] void RunDriver::scanUnit(Fortran77Reading& reading) {
   scanLines<Telling::Nothing>(reading);
 }
 
@@ -206,6 +235,24 @@ template <typename Reading>
   scanLines<Telling::Places>(reading);
 }
 
+// The FORTRAN 77 reading's scan is the statement analyser: it hears every line before
+// it is listed, and the words of each statement go into the unit's FORTRAN 77 table.
+template <RunDriver::Telling TELLING>
+void RunDriver::scanStatements(Fortran77Reading& reading) {
+  Fortran77Scan& scan = *fortran77_;
+  const auto watch = [&scan](std::string_view line, LineKind kind, int fileLine, int file,
+                             int statement) { scan.line(line, kind, fileLine, file, statement); };
+  for (;;) {
+    if (lineReader_.nextLine(reading, watch) == NextLineResult::EndOfFile) {
+      unit_.endOfFile = true;
+      break;
+    }
+    if constexpr (TELLING != Telling::Nothing) scan.listed();
+    if (reading.endsUnit()) break;
+  }
+  scan.endUnit();
+}
+
 template <RunDriver::Telling TELLING, typename Reading>
 void RunDriver::scanLines(Reading& reading) {
   constexpr bool PLACES = TELLING == Telling::Places;
@@ -216,9 +263,9 @@ void RunDriver::scanLines(Reading& reading) {
       const int notRecorded = unit_.notRecordedCount;
       table_.record(token, unit_.lineNumber);
       const int entry = unit_.notRecordedCount == notRecorded ? table_.lastEntry() : -1;
-      WordPlace place;
-      if constexpr (PLACES) place = reading.listedPlace(scanner_.place());
-      listener_->wordRecorded(token, unit_.lineNumber, entry, place);
+      WordUse use;
+      if constexpr (PLACES) use.place = reading.listedPlace(scanner_.place());
+      listener_->wordRecorded(token, unit_.lineNumber, entry, use);
     }
   });
   if (end == UnitEnd::EndOfFile) {

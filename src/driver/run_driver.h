@@ -11,6 +11,7 @@
 #include "core/run_listener.h"
 #include "core/run_record.h"
 #include "core/step_performer.h"
+#include "driver/fortran77_scan.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/source_file.h"
@@ -18,6 +19,7 @@
 #include "reading/reading_options.h"
 #include "reading/reading_rules.h"
 #include "report/cross_reference_report.h"
+#include "report/fortran77_report.h"
 #include "scan/statement_scanner.h"
 #include "source/line_reader.h"
 #include "symbols/reference_pool.h"
@@ -101,7 +103,6 @@ class RunDriver {
   void scanUnit();
   // The same, in the form of the reading that the run reads in.
   void scanUnit(DefaultReading& reading);
-  void scanUnit(Fortran77Reading& reading);
   // What the listener is told of each word: nothing (the silent listener), the word,
   // or the word and where it stands in its listed line.
   enum class Telling { Nothing, Words, Places };
@@ -113,6 +114,13 @@ class RunDriver {
   void scanPlacing(Reading& reading);
   template <Telling TELLING, typename Reading>
   void scanLines(Reading& reading);
+  // In the FORTRAN 77 reading: every line goes to the statement analyser.
+  template <Telling TELLING>
+  void scanStatements(Fortran77Reading& reading);
+  // The unit's page, in the form of the run's reading.
+  ReportOutcome printReport();
+  // The table the listener reads at a unit's end.
+  const UnitTable& listenedTable() const;
   // The default reading's unit ended at line: notes an END IF or END DO.
   void noteEndLine(std::string_view line);
   void endRun();
@@ -143,6 +151,9 @@ class RunDriver {
   CrossReferenceReport report_;
   LineReader lineReader_;
   ListenedTable listenedTable_;
+  // In the FORTRAN 77 reading: the scan by statements, its table and its page.
+  std::unique_ptr<Fortran77Scan> fortran77_;
+  std::unique_ptr<Fortran77Report> fortran77Report_;
   RunListener* listener_ = &SILENT_LISTENER;
   Telling telling_ = Telling::Nothing;
   bool unitOpen_ = false;  // the listener was told that a unit began, not yet its end

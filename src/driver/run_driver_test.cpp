@@ -392,19 +392,35 @@ class CheckingListener : public RunListener {
   }
   void unitBegins() override { words_.clear(); }
   void lineListed(std::string_view line, LineKind, int, int fileLine) override {
-    line_.assign(line);
+    lines_[fileLine].assign(line);
+    last_ = fileLine;
     fileLines.push_back(fileLine);
   }
-  void wordRecorded(std::string_view name, int, int entry, WordPlace place) override {
+  void wordRecorded(std::string_view name, int, int entry, const WordUse& use) override {
+    const WordPlace place = use.place;
     words_.emplace_back(std::string(name), entry);
     if (entry < 0) ++notRecorded;
+    // A word comes from the line listed last, or from the line its use names, which
+    // has been listed.
+    const int fileLine = use.fileLine == 0 ? last_ : use.fileLine;
+    EXPECT_TRUE(lines_.contains(fileLine)) << name;
+    if (folded_) {
+      EXPECT_LE(fileLine, last_) << name;
+      roles.push_back(std::string(name) + ":" + std::to_string(fileLine) + ":" +
+                      std::string(roleName(use.role)));
+    } else {
+      EXPECT_EQ(use.fileLine, 0);
+      EXPECT_EQ(use.role, WordRole::None);
+    }
     if (!place.known()) {
       ++unplaced;
       return;
     }
+    const std::string& line_ = lines_[fileLine];
     std::string there = line_.substr(static_cast<std::size_t>(place.column),
                                      static_cast<std::size_t>(place.length));
-    if (folded_) {
+    // A name in either case; a character constant as written.
+    if (folded_ && name.front() != '\'') {
       for (char& c : there) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
     EXPECT_EQ(there, name) << line_;
@@ -418,6 +434,8 @@ class CheckingListener : public RunListener {
 
   int placed = 0, unplaced = 0, notRecorded = 0, units = 0, stops = 0;
   std::vector<int> fileLines;
+  // In the FORTRAN 77 reading: each word as NAME:LINE:ROLE.
+  std::vector<std::string> roles;
 
  private:
   void check(const UnitTable& table) {
@@ -438,7 +456,8 @@ class CheckingListener : public RunListener {
 
   bool places_;
   bool folded_ = false;
-  std::string line_;
+  std::map<int, std::string> lines_;
+  int last_ = 0;
   std::vector<std::pair<std::string, int>> words_;
 };
 
@@ -462,9 +481,23 @@ TEST_F(RunTest, TheListenerIsToldEachWordsEntryAndPlaceAndEachUnitsTable) {
       EXPECT_EQ(checking.units, 2);
       EXPECT_EQ(checking.stops, 0);
       EXPECT_EQ(checking.fileLines, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
-      // Every word but ABCD, whose pieces a string parts, is placed when asked.
-      EXPECT_EQ(checking.placed, places ? 16 : 0) << fortran77;
-      EXPECT_EQ(checking.unplaced, places ? 1 : 17) << fortran77;
+      if (!fortran77) {
+        // Every word but ABCD, whose pieces a string parts, is placed when asked.
+        EXPECT_EQ(checking.placed, places ? 16 : 0);
+        EXPECT_EQ(checking.unplaced, places ? 1 : 17);
+        continue;
+      }
+      // Every word is placed when asked, in the line it starts on, with its role.
+      EXPECT_EQ(checking.placed, places ? 21 : 0);
+      EXPECT_EQ(checking.unplaced, places ? 0 : 21);
+      EXPECT_EQ(checking.roles,
+                (std::vector<std::string>{
+                    "SUBROUTINE:2:keyword", "S:2:declared", "A:2:declared", "B:2:declared",
+                    "IF:3:keyword", "A:3:used", ".EQ.:3:operator", "B:3:used",
+                    "CALL:3:keyword", "T:3:called", "'X Y':3:constant", "B:3:argument",
+                    "Z:4:unknown", "AB:5:unknown", "'x':5:constant", "CD:5:unknown",
+                    "1:5:unknown", "END:6:keyword", "X:7:set", "=:7:operator", "Y:7:used"}));
+      checking.roles.clear();
     }
   }
 }

@@ -103,6 +103,12 @@ class ListenedFortran77Table final : public UnitTable {
   int size() const override { return table_.size(); }
   std::string_view name(int position) const override { return table_.text(table_.word(position)); }
   int entry(int position) const override { return table_.entry(position); }
+  Facts facts(int position) const override {
+    const Fortran77Table::Word& word = table_.word(position);
+    if (!word.named) return {};
+    return {true, analyser::className(word.nameClass), word.type, word.implicitType,
+            word.attributes};
+  }
 
  private:
   const Fortran77Table& table_;

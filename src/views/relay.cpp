@@ -65,9 +65,18 @@ class NotedTable : public UnitTable {
     return names[static_cast<std::size_t>(position - 1)];
   }
   int entry(int position) const override { return entries[static_cast<std::size_t>(position - 1)]; }
+  Facts facts(int position) const override {
+    const auto at = static_cast<std::size_t>(position - 1);
+    Facts facts = known[at];
+    facts.attributes = attributes[at];
+    return facts;
+  }
 
   std::vector<int> entries;
   std::vector<std::string_view> names;
+  // Each name's facts, their attributes apart (kept from unit to unit).
+  std::vector<Facts> known;
+  std::vector<std::vector<std::string>> attributes;
 };
 
 }  // namespace
@@ -151,20 +160,26 @@ void Relay::lineListed(std::string_view line, LineKind kind, int statement, int 
   putText(out, line);
 }
 
-void Relay::wordRecorded(std::string_view name, int statement, int entry, WordPlace place) {
-  char* out = room(1 + 4 * NUMBER + TEXT_HEAD + name.size());
+void Relay::wordRecorded(std::string_view name, int statement, int entry, const WordUse& use) {
+  char* out = room(2 + 5 * NUMBER + TEXT_HEAD + name.size());
   *out++ = WordRecorded;
+  *out++ = static_cast<char>(use.role);
   out = putNumber(out, static_cast<std::int32_t>(statement));
   out = putNumber(out, static_cast<std::int32_t>(entry));
-  out = putNumber(out, static_cast<std::int32_t>(place.column));
-  out = putNumber(out, static_cast<std::int32_t>(place.length));
+  out = putNumber(out, static_cast<std::int32_t>(use.place.column));
+  out = putNumber(out, static_cast<std::int32_t>(use.place.length));
+  out = putNumber(out, static_cast<std::int32_t>(use.fileLine));
   putText(out, name);
 }
 
 void Relay::noteTable(char event, char printed, const UnitTable& table) {
   std::size_t size = 2 + NUMBER;
   for (int position = 1; position <= table.size(); ++position) {
-    size += NUMBER + TEXT_HEAD + table.name(position).size();
+    size += 1 + NUMBER + TEXT_HEAD + table.name(position).size();
+    const UnitTable::Facts facts = table.facts(position);
+    if (!facts.known) continue;
+    size += 1 + NUMBER + 2 * TEXT_HEAD + facts.nameClass.size() + facts.type.size();
+    for (const std::string& attribute : facts.attributes) size += TEXT_HEAD + attribute.size();
   }
   char* out = room(size);
   *out++ = event;
@@ -173,6 +188,14 @@ void Relay::noteTable(char event, char printed, const UnitTable& table) {
   for (int position = 1; position <= table.size(); ++position) {
     out = putNumber(out, static_cast<std::int32_t>(table.entry(position)));
     out = putText(out, table.name(position));
+    const UnitTable::Facts facts = table.facts(position);
+    *out++ = static_cast<char>(facts.known);
+    if (!facts.known) continue;
+    *out++ = static_cast<char>(facts.implicitType);
+    out = putText(out, facts.nameClass);
+    out = putText(out, facts.type);
+    out = putNumber(out, static_cast<std::int32_t>(facts.attributes.size()));
+    for (const std::string& attribute : facts.attributes) out = putText(out, attribute);
   }
 }
 
@@ -254,12 +277,14 @@ void Relay::replay(std::string_view bytes, RunListener& listener) {
         break;
       }
       case WordRecorded: {
+        WordUse use;
+        use.role = static_cast<WordRole>(*in++);
         const auto statement = takeNumber<std::int32_t>(in);
         const auto entry = takeNumber<std::int32_t>(in);
-        WordPlace place;
-        place.column = takeNumber<std::int32_t>(in);
-        place.length = takeNumber<std::int32_t>(in);
-        listener.wordRecorded(takeText(in), statement, entry, place);
+        use.place.column = takeNumber<std::int32_t>(in);
+        use.place.length = takeNumber<std::int32_t>(in);
+        use.fileLine = takeNumber<std::int32_t>(in);
+        listener.wordRecorded(takeText(in), statement, entry, use);
         break;
       }
       case UnitEnds:
@@ -269,9 +294,21 @@ void Relay::replay(std::string_view bytes, RunListener& listener) {
         const auto size = static_cast<std::size_t>(takeNumber<std::int32_t>(in));
         table.entries.resize(size);
         table.names.resize(size);
+        table.known.resize(size);
+        if (table.attributes.size() < size) table.attributes.resize(size);
         for (std::size_t i = 0; i < size; ++i) {
           table.entries[i] = takeNumber<std::int32_t>(in);
           table.names[i] = takeText(in);
+          UnitTable::Facts& known = table.known[i];
+          known = {};
+          known.known = *in++ != 0;
+          if (!known.known) continue;
+          known.implicitType = *in++ != 0;
+          known.nameClass = takeText(in);
+          known.type = takeText(in);
+          std::vector<std::string>& attributes = table.attributes[i];
+          attributes.resize(static_cast<std::size_t>(takeNumber<std::int32_t>(in)));
+          for (std::string& attribute : attributes) attribute.assign(takeText(in));
         }
         if (event == UnitEnds) {
           listener.unitEnds(printed, table);

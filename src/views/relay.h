@@ -39,7 +39,7 @@ class Relay : public RunListener {
   void fileDepth(int depth) override;
   void noticeListed(std::string_view notice) override;
   void lineListed(std::string_view line, LineKind kind, int statement, int fileLine) override;
-  void wordRecorded(std::string_view name, int statement, int entry, WordPlace place) override;
+  void wordRecorded(std::string_view name, int statement, int entry, const WordUse& use) override;
   void unitEnds(bool printed, const UnitTable& table) override;
   void unitStopped(const UnitTable& table) override;
 

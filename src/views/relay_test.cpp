@@ -32,10 +32,11 @@ class Transcript : public RunListener {
     text += "line " + std::to_string(static_cast<int>(kind)) + " " + std::to_string(statement) +
             " " + std::to_string(fileLine) + " [" + std::string(line) + "]\n";
   }
-  void wordRecorded(std::string_view name, int statement, int entry, WordPlace place) override {
+  void wordRecorded(std::string_view name, int statement, int entry, const WordUse& use) override {
     text += "word " + std::string(name) + " " + std::to_string(statement) + " " +
-            std::to_string(entry) + " @" + std::to_string(place.column) + "+" +
-            std::to_string(place.length) + "\n";
+            std::to_string(entry) + " @" + std::to_string(use.place.column) + "+" +
+            std::to_string(use.place.length) + " line " + std::to_string(use.fileLine) + " " +
+            std::string(roleName(use.role)) + "\n";
   }
   void unitEnds(bool printed, const UnitTable& table) override {
     text += printed ? "end printed" : "end";
@@ -52,24 +53,44 @@ class Transcript : public RunListener {
   void writeTable(const UnitTable& table) {
     for (int position = 1; position <= table.size(); ++position) {
       text += " " + std::string(table.name(position)) + "=" + std::to_string(table.entry(position));
+      if (const UnitTable::Facts facts = table.facts(position); facts.known) {
+        text += " (" + std::string(facts.nameClass) + "|" + std::string(facts.type) +
+                (facts.implicitType ? "|implicit" : "");
+        for (const std::string& attribute : facts.attributes) text += "|" + attribute;
+        text += ")";
+      }
     }
     text += "\n";
   }
   bool places_;
 };
 
-// A table of the given names, in the order given, each its position's entry backwards.
+// A table of the given names, in the order given, each its position's entry backwards;
+// with facts, every name but the first has a class, a type and as many attributes as
+// its position.
 class Table : public UnitTable {
  public:
-  explicit Table(std::vector<std::string> names) : names_(std::move(names)) {}
+  explicit Table(std::vector<std::string> names, bool facts = false)
+      : names_(std::move(names)), facts_(facts) {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      attributes_.emplace_back(i, "in COMMON /" + names_[i] + "/");
+    }
+  }
   int size() const override { return static_cast<int>(names_.size()); }
   std::string_view name(int position) const override {
     return names_[static_cast<std::size_t>(position - 1)];
   }
   int entry(int position) const override { return size() - position; }
+  Facts facts(int position) const override {
+    if (!facts_ || position == 1) return {};
+    return {true, position % 2 == 0 ? "array" : "variable", position % 3 == 0 ? "" : "REAL",
+            position % 2 == 1, attributes_[static_cast<std::size_t>(position - 1)]};
+  }
 
  private:
   std::vector<std::string> names_;
+  bool facts_;
+  std::vector<std::vector<std::string>> attributes_;
 };
 
 // A run's calls: enough of them to fill many blocks, lines of every size up to one
@@ -91,12 +112,13 @@ void tell(RunListener& listener, int units) {
           std::string(static_cast<std::size_t>(unit * 7 + line) % 300, 'A' + line % 26),
           kinds[line % 3], statement, unit * 40 + line + 1);
       listener.wordRecorded("N" + std::to_string(line), statement, line % 5 != 0 ? line : -1,
-                            {line, line % 4});
+                            {{line, line % 4}, line / 3, static_cast<WordRole>(line % 13)});
       listener.wordRecorded(std::string("\0\xFF", 2), statement, 40, {});
     }
     if (unit == units / 2)
       listener.lineListed(std::string(Relay::BLOCK_SIZE * 2, 'X'), kinds[0], 1, 7);
-    const Table table({"A", std::string(unit % 50, 'B'), "C" + std::to_string(unit)});
+    const Table table({"A", std::string(unit % 50, 'B'), "C" + std::to_string(unit), "D", "E"},
+                      unit % 3 != 0);
     if (unit + 1 == units && unit % 2 == 1) {
       listener.unitStopped(table);
     } else {

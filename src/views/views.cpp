@@ -72,6 +72,7 @@ void Views::lineListed(std::string_view line, LineKind kind, int statement, int 
   if (depth_ == 0) programLine_ = fileLine;
   fileLine_ = programLine_;
   includedLine_ = depth_ == 0 ? 0 : fileLine;
+  pendingOwnLine_ = fileLine;
   unit_.line(fileLine_, statement, kind == LineKind::Initial);
   linePending_ = true;
   if (html_) {
@@ -83,9 +84,12 @@ void Views::lineListed(std::string_view line, LineKind kind, int statement, int 
   spans_.clear();
 }
 
-void Views::wordRecorded(std::string_view name, int statement, int entry, WordPlace place) {
+void Views::wordRecorded(std::string_view name, int statement, int entry, const WordUse& use) {
+  const WordPlace place = use.place;
   unit_.word(name, statement, entry);
-  if (html_ && place.known() &&
+  // Only a word of the line pending is placed in it.
+  const bool pending = use.fileLine == 0 || use.fileLine == pendingOwnLine_;
+  if (html_ && pending && place.known() &&
       static_cast<std::size_t>(place.column) + static_cast<std::size_t>(place.length) <=
           line_.size()) {
     spans_.push_back({place.column, place.length, entry});

@@ -38,7 +38,7 @@ class Views : public RunListener {
   void fileDepth(int depth) override;
   void noticeListed(std::string_view notice) override;
   void lineListed(std::string_view line, LineKind kind, int statement, int fileLine) override;
-  void wordRecorded(std::string_view name, int statement, int entry, WordPlace place) override;
+  void wordRecorded(std::string_view name, int statement, int entry, const WordUse& use) override;
   void unitEnds(bool printed, const UnitTable& table) override;
   void unitStopped(const UnitTable& table) override;
   void runCut(int signal) override;
@@ -78,6 +78,8 @@ class Views : public RunListener {
   int statement_ = 0;
   int fileLine_ = 0;
   int includedLine_ = 0;
+  // The pending line's number in its own file.
+  int pendingOwnLine_ = 0;
   // Where its words stand, in the order they came (the dotted operators first).
   std::vector<WordSpan> spans_;
 };

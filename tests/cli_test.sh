@@ -453,7 +453,7 @@ TABLE
       fi
       expect_status $? 5 "$arguments"
       expect_in "$printed" "     **** INCLUDE FILE '$included' IS WRITTEN BY THIS RUN: NOT READ"
-      expect_in "$printed" "    3      X = 1"
+      expect_in "$printed" "    3       X = 1"
       grep -qxF -- "fxref: $sentence" err.txt || { fail "$arguments: standard error lacks: $sentence"; cat err.txt; }
     done <<'TABLE'
 --f77 --printer out.prn I.FOR#out.prn#-#out.prn#I.FOR: INCLUDE 'out.prn' names the printer's file out.prn, which this run writes: it was left out

@@ -931,7 +931,7 @@ TABLE
       run --f77 --printer out.prn "$name" </dev/zero >console.txt 2>err.txt
       expect_status $? 5 "$name"
       expect_in out.prn "HOLDS NO TEXT (NOTHING BUT NUL BYTES): THE REST LEFT OUT"
-      expect_in out.prn "    2      X = 1"
+      expect_in out.prn "    2       X = 1"
     done
     run --printer out.prn </dev/zero >console.txt 2>err.txt
     expect_status $? 2 "standard input"

@@ -40,9 +40,17 @@ constexpr std::string_view HELP =
     "  --f77                    read the program as FORTRAN 77 compilers do: * ! D in\n"
     "                           column 1 and blank lines are comments, ! ends a line,\n"
     "                           DEC tab format, names in either case, a unit ends at its\n"
-    "                           END statement only (not END IF, END DO), INCLUDE lines\n"
+    "                           END statement only (not END IF, END DO), INCLUDE lines;\n"
+    "                           its cross reference has every word whole, without limit,\n"
+    "                           each use marked with what it does\n"
     "  -I DIR                   with --f77: look for INCLUDE files in DIR too, after the\n"
     "                           including file's own directory; in the order given\n"
+    "  --names                  with --f77: the cross reference holds only the unit's\n"
+    "                           names and labels, each name with its class and type,\n"
+    "                           then the names never used and the labels never referenced\n"
+    "  --numbers KIND           with --f77: statements (default) numbers the statements;\n"
+    "                           lines gives every listed line and every reference its\n"
+    "                           line in its own file, so that an editor can jump to it\n"
     "  --columns N              the statement field ends at column N, from 7 to 255\n"
     "                           (default 72; 80 and 132 are common)\n"
     "  --html DIR               also writes DIR/index.html and a page for each unit: its\n"
@@ -139,6 +147,7 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
   RunOptions options;
   std::vector<std::string> programs;
   bool optionsEnded = false;
+  bool numbersGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
@@ -151,6 +160,10 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
     }
     if (argument == "--f77") {
       options.reading.fortran77 = true;
+      continue;
+    }
+    if (argument == "--names") {
+      options.reading.namesOnly = true;
       continue;
     }
     if (argument.starts_with("-I")) {
@@ -185,7 +198,7 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
     if (joinedJobs) name = "-j";
     if (name != "--printer" && name != "--printer-timeout" && name != "--output-dir" &&
         name != "-j" && name != "--jobs" && name != "--html" && name != "--json" &&
-        name != "--columns") {
+        name != "--columns" && name != "--numbers") {
       return usageError("unknown option '" + visibleName(argument) + "'");
     }
     std::string value;
@@ -210,6 +223,12 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
                           visibleName(value) + "'");
       }
       options.reading.lastColumn = *column;
+    } else if (name == "--numbers") {
+      if (value != "statements" && value != "lines") {
+        return usageError("--numbers takes statements or lines, not '" + visibleName(value) + "'");
+      }
+      options.reading.fileLineNumbers = value == "lines";
+      numbersGiven = true;
     } else if (name == "--output-dir") {
       if (value.empty()) return usageError("--output-dir needs a directory");
       options.outputDirectory = std::move(value);
@@ -238,6 +257,14 @@ std::variant<RunOptions, EarlyExit> parseCommandLine(std::span<const std::string
   // be searched by nothing.
   if (!options.reading.includeDirectories.empty() && !options.reading.fortran77) {
     return usageError("-I needs --f77: INCLUDE lines are read in the FORTRAN 77 reading only");
+  }
+  // The statements' classes and the file lines of included files are the FORTRAN 77
+  // reading's.
+  if (options.reading.namesOnly && !options.reading.fortran77) {
+    return usageError("--names needs --f77: the names are told apart in the FORTRAN 77 reading only");
+  }
+  if (numbersGiven && !options.reading.fortran77) {
+    return usageError("--numbers needs --f77: the default reading numbers statements only");
   }
   if (options.outputDirectory && !options.printer.empty()) {
     return usageError("--printer and --output-dir cannot be given together");

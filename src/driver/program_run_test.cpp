@@ -117,9 +117,9 @@ TEST(ProgramRunTest, EachFileIsReadInTheRunsReading) {
             "src/a.f: an INCLUDE file was left out; its listing tells which and why");
   const std::string& printed = machine.printer("-").printed();
   EXPECT_NE(printed.find("    2+      X = 1\r\n"
-                         "    3      INCLUDE 'none.inc'\r\n"
+                         "    3       INCLUDE 'none.inc'\r\n"
                          "     **** INCLUDE FILE 'none.inc' NOT FOUND\r\n"
-                         "    4      end\r\n"),
+                         "    4       end\r\n"),
             std::string::npos)
       << printed;
 }

@@ -21,8 +21,11 @@ namespace fxref {
 
 class Fortran77Reading {
  public:
-  // The mark printed before each listed line of an included file.
+  // The column printed between the number field and each listed line: "+" for a
+  // line of an included file, a blank for the program's own, so that a label in
+  // columns 1 to 5 never runs into the number.
   static constexpr std::string_view INCLUDED_MARK = "+";
+  static constexpr std::string_view PROGRAM_MARK = " ";
   // The scanner ends a unit after the line that endsUnit() names.
   static constexpr bool END_BY_FIRST_TOKEN = false;
 
@@ -41,7 +44,7 @@ class Fortran77Reading {
   // A notice of a file left out, to be listed and shown, or an empty text.
   std::string_view takeNotice() { return source_.takeNotice(); }
   std::string_view listed(const std::string& line) { return rules_.listed(line); }
-  std::string_view mark() const { return source_.depth() > 0 ? INCLUDED_MARK : std::string_view(); }
+  std::string_view mark() const { return source_.depth() > 0 ? INCLUDED_MARK : PROGRAM_MARK; }
   LineKind classify(std::string_view line) const { return rules_.classify(line); }
   // The text the scanner gets of a line it is to scan; an INCLUDE line's file is read
   // next.

@@ -51,15 +51,32 @@ bool IncludingSource::atEnd() {
   return program_.atEnd();
 }
 
+void IncludingSource::readWhole(SourceFile& file, std::string& line) {
+  file.readLine(line);
+  constexpr auto PIECE = static_cast<std::size_t>(SourceFile::MAX_LINE_LENGTH);
+  // A piece of the longest length may go on in the next one: the line ends with the
+  // first shorter piece (one empty when the line's length was a multiple of it).
+  while (line.size() % PIECE == 0 && !line.empty()) {
+    if (line.size() >= LONGEST_LINE || file.atEnd()) {
+      lineCut_ = line.size() >= LONGEST_LINE;
+      return;
+    }
+    file.readLine(piece_);
+    line += piece_;
+    if (piece_.size() != PIECE) break;
+  }
+}
+
 void IncludingSource::readLine(std::string& line) {
   depth_ = files_.depth();
+  lineCut_ = false;
   SourceFile* file = files_.current();
   if (file == nullptr) {
-    program_.readLine(line);
+    readWhole(program_, line);
     return;
   }
   try {
-    file->readLine(line);
+    readWhole(*file, line);
   } catch (const PlatformFailure& failure) {
     line.clear();
     leaveOut(names_[static_cast<std::size_t>(files_.depth() - 1)], readFailure(*file, failure));

@@ -47,15 +47,21 @@ class IncludingSource {
   // First opens the file of an INCLUDE line read, and closes each included file that
   // has ended: true only when the program has ended.
   [[gnu::noinline]] bool atEnd();
-  // The next line of the innermost file open. When an included file fails here, the
-  // line is empty and the rest of that file is left out.
+  // A line is read whole up to this length; a longer one goes on as the next line.
+  static constexpr std::size_t LONGEST_LINE = 1024 * 1024;
+  // The next line of the innermost file open, read whole however long, up to
+  // LONGEST_LINE. When an included file fails here, the line is empty and the rest of
+  // that file is left out.
   [[gnu::noinline]] void readLine(std::string& line);
+  // The line last read was cut at LONGEST_LINE: the next line read is the rest of it.
+  bool lineCut() const { return lineCut_; }
   // Closes every included file (not the program, which its owner closes); a close that
   // fails loses nothing of a file read for its lines, and is not reported.
   void closeIncluded();
 
  private:
   void leaveOut(std::string_view name, IncludeFiles::Outcome outcome);
+  void readWhole(SourceFile& file, std::string& line);
 
   SourceFile& program_;
   const std::string& programPath_;
@@ -63,6 +69,8 @@ class IncludingSource {
   std::string pending_;
   bool hasPending_ = false;
   int depth_ = 0;
+  std::string piece_;
+  bool lineCut_ = false;
   // The names the open included files were included by, innermost last.
   std::vector<std::string> names_;
   std::deque<std::string> notices_;

@@ -7,6 +7,7 @@
 #include "core/sites.h"
 #include "platform/failure_codes.h"
 #include "testing/old_form_program.h"
+#include "core/run_listener.h"
 #include "testing/run_rig.h"
 
 namespace fxref {
@@ -52,6 +53,30 @@ std::string row(const std::string& word, const std::vector<int>& numbers) {
   return text;
 }
 
+// A row of the FORTRAN 77 reading's page: each number in five columns and its mark
+// after it ("3", "4@").
+std::string marked(const std::string& word, const std::vector<std::string>& numbers) {
+  std::string text = word;
+  text.resize(14, ' ');
+  for (const std::string& number : numbers) {
+    const bool mark = !number.empty() && (number.back() < '0' || number.back() > '9');
+    const std::string digits = mark ? number.substr(0, number.size() - 1) : number;
+    text += std::string(5 - digits.size(), ' ') + digits + (mark ? number.substr(digits.size()) : " ");
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// What a run listed: each line with its kind and statement number, each unit's end.
+class Listed : public RunListener {
+ public:
+  void lineListed(std::string_view line, LineKind kind, int statement, int) override {
+    text += std::to_string(static_cast<int>(kind)) + " " + std::to_string(statement) + " " +
+            std::string(line) + "\n";
+  }
+  void unitEnds(bool printed, const UnitTable&) override { text += printed ? "page\n" : "end\n"; }
+  std::string text;
+};
+
 RunEnd run(RunRig& rig, const std::string& source, bool fortran77) {
   rig.source.addFile("PROG.FOR", source);
   rig.reading.fortran77 = fortran77;
@@ -59,19 +84,22 @@ RunEnd run(RunRig& rig, const std::string& source, bool fortran77) {
   return rig.run();
 }
 
-// A program in the old forms only reads alike in both readings: the same paper, the
-// same console, the same end.
+// A program in the old forms only reads alike in both readings: the same units and
+// lines, each listed with the same number, the same console, the same end. (The pages
+// differ: the FORTRAN 77 reading's cross reference is its own.)
 TEST(Readings, OldFormsPrintTheSameBytesInBoth) {
   for (unsigned seed = 1; seed <= 300; ++seed) {
     const std::string program = test_support::OldFormProgram(seed).make();
     RunRig byDefault;
     RunRig fortran77;
+    Listed byDefaultListed, fortran77Listed;
+    byDefault.listener = &byDefaultListed;
+    fortran77.listener = &fortran77Listed;
     const RunEnd byDefaultEnd = run(byDefault, program, false);
     const RunEnd fortran77End = run(fortran77, program, true);
     ASSERT_EQ(byDefaultEnd, RunEnd::Normal) << seed;
     ASSERT_EQ(fortran77End, byDefaultEnd) << seed;
-    ASSERT_EQ(fortran77.port.printed(), byDefault.port.printed()) << "seed " << seed << ":\n"
-                                                                  << program;
+    ASSERT_EQ(fortran77Listed.text, byDefaultListed.text) << "seed " << seed << ":\n" << program;
     ASSERT_EQ(fortran77.console.transcript(), byDefault.console.transcript()) << seed;
   }
 }
@@ -95,15 +123,16 @@ TEST(Readings, UnitsAndWordsOfEachReading) {
        {{row("END", {2}), row("IF", {1, 2}), row("THEN", {1}), row("X", {1})},
         {row("1", {1}), row("2", {1}), row("DO", {1}), row("END", {3}), row("ENDDO", {2}),
          row("I", {1})}},
-       {{row("1", {3}), row("2", {3}), row("DO", {3}), row("END", {2, 5}), row("ENDDO", {4}),
-         row("I", {3}), row("IF", {1, 2}), row("THEN", {1}), row("X", {1})}}},
+       {{marked("1", {"3"}), marked("2", {"3"}), marked("=", {"3"}), marked("DO", {"3", "4"}),
+         marked("END", {"2", "4", "5"}), marked("I", {"3@"}), marked("IF", {"1", "2"}),
+         marked("THEN", {"1"}), marked("X", {"1"})}}},
       {"names and operators in either case are one",
        "      if (flag .eq. 1) call Sub(FLAG)\n"
        "      end\n",
        {{row(".eq.", {1}), row("1", {1}), row("FLAG", {1}), row("Sub", {1}), row("call", {1}),
          row("end", {2}), row("flag", {1}), row("if", {1})}},
-       {{row(".EQ.", {1}), row("1", {1}), row("CALL", {1}), row("END", {2}), row("FLAG", {1, 1}),
-         row("IF", {1}), row("SUB", {1})}}},
+       {{marked(".EQ.", {"1"}), marked("1", {"1"}), marked("CALL", {"1"}), marked("END", {"2"}),
+         marked("FLAG", {"1", "1&"}), marked("IF", {"1"}), marked("SUB", {"1>"})}}},
       // Read by columns, the first two lines are continuations (column 6 holds k and T)
       // before any statement, so their words are recorded under 0; the 0 of "!" is an
       // empty slot to the reference that follows it.
@@ -115,13 +144,15 @@ TEST(Readings, UnitsAndWordsOfEachReading) {
        {{row("!", {1}), row("1", {1}), row("Ber", {0}), row("E", {0}), row("END", {2}),
          row("NO", {0}), row("X", {1, 1}), row("eley", {0}), row("http:", {0}), row("set", {1}),
          row("x", {0})}},
-       {{row("1", {1}), row("END", {2}), row("X", {1})}}},
+       {{marked("1", {"1"}), marked("=", {"1"}), marked("END", {"2"}), marked("X", {"1@"})}}},
       {"a labelled END ends the unit",
        "      GOTO 999\n"
        "  999 END\n"
        "      Y = 2\n",
        {{row("2", {3}), row("999", {1, 2}), row("END", {2}), row("GOTO", {1}), row("Y", {3})}},
-       {{row("999", {1, 2}), row("END", {2}), row("GOTO", {1})}, {row("2", {1}), row("Y", {1})}}},
+       {{marked("END", {"2"}), marked("GO", {"1"}), marked("TO", {"1"}),
+         marked("999", {"1", "2:"})},
+        {marked("2", {"1"}), marked("=", {"1"}), marked("Y", {"1@"})}}},
       // A FORMAT keyword before a parenthesis skips the rest of its statement (X here),
       // in the default reading also on a line that begins with END; in the FORTRAN 77
       // reading an END statement is no FORMAT statement.
@@ -131,15 +162,17 @@ TEST(Readings, UnitsAndWordsOfEachReading) {
        "      Y = 1\n",
        {{row("1", {3}), row("END", {2}), row("FORMAT", {1, 2}), row("FUNCTION", {1, 2}),
          row("Y", {3})}},
-       {{row("END", {2}), row("FORMAT", {1, 2}), row("FUNCTION", {1, 2})},
-        {row("1", {1}), row("Y", {1})}}},
+       {{marked("END", {"2"}), marked("FORMAT", {"1$", "2"}), marked("FUNCTION", {"1", "2"}),
+         marked("X", {"1$"})},
+        {marked("1", {"1"}), marked("=", {"1"}), marked("Y", {"1@"})}}},
       // Read by columns, the tab is one column: the first line's column 6 holds the 1.
       {"a tab-format continuation",
        "\tX = 1 +\n"
        "\t1 Y\n"
        "\tEND\n",
        {{row("\t1", {1}), row("\tEND", {2}), row("\tX", {0}), row("Y", {1})}},
-       {{row("1", {1}), row("END", {2}), row("X", {1}), row("Y", {1})}}},
+       {{marked("+", {"1"}), marked("1", {"1"}), marked("=", {"1"}), marked("END", {"2"}),
+         marked("X", {"1@"}), marked("Y", {"1"})}}},
   };
   for (const Row& row : rows) {
     for (const bool fortran77 : {false, true}) {
@@ -161,7 +194,9 @@ TEST(Readings, TheLastColumnHoldsInEitherReading) {
       rig.reading.lastColumn = column;
       run(rig, line, fortran77);
       const std::vector<std::string> words = entries(pages(rig).at(0));
-      const bool scanned = std::find(words.begin(), words.end(), row("BEYOND", {1})) != words.end();
+      // In the FORTRAN 77 reading blanks do not part names: A and BEYOND are one.
+      const std::string beyond = fortran77 ? marked("ABEYOND", {"1"}) : row("BEYOND", {1});
+      const bool scanned = std::find(words.begin(), words.end(), beyond) != words.end();
       EXPECT_EQ(scanned, column == 80) << column << (fortran77 ? ", FORTRAN 77" : "");
     }
   }
@@ -177,11 +212,11 @@ TEST(Readings, AnIncludeFileLeftOutMakesTheListingIncomplete) {
                 true),
             RunEnd::ListingIncomplete);
   const std::string& paper = rig.port.printed();
-  EXPECT_NE(paper.find("    1      INCLUDE 'inc.f'\r\n"
+  EXPECT_NE(paper.find("    1       INCLUDE 'inc.f'\r\n"
                        "    2+      Y = 2\r\n"
-                       "    3      INCLUDE 'none.f'\r\n"
+                       "    3       INCLUDE 'none.f'\r\n"
                        "     **** INCLUDE FILE 'none.f' NOT FOUND\r\n"
-                       "    4      END\r\n"),
+                       "    4       END\r\n"),
             std::string::npos)
       << paper;
   EXPECT_EQ(rig.console.transcript(),
@@ -221,7 +256,7 @@ TEST(Readings, TheNoticeOfAFileLeftOutIsPrintedAndShownInStepsOfTheirOwn) {
   // After the repair the notice is printed whole, once, and the listing goes on.
   const std::string& paper = rig.port.printed();
   const std::string line = "     " + std::string(NOTICE) + "\r\n";
-  EXPECT_NE(paper.find(line + "    2      END"), std::string::npos) << paper;
+  EXPECT_NE(paper.find(line + "    2       END"), std::string::npos) << paper;
 }
 
 }  // namespace

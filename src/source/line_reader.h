@@ -31,13 +31,18 @@ struct NoLineWatcher {
 
 // The lines of one file as an editor counts them. The source file ends a line after its
 // longest length and goes on with the rest of it as a line of its own; that rest
-// belongs to the same line of the file.
+// belongs to the same line of the file. (The FORTRAN 77 reading reads lines whole, up
+// to a far longer length.)
 class FileLines {
  public:
   // The file line of the next line read, given its length as read.
   int next(std::size_t length) {
+    return next(length == static_cast<std::size_t>(SourceFile::MAX_LINE_LENGTH));
+  }
+  // The same, given whether the line read goes on in the next one.
+  int next(bool continues) {
     if (!continues_) ++line_;
-    continues_ = length == static_cast<std::size_t>(SourceFile::MAX_LINE_LENGTH);
+    continues_ = continues;
     return line_;
   }
 
@@ -163,7 +168,12 @@ NextLineResult LineReader::nextLine(Reading& reading, Watcher watch) {
         listener_->fileDepth(depth);
       }
     }
-    const int fileLine = files_.back().next(line_.size());
+    int fileLine;
+    if constexpr (Reading::INCLUDES) {
+      fileLine = files_.back().next(source.lineCut());
+    } else {
+      fileLine = files_.back().next(line_.size());
+    }
     const std::string_view shown = reading.listed(line_);
     steps_.perform(LINE_ECHO_SITE, [&] {
       console_.moveCursor(ECHO_ROW, 1);

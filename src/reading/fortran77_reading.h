@@ -1,15 +1,14 @@
 // The FORTRAN 77 reading of the source (--f77), as the line reader and the scanner ask
 // it: lines come from the program and the files its INCLUDE lines name; the listing
 // shows tabs expanded and marks each line of an included file with "+"; the lines are
-// classified and handed on by Fortran77Rules; a unit ends after the line that holds
-// its END statement, whatever the line's first token.
+// classified by Fortran77Rules and scanned by the statement analyser; a unit ends after
+// the line that holds its END statement, whatever the line's first token.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/word_place.h"
 #include "platform/source_file.h"
 #include "reading/fortran77_rules.h"
 #include "reading/include_files.h"
@@ -46,36 +45,16 @@ class Fortran77Reading {
   std::string_view listed(const std::string& line) { return rules_.listed(line); }
   std::string_view mark() const { return source_.depth() > 0 ? INCLUDED_MARK : PROGRAM_MARK; }
   LineKind classify(std::string_view line) const { return rules_.classify(line); }
-  // The text the scanner gets of a line it is to scan; an INCLUDE line's file is read
+  // A line that is not a comment: the statement analyser scans it, so nothing of it is
+  // handed on; whether it ends the unit is settled, and an INCLUDE line's file is read
   // next.
   std::string_view handOn(const std::string& line, LineKind kind) {
-    if (tracing_) {
-      handOnTracing(line, kind);
-    } else {
-      rules_.prepare(line, kind);
-    }
+    rules_.prepareEnds(line, kind);
     if (const std::optional<std::string_view> name = rules_.includeName()) source_.include(*name);
-    return rules_.scanText();
+    return {};
   }
-
-  // From now on each line is handed on so that its words can be placed in the listed
-  // line (listedPlace). Chosen once, before the run reads its first line.
-  void trace() { tracing_ = true; }
-  // Where a word stands in the listed line (tabs expanded), given where it stood in
-  // the text handed on of the line last handed on; not known when its characters do
-  // not stand together in the line.
-  WordPlace listedPlace(WordPlace place) const {
-    if (!place.known()) return {};
-    const std::vector<int>& origins = rules_.origins();
-    const auto first = static_cast<std::size_t>(place.column);
-    if (first + static_cast<std::size_t>(place.length) > origins.size()) return {};
-    const int read = origins[first];
-    if (read < 0) return {};
-    for (int i = 1; i < place.length; ++i) {
-      if (origins[first + static_cast<std::size_t>(i)] != read + i) return {};
-    }
-    return {listedColumns_[static_cast<std::size_t>(read)], place.length};
-  }
+  // Words are placed by the statement analyser, not by the reading.
+  static constexpr void trace() {}
 
   // The line last handed on holds the END statement of its unit.
   bool endsUnit() const { return rules_.endsUnit(); }
@@ -87,21 +66,8 @@ class Fortran77Reading {
   void closeIncluded() { source_.closeIncluded(); }
 
  private:
-  void handOnTracing(const std::string& line, LineKind kind) {
-    rules_.prepareTracing(line, kind);
-    // The offset in the listed line of each character read.
-    listedColumns_.resize(line.size());
-    int column = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      listedColumns_[i] = column;
-      column = Fortran77Rules::listedAfter(column, line[i]);
-    }
-  }
-
   Fortran77Rules rules_;
   IncludingSource source_;
-  bool tracing_ = false;
-  std::vector<int> listedColumns_;
 };
 
 }  // namespace fxref

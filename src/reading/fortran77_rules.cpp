@@ -155,6 +155,31 @@ void Fortran77Rules::prepareTracing(std::string_view line, LineKind kind) {
   prepareLine<true>(line, kind);
 }
 
+void Fortran77Rules::prepareEnds(std::string_view line, LineKind kind) {
+  endsUnit_ = false;
+  isInclude_ = false;
+  // A continuation line neither ends a unit nor is an INCLUDE line.
+  if (kind != LineKind::Initial) return;
+  const std::string_view statement = fixedForm(line).statement.substr(
+      0, static_cast<std::size_t>(lastColumn_ - CONTINUATION_COLUMN));
+  // The statement's first two letters, blanks left out: END ..., END INTERFACE,
+  // INTERFACE, INCLUDE and ABSTRACT INTERFACE begin with EN, IN or AB.
+  char first = 0;
+  for (const char c : statement) {
+    if (c == ' ' || c == '\t') continue;
+    if (first == 0) {
+      first = upper(c);
+      if (first != 'E' && first != 'I' && first != 'A') return;
+      continue;
+    }
+    const char second = upper(c);
+    if ((first == 'A' && second == 'B') || (first != 'A' && second == 'N')) {
+      prepareLine<false>(line, kind);
+    }
+    return;
+  }
+}
+
 template <bool TRACE>
 void Fortran77Rules::makeScanText(std::string_view line, std::string_view label,
                                   std::string_view statement, bool continuation) {

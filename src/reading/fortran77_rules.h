@@ -58,6 +58,12 @@ class Fortran77Rules {
   [[gnu::noinline]] void prepare(std::string_view line, LineKind kind);
   // As prepare, and keeps where each character of the text came from (origins).
   void prepareTracing(std::string_view line, LineKind kind);
+  // Only what the reading itself needs of a line, when the statement analyser scans
+  // it: whether it ends the unit (endsUnit) and whether it is an INCLUDE line
+  // (includeName); the text (scanText) is not made. A line whose statement begins
+  // with a letter that no END, INTERFACE or INCLUDE statement begins with is settled
+  // at once.
+  [[gnu::noinline]] void prepareEnds(std::string_view line, LineKind kind);
 
   // The text of the last prepare; valid until the next one.
   std::string_view scanText() const { return scan_; }

@@ -160,6 +160,16 @@ TEST(Fortran77Lines, CharacterConstantRunningOverLines) {
   }
 }
 
+// A line prepared in whole, or only for what the reading needs (the analyser scans
+// it): the unit's end and the INCLUDE line are found alike.
+void prepare(Fortran77Rules& rules, std::string_view line, LineKind kind, bool ends) {
+  if (ends) {
+    rules.prepareEnds(line, kind);
+  } else {
+    rules.prepare(line, kind);
+  }
+}
+
 TEST(Fortran77Lines, EndStatementEndsTheUnit) {
   struct Row {
     std::string line;
@@ -203,11 +213,13 @@ TEST(Fortran77Lines, EndStatementEndsTheUnit) {
       {"      END" + inColumn(63, "IF"), false},
   };
   for (const Row& row : rows) {
-    Fortran77Rules rules;
-    const LineKind kind = rules.classify(row.line);
-    ASSERT_EQ(kind, LineKind::Initial) << row.line;
-    rules.prepare(row.line, kind);
-    EXPECT_EQ(rules.endsUnit(), row.endsUnit) << "[" << row.line << "]";
+    for (const bool ends : {false, true}) {
+      Fortran77Rules rules;
+      const LineKind kind = rules.classify(row.line);
+      ASSERT_EQ(kind, LineKind::Initial) << row.line;
+      prepare(rules, row.line, kind, ends);
+      EXPECT_EQ(rules.endsUnit(), row.endsUnit) << "[" << row.line << "]" << ends;
+    }
   }
 }
 
@@ -241,18 +253,20 @@ TEST(Fortran77Lines, EndInAContinuationOrAnInterfaceEndsNothing) {
       {{"      INTERFACEX(1) = 1", "      END"}, 1},
   };
   for (const Row& row : rows) {
-    Fortran77Rules rules;
-    int ending = -1;
-    for (std::size_t i = 0; i < row.lines.size(); ++i) {
-      const LineKind kind = rules.classify(row.lines[i]);
-      if (kind == LineKind::Comment) continue;
-      rules.prepare(row.lines[i], kind);
-      if (rules.endsUnit()) {
-        ending = static_cast<int>(i);
-        break;
+    for (const bool ends : {false, true}) {
+      Fortran77Rules rules;
+      int ending = -1;
+      for (std::size_t i = 0; i < row.lines.size(); ++i) {
+        const LineKind kind = rules.classify(row.lines[i]);
+        if (kind == LineKind::Comment) continue;
+        prepare(rules, row.lines[i], kind, ends);
+        if (rules.endsUnit()) {
+          ending = static_cast<int>(i);
+          break;
+        }
       }
+      EXPECT_EQ(ending, row.endingLine) << row.lines[0] << ends;
     }
-    EXPECT_EQ(ending, row.endingLine) << row.lines[0];
   }
 }
 
@@ -281,20 +295,24 @@ TEST(Fortran77Lines, IncludeLineNamesItsFile) {
       {"      INCLUDE x.inc", std::nullopt},
   };
   for (const Row& row : rows) {
-    Fortran77Rules rules;
-    const LineKind kind = rules.classify(row.line);
-    ASSERT_EQ(kind, LineKind::Initial) << row.line;
-    rules.prepare(row.line, kind);
-    const std::optional<std::string_view> name = rules.includeName();
-    EXPECT_EQ(name.has_value(), row.name.has_value()) << "[" << row.line << "]";
-    if (name && row.name) {
-      EXPECT_EQ(*name, *row.name) << "[" << row.line << "]";
+    for (const bool ends : {false, true}) {
+      Fortran77Rules rules;
+      const LineKind kind = rules.classify(row.line);
+      ASSERT_EQ(kind, LineKind::Initial) << row.line;
+      prepare(rules, row.line, kind, ends);
+      const std::optional<std::string_view> name = rules.includeName();
+      EXPECT_EQ(name.has_value(), row.name.has_value()) << "[" << row.line << "]" << ends;
+      if (name && row.name) {
+        EXPECT_EQ(*name, *row.name) << "[" << row.line << "]";
+      }
     }
   }
   // A continuation line is never an INCLUDE line.
-  Fortran77Rules rules;
-  rules.prepare("     &INCLUDE 'x.inc'", LineKind::Continuation);
-  EXPECT_FALSE(rules.includeName());
+  for (const bool ends : {false, true}) {
+    Fortran77Rules rules;
+    prepare(rules, "     &INCLUDE 'x.inc'", LineKind::Continuation, ends);
+    EXPECT_FALSE(rules.includeName());
+  }
 }
 
 TEST(Fortran77Lines, ListingExpandsTabsToStopsOfEight) {

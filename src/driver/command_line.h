@@ -20,7 +20,7 @@ inline constexpr std::string_view USAGE =
     "       fxref [--printer DEST | --output-dir DIR] [-j N] [options] FILE...\n"
     "       fxref [--html DIR] [--json FILE] [--printer DEST] [READING] PROGRAM\n"
     "       fxref --help | --version\n"
-    "READING: [--f77 [-I DIR]...] [--columns N]\n";
+    "READING: [--f77 [-I DIR]... [--names] [--numbers statements|lines]] [--columns N]\n";
 
 // Runs at a time into a directory of printer files (-j): from 1 to as many as there are
 // descriptors for.

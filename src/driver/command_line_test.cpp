@@ -100,6 +100,15 @@ ReadingOptions reading(bool fortran77, int lastColumn = 72,
   return {fortran77, lastColumn, std::move(directories)};
 }
 
+ReadingOptions names(ReadingOptions options) {
+  options.namesOnly = true;
+  return options;
+}
+ReadingOptions fileLines(ReadingOptions options) {
+  options.fileLineNumbers = true;
+  return options;
+}
+
 TEST(CommandLine, ReadingOptionsChooseHowTheSourceIsRead) {
   struct Row {
     std::vector<std::string_view> arguments;
@@ -131,6 +140,12 @@ TEST(CommandLine, ReadingOptionsChooseHowTheSourceIsRead) {
       {{"--f77", "--columns=80", "a.f", "b.f"}, reading(true, 80), std::nullopt, {"a.f", "b.f"}},
       // After "--" they are names.
       {{"--", "--f77"}, reading(false), "--f77"},
+      // The FORTRAN 77 reading's cross reference: names only, file lines.
+      {{"--f77", "--names"}, names(reading(true))},
+      {{"--names", "--f77"}, names(reading(true))},
+      {{"--f77", "--numbers", "lines"}, fileLines(reading(true))},
+      {{"--f77", "--numbers=lines", "--numbers=statements"}, reading(true)},
+      {{"--f77", "--numbers=statements", "--names", "PROG"}, names(reading(true)), "PROG"},
   };
   for (const Row& row : rows) {
     const auto parsed = parse(row.arguments);
@@ -292,6 +307,12 @@ TEST(CommandLine, BadArgumentsEndWithOneLineAndTheUsage) {
       {{"--f77", "-I", ""}, "-I needs a directory"},
       {{"-I", "inc"}, "-I needs --f77: INCLUDE lines are read in the FORTRAN 77 reading only"},
       {{"-Iinc", "PROG"}, "-I needs --f77: INCLUDE lines are read in the FORTRAN 77 reading only"},
+      {{"--names"}, "--names needs --f77: the names are told apart in the FORTRAN 77 reading only"},
+      {{"--numbers=statements", "PROG"},
+       "--numbers needs --f77: the default reading numbers statements only"},
+      {{"--f77", "--numbers=files"}, "--numbers takes statements or lines, not 'files'"},
+      {{"--f77", "--numbers=Lines"}, "--numbers takes statements or lines, not 'Lines'"},
+      {{"--f77", "--numbers"}, "--numbers needs a value"},
       {{"--f77=yes"}, "unknown option '--f77=yes'"},
       {{"--F77"}, "unknown option '--F77'"},
       // The first argument that is not understood decides, even before --help.
@@ -345,7 +366,7 @@ TEST(CommandLine, HelpNamesEveryOptionAndTheTimeOutsRange) {
   for (const char* part :
        {"--printer DEST", "--printer-timeout SECONDS", "--output-dir DIR", "-j N, --jobs N",
         "--help, --version", "from 0.001 to 31536000 (365 days), default 30", "--f77", "-I DIR",
-        "--columns N", "from 7 to 255", "5 the run\nended but the listing is incomplete"}) {
+        "--columns N", "from 7 to 255", "--names", "--numbers KIND", "5 the run\nended but the listing is incomplete"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }

@@ -137,7 +137,15 @@ void Fortran77Report::printNumbers(const Fortran77Table::Word& word, bool inName
 }
 
 void Fortran77Report::printNeverUsed() {
+  // The unit's own name and its COMMON blocks are declared to be named, not to be used.
   printList(UNUSED_NAMES_HEADING, [&](const Fortran77Table::Word& word) {
+    using analyser::NameClass;
+    const NameClass kind = word.nameClass;
+    if (kind == NameClass::Program || kind == NameClass::Subroutine ||
+        kind == NameClass::Function || kind == NameClass::BlockData || kind == NameClass::Entry ||
+        kind == NameClass::CommonBlock) {
+      return false;
+    }
     return !word.label && word.count > 0 && !anyReference(table_, word, [](Role role) {
       return role != Role::Declared && role != Role::Initialized;
     });

@@ -3,9 +3,9 @@
 //
 // Checked: no crash; every reference lies in its line (column and length inside the
 // line as read, a word never empty); no character of any line is in two words; and on
-// every plain line (an initial line with no
-// continuation line after it, holding only printable characters and no "!", which
-// could start a comment), every letter and digit of the statement field belongs to
+// every plain line (an initial line with no continuation line after it, holding only
+// printable characters and no "!", which could start a comment, and not beginning with
+// "#", a preprocessor's line), every letter and digit of the statement field belongs to
 // exactly one word and no other character to more than one: inside a character or
 // Hollerith constant too, which is one word.
 //
@@ -90,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const int count : counts) FUZZ_CHECK(count <= 1);
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (kinds[i] != LineKind::Initial || !isPlain(lines[i])) continue;
+    // A line that begins with "#" is a preprocessor's, which holds no words.
+    if (kinds[i] != LineKind::Initial || !isPlain(lines[i]) || lines[i][0] == '#') {
+      continue;
+    }
     std::size_t next = i + 1;
     while (next < lines.size() && kinds[next] == LineKind::Comment) ++next;
     if (next < lines.size() && kinds[next] == LineKind::Continuation) continue;

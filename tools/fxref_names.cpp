@@ -5,9 +5,13 @@
 // (block data) for a BLOCK DATA without a name. Labels are left out. A developer's
 // tool for comparing the analyser with a compiler (tools/compare-gfortran); not part
 // of the installed program.
+//
+// fxref-names --unknown FILE...: instead of the names, each statement the analyser
+// cannot classify, one a line: FILE:LINE: and its words.
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analyser/statement_analyser.h"
@@ -21,8 +25,18 @@ using namespace fxref::analyser;
 struct Printer : AnalysisSink {
   bool unitBegun = false;
   std::string unit;
+  // Set for --unknown: the file whose unclassified statements are listed.
+  const char* unknownIn = nullptr;
 
   void statement(const Statement& statement) override {
+    if (unknownIn != nullptr) {
+      if (statement.kind == StatementKind::Unknown && !statement.references.empty()) {
+        std::cout << unknownIn << ':' << statement.fileLine << ':';
+        for (const Reference& reference : statement.references) std::cout << ' ' << reference.word;
+        std::cout << '\n';
+      }
+      return;
+    }
     if (unitBegun) return;
     unitBegun = true;
     unit = "MAIN__";
@@ -40,6 +54,7 @@ struct Printer : AnalysisSink {
     }
   }
   void unitEnded(std::span<const UnitName> names) override {
+    if (unknownIn != nullptr) return;
     for (const UnitName& name : names) {
       if (name.nameClass == NameClass::Label) continue;
       std::cout << unit << '\t' << name.name << '\t' << className(name.nameClass) << '\t'
@@ -60,17 +75,19 @@ struct Printer : AnalysisSink {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: fxref-names FILE...\n";
+  const bool unknown = argc > 1 && std::string_view(argv[1]) == "--unknown";
+  if (argc < (unknown ? 3 : 2)) {
+    std::cerr << "usage: fxref-names [--unknown] FILE...\n";
     return 64;
   }
-  for (int a = 1; a < argc; ++a) {
+  for (int a = unknown ? 2 : 1; a < argc; ++a) {
     std::ifstream file(argv[a], std::ios::binary);
     if (!file) {
       std::cerr << "fxref-names: cannot read " << argv[a] << '\n';
       return 66;
     }
     Printer printer;
+    if (unknown) printer.unknownIn = argv[a];
     StatementAnalyser analyser(printer);
     fxref::test_support::analyseLines(file, analyser);
   }

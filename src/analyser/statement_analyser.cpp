@@ -68,6 +68,11 @@ struct StatementAnalyser::Symbol {
   bool commonBlock = false;
   bool namelistGroup = false;
   std::int8_t intrinsicName = -1;  // whether the name is an intrinsic's, once asked
+  // EQUIVALENCE: the index of another name of the same storage, towards the one that
+  // stands for all of them (-1: none, this one stands for itself).
+  std::int32_t equivalent = -1;
+  // For the name that stands for an equivalence set: the index of a member in COMMON.
+  std::int32_t commonMember = -1;
   std::vector<std::string> attributes;
   // Where the name stands in names_, and its slot.
   std::uint32_t nameStart = 0;
@@ -85,6 +90,7 @@ struct StatementAnalyser::Symbol {
     statementFunction = entry = functionCalled = subroutineCalled = commonBlock = false;
     namelistGroup = false;
     intrinsicName = -1;
+    equivalent = commonMember = -1;
   }
   bool intrinsicNamed(std::string_view name) {
     if (intrinsicName < 0) intrinsicName = isIntrinsicName(name) ? 1 : 0;
@@ -135,6 +141,22 @@ std::string typeText(std::string_view word) {
 constexpr std::array<std::string_view, 15> INQUIRE_RESULTS = {
     "IOSTAT", "EXIST",  "OPENED",    "NUMBER",      "NAMED", "NAME",   "ACCESS", "SEQUENTIAL",
     "DIRECT", "FORM",   "FORMATTED", "UNFORMATTED", "RECL",  "NEXTREC", "BLANK"};
+
+// The name that stands for the equivalence set of symbols[i].
+std::int32_t equivalenceRoot(const std::vector<std::unique_ptr<StatementAnalyser::Symbol>>& symbols,
+                             std::int32_t i) {
+  while (symbols[static_cast<std::size_t>(i)]->equivalent >= 0) {
+    i = symbols[static_cast<std::size_t>(i)]->equivalent;
+  }
+  return i;
+}
+
+void joinEquivalent(std::vector<std::unique_ptr<StatementAnalyser::Symbol>>& symbols,
+                    std::int32_t i, std::int32_t j) {
+  i = equivalenceRoot(symbols, i);
+  j = equivalenceRoot(symbols, j);
+  if (i != j) symbols[static_cast<std::size_t>(j)]->equivalent = i;
+}
 
 }  // namespace
 
@@ -245,6 +267,7 @@ class StatementAnalyser::Parser {
   StatementKind doStatement();
   StatementKind ifStatement();
   StatementKind assignment(std::size_t equals);
+  void assumedLength(Symbol& symbol) const;
   void dataStatement();
   void dataValues();
   void commonStatement(bool save);
@@ -870,6 +893,23 @@ void StatementAnalyser::Parser::dummies() {
   }
 }
 
+// A named constant of CHARACTER*(*) takes the length of its value, when the value is
+// one character constant: CHARACTER*(*) T; PARAMETER (T = 'IT''S') makes T CHARACTER*4.
+void StatementAnalyser::Parser::assumedLength(Symbol& symbol) const {
+  if (symbol.type != "CHARACTER*(*)" || p_ >= end_ || !quoted(p_)) return;
+  const char quote = s_[p_];
+  if (quote != '\'' && quote != '"') return;
+  std::size_t q = p_;
+  while (q < end_ && quoted(q)) ++q;
+  if (q < end_ && !at(q, ',') && !at(q, ')')) return;
+  int length = 0;
+  for (std::size_t i = p_ + 1; i + 1 < q; ++i) {
+    if (s_[i] == quote) ++i;  // a doubled quote stands for one
+    ++length;
+  }
+  symbol.type = "CHARACTER*" + std::to_string(length);
+}
+
 // DATA list /values/ [,] list /values/ ...
 void StatementAnalyser::Parser::dataStatement() {
   while (!atEnd()) {
@@ -1264,10 +1304,20 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
       if (word("ENTRY")) return unitStatement(StatementKind::Entry, 5, {});
       if (word("EQUIVALENCE")) {
         keyword(11);
+        // Each parenthesized list is one set of names sharing storage.
+        std::int32_t first = -1;
         while (!atEnd()) {
           if (nameStart(p_)) {
             const std::size_t q = nameEnd(p_);
-            if (Symbol* symbol = note(p_, q)) symbol->equivalenced = true;
+            if (Symbol* symbol = note(p_, q)) {
+              symbol->equivalenced = true;
+              const std::int32_t index = a_.slots_[symbol->slot];
+              if (first < 0) {
+                first = index;
+              } else {
+                joinEquivalent(a_.symbols_, first, index);
+              }
+            }
             std::size_t after = 0;
             designator(p_, after);
             emit(p_, q, Role::Declared);
@@ -1278,6 +1328,7 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
               skip(')');
             }
           } else {
+            if (at('(')) first = -1;
             stray();
           }
         }
@@ -1328,7 +1379,12 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
           return StatementKind::ComputedGoTo;
         }
         if (nameStart(p_)) {
-          primary(Role::Used);
+          // GO TO K (10, 20): the list of labels follows the name, a comma or none
+          // between them, and is no argument list.
+          const std::size_t q = nameEnd(p_);
+          emit(p_, q, Role::Used);
+          note(p_, q);
+          p_ = q;
           skip(',');
           labelList();
           return StatementKind::AssignedGoTo;
@@ -1426,12 +1482,14 @@ StatementKind StatementAnalyser::Parser::keywordStatement() {
         while (nameStart(p_)) {
           const std::size_t q = nameEnd(p_);
           emit(p_, q, Role::Initialized);
-          if (Symbol* symbol = note(p_, q)) symbol->parameter = true;
+          Symbol* symbol = note(p_, q);
+          if (symbol != nullptr) symbol->parameter = true;
           p_ = q;
           if (at('=')) {
             emit(p_, p_ + 1, Role::Operator);
             ++p_;
           }
+          if (symbol != nullptr) assumedLength(*symbol);
           expression();
           if (!at(',')) break;
           ++p_;
@@ -1611,6 +1669,24 @@ void StatementAnalyser::endUnit() {
   for (std::size_t i = 0; i < symbolCount_; ++i) {
     const Symbol& symbol = *symbols_[i];
     functionUnit = functionUnit || (symbol.isUnit && symbol.unitClass == NameClass::Function);
+  }
+  // A name equivalenced with a COMMON member is in that COMMON block: its storage
+  // extends the block's.
+  for (std::size_t i = 0; i < symbolCount_; ++i) {
+    const Symbol& symbol = *symbols_[i];
+    if (!symbol.equivalenced || symbol.common.empty()) continue;
+    Symbol& root = *symbols_[static_cast<std::size_t>(
+        equivalenceRoot(symbols_, static_cast<std::int32_t>(i)))];
+    if (root.commonMember < 0) root.commonMember = static_cast<std::int32_t>(i);
+  }
+  for (std::size_t i = 0; i < symbolCount_; ++i) {
+    Symbol& symbol = *symbols_[i];
+    if (!symbol.equivalenced || !symbol.common.empty()) continue;
+    const Symbol& root = *symbols_[static_cast<std::size_t>(
+        equivalenceRoot(symbols_, static_cast<std::int32_t>(i)))];
+    if (root.commonMember >= 0) {
+      symbol.common = symbols_[static_cast<std::size_t>(root.commonMember)]->common;
+    }
   }
   for (std::size_t i = 0; i < symbolCount_; ++i) {
     Symbol& symbol = *symbols_[i];

@@ -73,82 +73,135 @@ Recorder analyse(std::string_view source, int lastColumn = 72) {
 struct Case {
   const char* source;
   const char* statements;
+  // When given: the unit's names as the end of the input leaves them (as in UNIT_CASES).
+  const char* names = nullptr;
 };
 
 // The statements of a unit and the words each gives, with their roles; the declarations
 // that decide a case come first in the same unit.
 const Case STATEMENT_CASES[] = {
-    {"      DO 10 I = 1.5", "assignment: DO10I:set =:op 1.5:const"},
-    {"      DO 10 I = 1,5", "DO: DO:kw 10:lref I:set =:op 1:const 5:const"},
-    {"      DO 10, I = 1, 5", "DO: DO:kw 10:lref I:set =:op 1:const 5:const"},
-    {"      DO I = 1, N", "DO: DO:kw I:set =:op 1:const N:use"},
+    {"      DO 10 I = 1.5", "assignment: DO10I:set =:op 1.5:const",
+     "DO10I:variable:~REAL"},
+    {"      DO 10 I = 1,5", "DO: DO:kw 10:lref I:set =:op 1:const 5:const",
+     "I:variable:~INTEGER 10:label"},
+    {"      DO 10, I = 1, 5", "DO: DO:kw 10:lref I:set =:op 1:const 5:const",
+     "I:variable:~INTEGER 10:label"},
+    {"      DO I = 1, N", "DO: DO:kw I:set =:op 1:const N:use",
+     "I:variable:~INTEGER N:variable:~INTEGER"},
     {"      DIMENSION IF(5)\n      IF (X) = 3",
-     "DIMENSION: DIMENSION:kw IF:decl 5:const | assignment: IF:set X:use =:op 3:const"},
+     "DIMENSION: DIMENSION:kw IF:decl 5:const | assignment: IF:set X:use =:op 3:const",
+     "IF:array:~INTEGER,(5) X:variable:~REAL"},
     {"      IF (L) THEN = 1",
-     "logical IF: IF:kw L:use THEN:set =:op 1:const"},
-    {"      IF (L) THEN", "block IF: IF:kw L:use THEN:kw"},
-    {"      IF (X) 10, 20, 30", "arithmetic IF: IF:kw X:use 10:lref 20:lref 30:lref"},
+     "logical IF: IF:kw L:use THEN:set =:op 1:const",
+     "L:variable:~INTEGER THEN:variable:~REAL"},
+    {"      IF (L) THEN", "block IF: IF:kw L:use THEN:kw",
+     "L:variable:~INTEGER"},
+    {"      IF (X) 10, 20, 30", "arithmetic IF: IF:kw X:use 10:lref 20:lref 30:lref",
+     "X:variable:~REAL 10:label 20:label 30:label"},
     {"      IF (A .GT. B) CALL F(A)",
-     "logical IF: IF:kw A:use .GT.:op B:use CALL:kw F:call A:arg"},
-    {"      DOWHILE(I) = 1", "statement function: DOWHILE:decl I:decl =:op 1:const"},
+     "logical IF: IF:kw A:use .GT.:op B:use CALL:kw F:call A:arg",
+     "A:variable:~REAL B:variable:~REAL F:subroutine"},
+    {"      DOWHILE(I) = 1", "statement function: DOWHILE:decl I:decl =:op 1:const",
+     "DOWHILE:statement function:~REAL I:variable:~INTEGER"},
     {"      DIMENSION DOWHILE(3)\n      DOWHILE(I) = 1",
-     "DIMENSION: DIMENSION:kw DOWHILE:decl 3:const | assignment: DOWHILE:set I:use =:op 1:const"},
-    {"      DO WHILE (I .LT. N)", "DO WHILE: DO:kw WHILE:kw I:use .LT.:op N:use"},
-    {"      CALLX = 1", "assignment: CALLX:set =:op 1:const"},
-    {"      MAX = 1", "assignment: MAX:set =:op 1:const"},
+     "DIMENSION: DIMENSION:kw DOWHILE:decl 3:const | assignment: DOWHILE:set I:use =:op 1:const",
+     "DOWHILE:array:~REAL,(3) I:variable:~INTEGER"},
+    {"      DO WHILE (I .LT. N)", "DO WHILE: DO:kw WHILE:kw I:use .LT.:op N:use",
+     "I:variable:~INTEGER N:variable:~INTEGER"},
+    {"      CALLX = 1", "assignment: CALLX:set =:op 1:const",
+     "CALLX:variable:~REAL"},
+    {"      MAX = 1", "assignment: MAX:set =:op 1:const",
+     "MAX:variable:~INTEGER"},
     {"      DIMENSION DATA(2)\n      DATA(1) = 2",
-     "DIMENSION: DIMENSION:kw DATA:decl 2:const | assignment: DATA:set 1:const =:op 2:const"},
-    {"      FORMAT = 1", "assignment: FORMAT:set =:op 1:const"},
+     "DIMENSION: DIMENSION:kw DATA:decl 2:const | assignment: DATA:set 1:const =:op 2:const",
+     "DATA:array:~REAL,(2)"},
+    {"      FORMAT = 1", "assignment: FORMAT:set =:op 1:const",
+     "FORMAT:variable:~REAL"},
     {"  100 FORMAT (1X, 'A = ', F10.3, 4HA B )",
-     "FORMAT: 100:ldef FORMAT:kw 1X:kw 'A = ':const F10.3:kw 4HA B :const"},
-    {"      REAL*8 HX", "type: REAL:kw 8:const HX:decl"},
-    {"      CHARACTER*4 HNAME", "type: CHARACTER:kw 4:const HNAME:decl"},
-    {"      DO 10 H = 1, N", "DO: DO:kw 10:lref H:set =:op 1:const N:use"},
-    {"      L = 1.EQ.2", "assignment: L:set =:op 1:const .EQ.:op 2:const"},
-    {"      X = 1.E0", "assignment: X:set =:op 1.E0:const"},
-    {"      X = 1.0D+0", "assignment: X:set =:op 1.0D+0:const"},
-    {"      X = 3.1415926535 8979323846 D0", "assignment: X:set =:op 3.14159265358979323846D0:const"},
-    {"      T SUB 0 = PI", "assignment: TSUB0:set =:op PI:use"},
-    {"      Z = (1.0, -2.0)", "assignment: Z:set =:op (1.0,-2.0):const"},
+     "FORMAT: 100:ldef FORMAT:kw 1X:kw 'A = ':const F10.3:kw 4HA B :const",
+     "100:label"},
+    {"      REAL*8 HX", "type: REAL:kw 8:const HX:decl",
+     "HX:variable:REAL*8"},
+    {"      CHARACTER*4 HNAME", "type: CHARACTER:kw 4:const HNAME:decl",
+     "HNAME:variable:CHARACTER*4"},
+    {"      DO 10 H = 1, N", "DO: DO:kw 10:lref H:set =:op 1:const N:use",
+     "H:variable:~REAL N:variable:~INTEGER 10:label"},
+    {"      L = 1.EQ.2", "assignment: L:set =:op 1:const .EQ.:op 2:const",
+     "L:variable:~INTEGER"},
+    {"      X = 1.E0", "assignment: X:set =:op 1.E0:const",
+     "X:variable:~REAL"},
+    {"      X = 1.0D+0", "assignment: X:set =:op 1.0D+0:const",
+     "X:variable:~REAL"},
+    {"      X = 3.1415926535 8979323846 D0", "assignment: X:set =:op 3.14159265358979323846D0:const",
+     "X:variable:~REAL"},
+    {"      T SUB 0 = PI", "assignment: TSUB0:set =:op PI:use",
+     "PI:variable:~REAL TSUB0:variable:~REAL"},
+    {"      Z = (1.0, -2.0)", "assignment: Z:set =:op (1.0,-2.0):const",
+     "Z:variable:~REAL"},
     {"      CHARACTER C\n      C(I) = 'X'",
-     "type: CHARACTER:kw C:decl | statement function: C:decl I:decl =:op 'X':const"},
+     "type: CHARACTER:kw C:decl | statement function: C:decl I:decl =:op 'X':const",
+     "C:statement function:CHARACTER I:variable:~INTEGER"},
     {"      CHARACTER C*4\n      C(1:2) = 'X'",
-     "type: CHARACTER:kw C:decl 4:const | assignment: C:set 1:const ::op 2:const =:op 'X':const"},
+     "type: CHARACTER:kw C:decl 4:const | assignment: C:set 1:const ::op 2:const =:op 'X':const",
+     "C:variable:CHARACTER*4"},
     {"      CHARACTER*4 A(3), S\n      A(I)(1:2) = S(1:N)",
      "type: CHARACTER:kw 4:const A:decl 3:const S:decl | assignment: A:set I:use 1:const ::op "
-     "2:const =:op S:use 1:const ::op N:use"},
-    {"      COMMON // X", "COMMON: COMMON:kw X:decl"},
-    {"      COMMON /A/ X //Y", "COMMON: COMMON:kw A:decl X:decl Y:decl"},
+     "2:const =:op S:use 1:const ::op N:use",
+     "A:array:CHARACTER*4,(3) I:variable:~INTEGER N:variable:~INTEGER S:variable:CHARACTER*4"},
+    {"      COMMON // X", "COMMON: COMMON:kw X:decl",
+     "X:variable:~REAL,in COMMON //"},
+    {"      COMMON /A/ X //Y", "COMMON: COMMON:kw A:decl X:decl Y:decl",
+     "A:COMMON block X:variable:~REAL,in COMMON /A/ Y:variable:~REAL,in COMMON //"},
     {"      DIMENSION A(10)\n      DATA (A(I), I=1,10) /10*0.0/",
      "DIMENSION: DIMENSION:kw A:decl 10:const | DATA: DATA:kw A:init I:use I:set =:op 1:const "
-     "10:const 10:const *:op 0.0:const"},
+     "10:const 10:const *:op 0.0:const",
+     "A:array:~REAL,(10) I:variable:~INTEGER"},
     {"      PARAMETER (N = 2)\n      DATA X, Y /N*1.0/",
      "PARAMETER: PARAMETER:kw N:init =:op 2:const | DATA: DATA:kw X:init Y:init N:use *:op "
-     "1.0:const"},
+     "1.0:const",
+     "N:named constant:~INTEGER X:variable:~REAL Y:variable:~REAL"},
     {"      ASSIGN 100 TO K\n      GO TO K, (100, 200)",
      "ASSIGN: ASSIGN:kw 100:lref TO:kw K:set | assigned GO TO: GO:kw TO:kw K:use 100:lref "
-     "200:lref"},
-    {"      GO TO (10, 20), I", "computed GO TO: GO:kw TO:kw 10:lref 20:lref I:use"},
-    {"      STOP 10", "STOP: STOP:kw 10:const"},
-    {"      PAUSE 5", "PAUSE: PAUSE:kw 5:const"},
+     "200:lref",
+     "K:variable:~INTEGER 100:label 200:label"},
+    {"      GO TO (10, 20), I", "computed GO TO: GO:kw TO:kw 10:lref 20:lref I:use",
+     "I:variable:~INTEGER 10:label 20:label"},
+    {"      STOP 10", "STOP: STOP:kw 10:const", ""},
+    {"      PAUSE 5", "PAUSE: PAUSE:kw 5:const", ""},
     {"      SUBROUTINE S(A, B)\n      ENTRY E(C)",
-     "SUBROUTINE: SUBROUTINE:kw S:decl A:decl B:decl | ENTRY: ENTRY:kw E:decl C:decl"},
+     "SUBROUTINE: SUBROUTINE:kw S:decl A:decl B:decl | ENTRY: ENTRY:kw E:decl C:decl",
+     "A:variable:~REAL,dummy B:variable:~REAL,dummy C:variable:~REAL,dummy E:entry S:subroutine"},
     {"      EQUIVALENCE (A, B(1)), (C, D)",
-     "EQUIVALENCE: EQUIVALENCE:kw A:decl B:decl 1:const C:decl D:decl"},
+     "EQUIVALENCE: EQUIVALENCE:kw A:decl B:decl 1:const C:decl D:decl",
+     "A:variable:~REAL,equivalenced B:variable:~REAL,equivalenced "
+     "C:variable:~REAL,equivalenced D:variable:~REAL,equivalenced"},
     // Blanks, continuation lines, Hollerith constants and operators.
-    {"      X = ALP\n     $HA + 1", "assignment: X:set =:op ALPHA:use +:op 1:const"},
-    {"      X = AL\n     &PHA", "assignment: X:set =:op ALPHA:use"},
-    {"      X = 4HA B \n      Y = 1", "assignment: X:set =:op 4HA B :const | assignment: Y:set =:op 1:const"},
-    {"      X = 4HDON'\n      Y = 'A'", "assignment: X:set =:op 4HDON':const | assignment: Y:set =:op 'A':const"},
-    {"      X = 4HX!YZ", "assignment: X:set =:op 4HX!YZ:const"},
-    {"      L = A .EQV. B .NEQV. C", "assignment: L:set =:op A:use .EQV.:op B:use .NEQV.:op C:use"},
-    {"      IF (I . EQ. J) K = 1", "logical IF: IF:kw I:use .EQ.:op J:use K:set =:op 1:const"},
-    {"      C = 'A\"B' // \"D\"", "assignment: C:set =:op 'A\"B':const //:op \"D\":const"},
-    {"      C = 'IT''S'", "assignment: C:set =:op 'IT''S':const"},
-    {"      X = 1 ! A COMMENT 'Q", "assignment: X:set =:op 1:const"},
-    {"      A = 1; B = 2", "assignment: A:set =:op 1:const | assignment: B:set =:op 2:const"},
-    {"      A =\n     & 1; B = 2", "assignment: A:set =:op 1:const | assignment: B:set =:op 2:const"},
-    {"0010  CONTINUE\n1 0   CONTINUE", "CONTINUE: 10:ldef CONTINUE:kw | CONTINUE: 10:ldef CONTINUE:kw"},
+    {"      X = ALP\n     $HA + 1", "assignment: X:set =:op ALPHA:use +:op 1:const",
+     "ALPHA:variable:~REAL X:variable:~REAL"},
+    {"      X = AL\n     &PHA", "assignment: X:set =:op ALPHA:use",
+     "ALPHA:variable:~REAL X:variable:~REAL"},
+    {"      X = 4HA B \n      Y = 1", "assignment: X:set =:op 4HA B :const | assignment: Y:set =:op 1:const",
+     "X:variable:~REAL Y:variable:~REAL"},
+    {"      X = 4HDON'\n      Y = 'A'", "assignment: X:set =:op 4HDON':const | assignment: Y:set =:op 'A':const",
+     "X:variable:~REAL Y:variable:~REAL"},
+    {"      X = 4HX!YZ", "assignment: X:set =:op 4HX!YZ:const",
+     "X:variable:~REAL"},
+    {"      L = A .EQV. B .NEQV. C", "assignment: L:set =:op A:use .EQV.:op B:use .NEQV.:op C:use",
+     "A:variable:~REAL B:variable:~REAL C:variable:~REAL L:variable:~INTEGER"},
+    {"      IF (I . EQ. J) K = 1", "logical IF: IF:kw I:use .EQ.:op J:use K:set =:op 1:const",
+     "I:variable:~INTEGER J:variable:~INTEGER K:variable:~INTEGER"},
+    {"      C = 'A\"B' // \"D\"", "assignment: C:set =:op 'A\"B':const //:op \"D\":const",
+     "C:variable:~REAL"},
+    {"      C = 'IT''S'", "assignment: C:set =:op 'IT''S':const",
+     "C:variable:~REAL"},
+    {"      X = 1 ! A COMMENT 'Q", "assignment: X:set =:op 1:const",
+     "X:variable:~REAL"},
+    {"      A = 1; B = 2", "assignment: A:set =:op 1:const | assignment: B:set =:op 2:const",
+     "A:variable:~REAL B:variable:~REAL"},
+    {"      A =\n     & 1; B = 2", "assignment: A:set =:op 1:const | assignment: B:set =:op 2:const",
+     "A:variable:~REAL B:variable:~REAL"},
+    {"0010  CONTINUE\n1 0   CONTINUE", "CONTINUE: 10:ldef CONTINUE:kw | CONTINUE: 10:ldef CONTINUE:kw",
+     "10:label"},
     {"      DIMENSION A(5)\n      CALL S(X, A(1), 2*X, *10, F)",
      "DIMENSION: DIMENSION:kw A:decl 5:const | CALL: CALL:kw S:call X:arg A:arg 1:const 2:const "
      "*:op X:use 10:lref F:arg"},
@@ -189,6 +242,29 @@ const Case STATEMENT_CASES[] = {
     {"      DATA (A(I),IF(L(A( I=1,10) /1/",
      "DATA: DATA:kw A:call I:arg IF:call L:call A:call I:use =:op 1:const 10:const /:op 1:const "
      "/:op"},
+    // Faults found against a compiler, each with the unit's names.
+    {"      ASSIGN 10 TO K\n      GO TO K (10, 20)",
+     "ASSIGN: ASSIGN:kw 10:lref TO:kw K:set | assigned GO TO: GO:kw TO:kw K:use 10:lref 20:lref",
+     "K:variable:~INTEGER 10:label 20:label"},
+    {"      X = 1\n#if defined(A)\n      Y = 2\n#endif",
+     "assignment: X:set =:op 1:const | assignment: Y:set =:op 2:const",
+     "X:variable:~REAL Y:variable:~REAL"},
+    // Names whole however long; Hollerith constants where any constant may stand; an
+    // array named FORMAT; labels in numeric order, apart from the constants.
+    {"      LWORK_CGEBRD_MM = LWORK_CGEBRD_MN",
+     "assignment: LWORK_CGEBRD_MM:set =:op LWORK_CGEBRD_MN:use",
+     "LWORK_CGEBRD_MM:variable:~INTEGER LWORK_CGEBRD_MN:variable:~INTEGER"},
+    {"      CALL S(5HA B C, X)", "CALL: CALL:kw S:call 5HA B C:const X:arg",
+     "S:subroutine X:variable:~REAL"},
+    {"      DATA X /4HAB'D/, Y /1H /", "DATA: DATA:kw X:init 4HAB'D:const Y:init 1H :const",
+     "X:variable:~REAL Y:variable:~REAL"},
+    {"      DIMENSION FORMAT(3)\n      FORMAT(2) = 1",
+     "DIMENSION: DIMENSION:kw FORMAT:decl 3:const | assignment: FORMAT:set 2:const =:op 1:const",
+     "FORMAT:array:~REAL,(3)"},
+    {"   10 I = 10\n10010 CONTINUE\n   11 CONTINUE\n    2 GO TO 10",
+     "assignment: 10:ldef I:set =:op 10:const | CONTINUE: 10010:ldef CONTINUE:kw | CONTINUE: "
+     "11:ldef CONTINUE:kw | GO TO: 2:ldef GO:kw TO:kw 10:lref",
+     "I:variable:~INTEGER 2:label 10:label 11:label 10010:label"},
     {"      COMMON /B/ X, 1Y", "COMMON: COMMON:kw B:decl X:decl 1Y:unk"},
     // A "::" inside a constant is no declaration's.
     {"      CHARACTER C/'A::B'/", "type: CHARACTER:kw C:init 'A::B':const"},
@@ -197,7 +273,9 @@ const Case STATEMENT_CASES[] = {
 
 TEST(StatementAnalyserTest, EachStatementGivesItsWordsWithTheirRoles) {
   for (const Case& c : STATEMENT_CASES) {
-    EXPECT_EQ(analyse(c.source).statements, c.statements) << "source:\n" << c.source;
+    const Recorder recorder = analyse(c.source);
+    EXPECT_EQ(recorder.statements, c.statements) << "source:\n" << c.source;
+    if (c.names != nullptr) EXPECT_EQ(recorder.units, c.names) << "source:\n" << c.source;
   }
 }
 
@@ -239,6 +317,21 @@ const UnitCase UNIT_CASES[] = {
      "F:function:REAL*8 I:variable:INTEGER,saved,equivalenced J:variable:~INTEGER,saved,"
      "equivalenced X:variable:~REAL,dummy | NL:NAMELIST group P:program Q:variable:~REAL"},
     {"      BLOCK DATA B\n      COMMON // Z\n      END", "B:block data Z:variable:~REAL,in COMMON //"},
+    // A name equivalenced with a COMMON member, directly or through another name, is in
+    // that COMMON block; a named constant of CHARACTER*(*) has the length of its value.
+    {"      SUBROUTINE S\n"
+     "      COMMON /B/ A(3)\n"
+     "      COMMON C\n"
+     "      DIMENSION X(2), Y(4)\n"
+     "      EQUIVALENCE (X(1), Y(2)), (A(2), X(1)), (D, C), (E, F)\n"
+     "      CHARACTER*(*) T, U\n"
+     "      PARAMETER (T = 'IT''S', U = 'A' // 'B')\n"
+     "      END",
+     "A:array:~REAL,in COMMON /B/,equivalenced,(3) B:COMMON block C:variable:~REAL,in COMMON //,"
+     "equivalenced D:variable:~REAL,in COMMON //,equivalenced E:variable:~REAL,equivalenced "
+     "F:variable:~REAL,equivalenced S:subroutine T:named constant:CHARACTER*4 "
+     "U:named constant:CHARACTER*(*) X:array:~REAL,in COMMON /B/,equivalenced,(2) "
+     "Y:array:~REAL,in COMMON /B/,equivalenced,(4)"},
     // A procedure declared with the interface of another takes its type, and is external;
     // MAXLOC is a function of the compiler's.
     {"      SUBROUTINE S(SEL, A)\n"

@@ -56,7 +56,9 @@ constexpr std::array<std::string_view, 9> TYPE_WORDS = {
 }  // namespace
 
 void StatementAnalyser::line(std::string_view text, LineKind kind, int fileLine, int file) {
-  if (kind == LineKind::Comment) return;
+  // A line that begins with "#" is a preprocessor's (#if, #include, # 12 "file"), no
+  // statement's and no continuation of one.
+  if (kind == LineKind::Comment || (!text.empty() && text[0] == '#')) return;
   const FixedForm form = fixedForm(text);
   if (kind == LineKind::Initial || !open_) {
     if (open_) completeStatement();

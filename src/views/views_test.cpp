@@ -207,16 +207,19 @@ TEST(ViewsTest, TheViewsFollowTheFortran77ReadingAndItsIncludedFiles) {
   const std::string& page = rig.page(1);
   EXPECT_NE(page.find("<span id=2><i>     2     2</i>         <a href=#c>integer</a> "
                       "<a href=#d>n</a>, <a href=#e>m</a> ! counts</span>\n"
-                      "<span id=3><i>     3     3</i>       <a href=#f>include</a> 'blk.inc'</span>\n"
-                      "<span id=4><i>    +1     4</i>       <a href=#g>common</a> /<a href=#h>blk</a>/ "
+                      "<span id=3><i>     3     3</i>       <a href=#f>include</a> "
+                      "<a href=#g>'blk.inc'</a></span>\n"
+                      "<span id=4><i>    +1     4</i>       <a href=#h>common</a> /<a href=#i>blk</a>/ "
                       "<a href=#e>m</a></span>\n"
-                      "<span id=5><i>    +2     5</i>         <a href=#e>m</a> = <a href=#d>n</a></span>\n"
-                      "<span id=6><i>     4     6</i>       <a href=#i>call</a> <a href=#j>show</a>("
-                      "<a href=#d>n</a>, 'n')</span>\n"),
+                      "<span id=5><i>    +2     5</i>         <a href=#e>m</a> <a href=#j>=</a> "
+                      "<a href=#d>n</a></span>\n"
+                      "<span id=6><i>     4     6</i>       <a href=#k>call</a> <a href=#l>show</a>("
+                      "<a href=#d>n</a>, <a href=#m>'n'</a>)</span>\n"),
             std::string::npos)
       << page;
   // A file left out is told where the printed listing tells it.
-  EXPECT_NE(page.find("<span id=7><i>     5     7</i>       <a href=#f>include</a> 'gone.inc'</span>\n"
+  EXPECT_NE(page.find("<span id=7><i>     5     7</i>       <a href=#f>include</a> "
+                      "<a href=#n>'gone.inc'</a></span>\n"
                       "<span class=n><i>            </i> **** INCLUDE FILE 'gone.inc' NOT FOUND"
                       "</span>\n<span id=8><i>     6     8</i>"),
             std::string::npos)

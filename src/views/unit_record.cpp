@@ -164,4 +164,21 @@ const std::string& UnitRecord::title() {
   return title_;
 }
 
+std::string_view wordClass(const UnitRecord::Name& name) {
+  if (name.known) return name.nameClass;
+  switch (name.references.empty() ? WordRole::Unknown : name.references.front().role) {
+    case WordRole::Keyword:
+      return "keyword";
+    case WordRole::Constant:
+      return "constant";
+    case WordRole::Operator:
+      return "operator";
+    case WordRole::LabelDefined:
+    case WordRole::LabelReferenced:
+      return "label";
+    default:
+      return "unknown";
+  }
+}
+
 }  // namespace fxref

@@ -151,4 +151,10 @@ class UnitRecord {
   mutable Digits otherDigits_{};
 };
 
+// In the FORTRAN 77 reading, the class of a word of the unit: a name's as the run's
+// table knows it ("variable", "COMMON block", "label" ...); for a word that is no name,
+// what its first reference is ("keyword", "constant", "operator"; "label"; "unknown"
+// for a word that only statements that could not be classified hold).
+std::string_view wordClass(const UnitRecord::Name& name);
+
 }  // namespace fxref

@@ -29,7 +29,7 @@ void Views::runBegins(std::string_view programName, const ReadingOptions& readin
   running_ = true;
   folded_ = reading.fortran77;
   if (html_) html_->begin(programName);
-  if (json_) json_->begin(programName);
+  if (json_) json_->begin(programName, folded_);
 }
 
 void Views::unitBegins() {

@@ -71,7 +71,7 @@ TEST(ViewsTest, TheJsonHoldsEachPagesNamesWithTheirStatementsAndFileLines) {
   Rig rig;
   ASSERT_EQ(rig.run(TWO_UNITS), RunEnd::Normal);
   EXPECT_EQ(rig.json(),
-            "{\"version\":2,\"program\":\"PROG.FOR\",\"units\":[\n"
+            "{\"version\":3,\"program\":\"PROG.FOR\",\"units\":[\n"
             " {\"name\":\"PROGRAM ONE\",\"first_line\":1,\"last_line\":6,\"not_recorded\":0,"
             "\"names\":[\n"
             "  {\"name\":\".EQ.\",\"statements\":[3],\"lines\":[5]},\n"
@@ -228,10 +228,17 @@ TEST(ViewsTest, TheViewsFollowTheFortran77ReadingAndItsIncludedFiles) {
   // In the data a word of an included file counts at the INCLUDE line it came in by.
   const std::string& json = rig.json();
   EXPECT_NE(json.find("\"first_line\":1,\"last_line\":6,"), std::string::npos) << json;
-  EXPECT_NE(json.find("{\"name\":\"M\",\"statements\":[2,4,5],\"lines\":[2,3,3]}"),
+  // Each name with what the unit makes of it, and each reference with what it does.
+  EXPECT_NE(json.find("{\"name\":\"M\",\"class\":\"variable\",\"type\":\"INTEGER\","
+                      "\"implicit_type\":false,\"attributes\":[\"in COMMON /BLK/\"],"
+                      "\"statements\":[2,4,5],\"lines\":[2,3,3],"
+                      "\"roles\":[\"declared\",\"declared\",\"set\"]}"),
             std::string::npos)
       << json;
-  EXPECT_NE(json.find("{\"name\":\"N\",\"statements\":[2,5,6],\"lines\":[2,3,4]}"),
+  EXPECT_NE(json.find("{\"name\":\"N\",\"class\":\"variable\",\"type\":\"INTEGER\","
+                      "\"implicit_type\":false,\"attributes\":[],"
+                      "\"statements\":[2,5,6],\"lines\":[2,3,4],"
+                      "\"roles\":[\"declared\",\"used\",\"argument\"]}"),
             std::string::npos)
       << json;
 }
@@ -380,7 +387,7 @@ TEST(ViewsTest, ARunEndedByASignalSaysSoAtTheTopOfTheIndexAndInTheJson) {
     }
     const std::string end = cut ? "],\"complete\":false}\n" : "],\"complete\":true}\n";
     EXPECT_EQ(rig.json().substr(rig.json().size() - end.size()), end);
-    EXPECT_EQ(rig.json().rfind("{\"version\":2,", 0), 0u);
+    EXPECT_EQ(rig.json().rfind("{\"version\":3,", 0), 0u);
   }
 }
 

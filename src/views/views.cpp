@@ -28,7 +28,7 @@ Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jso
 void Views::runBegins(std::string_view programName, const ReadingOptions& reading) {
   running_ = true;
   folded_ = reading.fortran77;
-  if (html_) html_->begin(programName);
+  if (html_) html_->begin(programName, folded_);
   if (json_) json_->begin(programName, folded_);
 }
 

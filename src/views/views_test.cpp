@@ -45,7 +45,9 @@ void expectLinksLead(const std::string& page) {
   for (std::size_t at = page.find(link); at != std::string::npos; at = page.find(link, at + 1)) {
     const std::size_t start = at + link.size();
     const std::string id = page.substr(start, page.find_first_of(" >\"", start) - start);
-    EXPECT_NE(page.find("id=" + id + ">"), std::string::npos) << "#" << id << " leads nowhere";
+    EXPECT_TRUE(page.find("id=" + id + ">") != std::string::npos ||
+                page.find("id=" + id + " ") != std::string::npos)
+        << "#" << id << " leads nowhere";
   }
 }
 
@@ -224,7 +226,15 @@ TEST(ViewsTest, TheViewsFollowTheFortran77ReadingAndItsIncludedFiles) {
                       "</span>\n<span id=8><i>     6     8</i>"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("<tr id=d><th>N<td>"), std::string::npos);
+  // Each number with its mark; a name leads to its declaration, and a word that is no
+  // name has a row that the names-only box hides.
+  EXPECT_NE(page.find("<tr id=d><th><a href=#2>N</a><td><a href=#2>2</a>$ <a href=#5>5</a> "
+                      "<a href=#6>6</a>&amp;\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<tr id=f class=w><th>INCLUDE<td><a href=#3>3</a> <a href=#7>7</a>\n"),
+            std::string::npos);
+  expectLinksLead(page);
   // In the data a word of an included file counts at the INCLUDE line it came in by.
   const std::string& json = rig.json();
   EXPECT_NE(json.find("\"first_line\":1,\"last_line\":6,"), std::string::npos) << json;

@@ -121,6 +121,12 @@ case $case in
     run --printer prog.prn --html html PROG </dev/null >/dev/null 2>&1; expect_status $? 0
     timeout 120 /usr/bin/python3 "$here/browser_check.py" check html NPTS ||
       fail "the browser could not follow the links"
+    # The FORTRAN 77 reading's pages: the same links, and the table's marks and box.
+    run --f77 --printer prog77.prn --html html77 PROG </dev/null >/dev/null 2>&1; expect_status $? 0
+    timeout 120 /usr/bin/python3 "$here/browser_check.py" check html77 NPTS ||
+      fail "the browser could not follow the links of the --f77 pages"
+    timeout 120 /usr/bin/python3 "$here/browser_check.py" names html77 NPTS ||
+      fail "the --f77 table's names-only box or its links to declarations do not work"
     ;;
   many)
     command -v python3 >/dev/null || skip "python3 is missing"

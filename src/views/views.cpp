@@ -101,7 +101,7 @@ void Views::wordRecorded(std::string_view name, int statement, int entry, const 
   if (folded_) {
     // A word of a line of the program counts at that line; of an included file, at
     // the INCLUDE line that brought the file in.
-    const int line = use.fileLine == 0 ? 0 : statementInProgram_ ? use.fileLine : programLine_;
+    const int line = use.fileLine == 0 ? 0 : statementInProgram_ ? use.fileLine : statementLine_;
     unit_.word(name, statement, entry, line, use.role);
     wordOfStatement(use, entry);
     return;
@@ -122,7 +122,10 @@ void Views::lineOfStatement(std::string_view line, LineKind kind, int statement,
   if (kind == LineKind::Initial) passOnLine();
   if (!unit_.hasLines()) ++units_;
   if (depth_ == 0) programLine_ = fileLine;
-  if (kind != LineKind::Comment) statementInProgram_ = depth_ == 0;
+  if (kind != LineKind::Comment) {
+    statementInProgram_ = depth_ == 0;
+    statementLine_ = programLine_;
+  }
   unit_.line(programLine_, statement, kind == LineKind::Initial);
   if (!html_) return;
   if (waitingCount_ == WAITING_LINES) passOnOldest();

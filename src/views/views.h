@@ -119,8 +119,10 @@ class Views : public RunListener {
   std::size_t waitingCount_ = 0;
   // The file of the last line listed that is not a comment, which is the file of the
   // statement whose words come: the program's (true), or an included file's, whose
-  // words count at the INCLUDE line programLine_.
+  // words count at the INCLUDE line statementLine_ (the program's comment lines listed
+  // after the included file do not count).
   bool statementInProgram_ = true;
+  int statementLine_ = 0;
 };
 
 // The views a command line asks for, on files: --html DIR and --json FILE ("-" for

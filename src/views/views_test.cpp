@@ -271,6 +271,7 @@ TEST(ViewsTest, EachWordOfAStatementOfManyLinesIsPlacedAndCountedAtTheLineItStar
                     "C a comment between\n"
                     "     &    b\n"
                     "      include 'i.inc'\n"
+                    "C after the included lines\n"
                     "      end\n"),
             RunEnd::Normal);
   const std::string& page = rig.page(1);
@@ -288,7 +289,8 @@ TEST(ViewsTest, EachWordOfAStatementOfManyLinesIsPlacedAndCountedAtTheLineItStar
                 "<span id=4><i>    +1     4</i>       <a href=#j>y</a> <a href=#f>=</a> "
                 "<a href=#d>b</a> <a href=#k>*</a></span>\n"
                 "<i>    +2      </i>      &amp;    <a href=#e>x</a>\n"
-                "<span id=5><i>     7     5</i>       <a href=#l>end</a></span>\n"
+                "<span class=c><i>     7      </i> C after the included lines</span>\n"
+                "<span id=5><i>     8     5</i>       <a href=#l>end</a></span>\n"
                 "</pre>\n"),
       std::string::npos)
       << page;

@@ -3,6 +3,8 @@
 
 Usage:
   browser_check.py check DIR WORD     follow links in DIR's pages (see check())
+  browser_check.py names DIR WORD     the FORTRAN 77 table's names-only box and a
+                                      name's link to its declaration (see names())
   browser_check.py load-time PAGE [N] print how long PAGE takes to load, N times
 
 Needs Debian's chromium, chromium-driver and python3-selenium.
@@ -18,6 +20,7 @@ import zlib
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 
@@ -163,6 +166,46 @@ def check(folder, word):
         driver.quit()
 
 
+def names(folder, word):
+    """On the first unit's page of a FORTRAN 77 run: the box keeps the rows of the
+    unit's names and labels, the word's among them, and hides every other; the
+    scripted filter still works beside it; the word's name leads to the statement of
+    its first reference marked declared ($), which holds the word."""
+    page = pathlib.Path(folder, "unit-0001.html").resolve()
+    driver = browser()
+    try:
+        driver.get(page.as_uri())
+        rows = driver.find_elements(By.CSS_SELECTOR, "table.xref tbody tr")
+        others = [r for r in rows if "w" in (r.get_attribute("class") or "").split()]
+        assert others and len(others) < len(rows), (len(others), len(rows))
+        assert all(r.is_displayed() for r in rows), "rows hidden before the box is ticked"
+        row = next(r for r in rows if r.find_element(By.TAG_NAME, "th").text == word)
+        driver.find_element(By.CSS_SELECTOR, "label[for=names-only]").click()
+        shown = [r for r in rows if r.is_displayed()]
+        assert row in shown and len(shown) == len(rows) - len(others), (len(shown), len(rows))
+        assert not any(r.is_displayed() for r in others), "a keyword's row stays with names only"
+        print(f"names only: {len(shown)} of {len(rows)} rows shown")
+        box = driver.find_element(By.CSS_SELECTOR, "input[type=search]")
+        box.send_keys(word.lower())
+        assert [r for r in rows if r.is_displayed()] == [row], "the filter and the box disagree"
+        box.send_keys(Keys.BACKSPACE * len(word))
+        assert len([r for r in rows if r.is_displayed()]) == len(shown), "the filter kept rows hidden"
+
+        references = row.find_elements(By.CSS_SELECTOR, "td a")
+        marked = [a for a in references
+                  if driver.execute_script("var n = arguments[0].nextSibling;"
+                                           "return n && n.nodeType === 3 ? n.data : '';", a)
+                  .startswith("$")]
+        assert marked, f"no reference of {word} is marked declared"
+        declaration = marked[0].text
+        line = follow(driver, row.find_element(By.CSS_SELECTOR, "th a"), declaration)
+        assert line.find_elements(By.CSS_SELECTOR, f'a[href="#{row.get_attribute("id")}"]'), \
+            f"statement {declaration} holds no link to {word}: {line.text!r}"
+        print(f"{word}: row -> declaration, statement {declaration}: {line.text.strip()!r}")
+    finally:
+        driver.quit()
+
+
 def load_time(page, times):
     """Prints the time from the start of navigation to the end of the load event, and
     to the first paint, each run, then the median."""
@@ -192,6 +235,8 @@ def load_time(page, times):
 if __name__ == "__main__":
     if len(sys.argv) >= 4 and sys.argv[1] == "check":
         check(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) >= 4 and sys.argv[1] == "names":
+        names(sys.argv[2], sys.argv[3])
     elif len(sys.argv) >= 3 and sys.argv[1] == "load-time":
         load_time(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 5)
     else:

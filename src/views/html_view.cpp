@@ -5,6 +5,7 @@
 
 #include "core/line_kind.h"
 #include "core/run_record.h"
+#include "report/fortran77_report.h"
 #include "views/text_forms.h"
 
 namespace fxref {
@@ -32,8 +33,20 @@ constexpr std::string_view STYLE =
     ".xref th{font-family:monospace;font-weight:normal;white-space:nowrap}"
     ".xref td{font-family:monospace}\n"
     "tr:nth-child(even){background:#f4f4f4}:target,tr:target{background:#fe8}\n"
-    "@media print{nav,input{display:none}a{color:inherit}:target,tr:target{background:none}}\n"
-    "</style>\n</head>\n<body>\n";
+    "@media print{nav,input{display:none}a{color:inherit}:target,tr:target{background:none}}\n";
+constexpr std::string_view STYLE_END = "</style>\n</head>\n<body>\n";
+// A page of the FORTRAN 77 reading also has the box that keeps only the unit's names
+// and labels in its table: without a script, as the rows of the other words are of
+// class "w" and the box stands before the table.
+constexpr std::string_view FORTRAN77_STYLE =
+    ".key{font-size:.9em}.key b{font-family:monospace}\n"
+    "#names-only:checked~table tr.w{display:none}\n"
+    "@media print{label{display:none}}\n";
+constexpr std::string_view FORTRAN77_KEY =
+    "<p class=key>After each number, what that use does: <b>$</b> declared, <b>*</b> "
+    "initialized, <b>@</b> set, <b>&amp;</b> argument, <b>&gt;</b> called, <b>:</b> label "
+    "defined. A name leads to its declaration, a label to its definition.</p>\n"
+    "<input type=checkbox id=names-only><label for=names-only> names and labels only</label>\n";
 
 // Adds a box above the table of class "f" that keeps only the rows whose cell number
 // data-key holds what is typed, ignoring case. Without it the page lacks nothing else.
@@ -63,6 +76,8 @@ char* writeRightAligned(char* out, const Digits& digits, int width) {
 // reference's in the table (sizeof(Digits) counted for each number).
 constexpr std::size_t LINK_MARKUP = UnitRecord::LINK_START + 8 + 1 + UnitRecord::LINK_END;
 constexpr std::size_t REFERENCE_MARKUP = 1 + 9 + sizeof(Digits) + 1 + sizeof(Digits) + 4;
+// A mark in its longest form, &amp;.
+constexpr std::size_t MARK_BYTES = 5;
 
 // A row's identifier has one or two letters, and so is never "xref".
 static_assert(MAX_SYMBOLS <= 52 + 52 * 52);
@@ -79,6 +94,7 @@ std::string HtmlView::pageStart(std::string_view title) {
   std::string text(HEAD_START);
   appendHtml(text, title);
   text += STYLE;
+  text += STYLE_END;
   return text;
 }
 
@@ -100,7 +116,8 @@ std::string HtmlView::incompleteNote(std::string_view why) {
   return text;
 }
 
-void HtmlView::begin(std::string_view programName) {
+void HtmlView::begin(std::string_view programName, bool fortran77) {
+  fortran77_ = fortran77;
   program_.assign(programName);
   place_.remove("index.html");
   indexRows_.clear();
@@ -131,6 +148,7 @@ void HtmlView::finish(UnitRecord* unit, std::string_view incomplete) {
   std::string text(HEAD_START);
   appendHtml(text, program_);
   text += STYLE;
+  text += STYLE_END;
   if (!topIndex_.empty()) {
     text += "<nav><a href=\"";
     appendHtml(text, topIndex_);
@@ -180,6 +198,8 @@ void HtmlView::writeTop(UnitRecord& unit) {
   text += " \xC2\xB7 ";
   appendHtml(text, program_);
   text += STYLE;
+  if (fortran77_) text += FORTRAN77_STYLE;
+  text += STYLE_END;
   text += "<nav><a href=\"index.html\">";
   appendHtml(text, program_);
   text += "</a> \xC2\xB7 unit ";
@@ -280,10 +300,16 @@ void HtmlView::writeTable(UnitRecord& unit) {
   appendNumber(head, unit.firstLine());
   head += " to ";
   appendNumber(head, unit.lastLine());
-  head += ".</p>\n<table class=\"f xref\" data-key=0>\n<tbody>\n";
+  head += ".</p>\n";
+  if (fortran77_) head += FORTRAN77_KEY;
+  head += "<table class=\"f xref\" data-key=0>\n<tbody>\n";
   text_.append(head);
   for (std::size_t position = 0; position < unit.nameCount(); ++position) {
     const UnitRecord::Name& name = unit.name(position);
+    if (fortran77_) {
+      fortran77Row(unit, name);
+      continue;
+    }
     // Room for the row's markup, its id and name, and its references.
     char* out = text_.room(16 + name.link.size() + REFERENCE_MARKUP * name.references.size());
     // The end tags of rows and cells are left out, as HTML allows.
@@ -317,6 +343,59 @@ void HtmlView::writeTable(UnitRecord& unit) {
     tail += " not recorded: the table was full, as the printed page says.</p>\n";
   }
   text_.append(tail);
+}
+
+void HtmlView::fortran77Row(UnitRecord& unit, const UnitRecord::Name& name) {
+  // Room for the row's markup, its id, its name and its link, and its references with
+  // their marks.
+  char* out = text_.room(48 + sizeof(Digits) + name.link.size() +
+                         (REFERENCE_MARKUP + MARK_BYTES) * name.references.size());
+  out = put(out, "<tr id=");
+  out = put(out, name.id());
+  // The row of a word that is no name (a keyword, a constant, an operator) goes when
+  // only names are asked for.
+  out = put(out, name.known ? "><th>" : " class=w><th>");
+  if (name.known && !name.references.empty()) {
+    // A name leads to where it is declared (a label to where it is defined), or else
+    // to where it is first met.
+    const UnitRecord::Reference* declared = &name.references.front();
+    for (const UnitRecord::Reference& reference : name.references) {
+      if (reference.role == WordRole::Declared || reference.role == WordRole::LabelDefined) {
+        declared = &reference;
+        break;
+      }
+    }
+    out = put(out, "<a href=#");
+    out = put(out, unit.statementDigits(declared->statement));
+    *out++ = '>';
+    out = put(put(out, name.html()), "</a>");
+  } else {
+    out = put(out, name.html());
+  }
+  out = put(out, "<td>");
+  bool first = true;
+  for (const UnitRecord::Reference& reference : name.references) {
+    if (!first) *out++ = ' ';
+    first = false;
+    const Digits& number = unit.statementDigits(reference.statement);
+    out = put(out, "<a href=#");
+    out = put(out, number);
+    *out++ = '>';
+    out = put(out, number);
+    out = put(out, "</a>");
+    // As the printed page marks it; a blank mark is left out.
+    const char mark = Fortran77Report::mark(reference.role);
+    if (mark == '&') {
+      out = put(out, "&amp;");
+    } else if (mark == '>') {
+      out = put(out, "&gt;");
+    } else if (mark != ' ') {
+      *out++ = mark;
+    }
+  }
+  *out++ = '\n';
+  text_.commit(out);
+  if (text_.size() >= WRITE_CHUNK) page_->take(text_);
 }
 
 void HtmlView::endPage(UnitRecord& unit, std::string_view note) {

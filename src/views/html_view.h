@@ -55,8 +55,11 @@ class HtmlView {
   explicit HtmlView(DocumentPlace& place, std::string topIndex = "")
       : place_(place), topIndex_(std::move(topIndex)) {}
 
-  // The run begins: an earlier index is removed.
-  void begin(std::string_view programName);
+  // The run begins: an earlier index is removed. fortran77: the run reads the FORTRAN
+  // 77 way, and each unit's table marks what each use does (as the printed page does,
+  // with its key), leads from each name to its declaration, and can be narrowed to
+  // the unit's names and labels.
+  void begin(std::string_view programName, bool fortran77 = false);
   // A line of the unit under way; the unit's page begins with its first line.
   void line(const ListedLine& line, UnitRecord& unit);
   // A notice listed in the unit under way, after its lines so far.
@@ -87,6 +90,7 @@ class HtmlView {
   void beginPage(UnitRecord& unit);
   void writeTop(UnitRecord& unit);
   void writeTable(UnitRecord& unit);
+  void fortran77Row(UnitRecord& unit, const UnitRecord::Name& name);
   void endPage(UnitRecord& unit, std::string_view note);
   void indexRow(UnitRecord& unit);
   std::string displayTitle(UnitRecord& unit);
@@ -94,6 +98,7 @@ class HtmlView {
   DocumentPlace& place_;
   std::string topIndex_;
   std::string program_;
+  bool fortran77_ = false;
   // The index's rows so far: it is written when the run has ended. Past ROWS_KEPT bytes
   // they go to a scratch file without a name (rowsSpilled_), so that what is kept does
   // not grow with the number of units; kept here when no scratch file can be had.

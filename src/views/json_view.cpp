@@ -15,7 +15,8 @@ void appendString(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void JsonView::begin(std::string_view programName) {
+void JsonView::begin(std::string_view programName, bool fortran77) {
+  fortran77_ = fortran77;
   document_ = place_.create(name_);
   std::string head = "{\"version\":";
   appendNumber(head, VERSION);
@@ -47,7 +48,13 @@ void JsonView::unitEnds(UnitRecord& unit) {
                            2 * (sizeof(Digits) + 1) * name.references.size());
     out = put(out, position == 0 ? "\n  {\"name\":\"" : ",\n  {\"name\":\"");
     out = writeJson(out, name.text);
-    out = put(out, "\",\"statements\":[");
+    out = put(out, "\",");
+    if (fortran77_) {
+      text_.commit(out);
+      writeFacts(name);
+      out = text_.room(32 + 2 * (sizeof(Digits) + 1) * name.references.size());
+    }
+    out = put(out, "\"statements\":[");
     for (std::size_t i = 0; i < name.references.size(); ++i) {
       if (i > 0) *out++ = ',';
       out = put(out, unit.statementDigits(name.references[i].statement));
@@ -56,6 +63,12 @@ void JsonView::unitEnds(UnitRecord& unit) {
     for (std::size_t i = 0; i < name.references.size(); ++i) {
       if (i > 0) *out++ = ',';
       out = put(out, unit.lineDigits(name.references[i].line));
+    }
+    if (fortran77_) {
+      out = put(out, "],\"roles\":[");
+      text_.commit(out);
+      writeRoles(name);
+      out = text_.room(8);
     }
     out = put(out, "]}");
     text_.commit(out);
@@ -69,6 +82,39 @@ void JsonView::unitEnds(UnitRecord& unit) {
     document_->write(text_.view());
     text_.clear();
   }
+}
+
+void JsonView::writeFacts(const UnitRecord::Name& name) {
+  const std::string_view nameClass = wordClass(name);
+  std::size_t size = 64 + MAX_FORM_BYTES * (nameClass.size() + name.type.size());
+  for (const std::string& attribute : name.attributes) size += 4 + MAX_FORM_BYTES * attribute.size();
+  char* out = text_.room(size);
+  out = writeJson(put(out, "\"class\":\""), nameClass);
+  out = writeJson(put(out, "\",\"type\":\""), name.known ? name.type : std::string_view());
+  out = put(out, name.known && name.implicitType ? "\",\"implicit_type\":true,\"attributes\":["
+                                                  : "\",\"implicit_type\":false,\"attributes\":[");
+  if (name.known) {
+    bool first = true;
+    for (const std::string& attribute : name.attributes) {
+      out = put(out, first ? "\"" : ",\"");
+      first = false;
+      out = writeJson(out, attribute);
+      *out++ = '"';
+    }
+  }
+  text_.commit(put(out, "],"));
+}
+
+void JsonView::writeRoles(const UnitRecord::Name& name) {
+  // The longest role's name, its quotes and a comma.
+  char* out = text_.room(20 * name.references.size());
+  for (std::size_t i = 0; i < name.references.size(); ++i) {
+    if (i > 0) *out++ = ',';
+    *out++ = '"';
+    out = put(out, roleName(name.references[i].role));
+    *out++ = '"';
+  }
+  text_.commit(out);
 }
 
 void JsonView::finish(bool complete) {

@@ -22,7 +22,8 @@
 namespace fxref {
 namespace {
 
-constexpr std::string_view WHOLE_START = "{\"version\":2,\"files\":[\n";
+constexpr std::string_view WHOLE_START = "{\"version\":3,\"files\":[\n";
+static_assert(JsonView::VERSION == 3, "the document of many files carries the version of each one's");
 constexpr std::string_view SEPARATOR = ",\n";
 constexpr std::string_view WHOLE_END = "],\"complete\":true}\n";
 constexpr std::string_view CUT_END = "],\"complete\":false}\n";

@@ -87,7 +87,7 @@ void UnitRecord::line(int fileLine, int statement, bool beginsStatement) {
   if (beginsStatement && titleStatement_ != 0 && statement > titleStatement_) titleReady_ = true;
 }
 
-void UnitRecord::word(std::string_view text, int statement, int entry) {
+void UnitRecord::word(std::string_view text, int statement, int entry, int line, WordRole role) {
   if (statement > 0 && !titleReady_ && (titleStatement_ == 0 || titleStatement_ == statement) &&
       !isDottedOperator(text) && titleWords_.size() < TITLE_WORDS_KEPT) {
     titleStatement_ = statement;
@@ -103,6 +103,7 @@ void UnitRecord::word(std::string_view text, int statement, int entry) {
     if (used_ == names_.size()) names_.emplace_back();
     Name& name = names_[used_];
     name.count = 0;
+    name.known = false;
     name.references = {};
     if (used_ != at) continue;  // not met yet: a name the run never told, which none is
     name.text.assign(text);
@@ -118,7 +119,7 @@ void UnitRecord::word(std::string_view text, int statement, int entry) {
     }
   }
   ++names_[at].count;
-  recorded_.push_back({entry, {statement, lastLine_}});
+  recorded_.push_back({entry, {statement, line == 0 ? lastLine_ : line, role}});
 }
 
 void UnitRecord::end(bool printed, const UnitTable& table) {
@@ -142,7 +143,16 @@ void UnitRecord::end(bool printed, const UnitTable& table) {
   order_.clear();
   for (int position = 1; position <= table.size(); ++position) {
     const auto entry = static_cast<std::size_t>(table.entry(position));
-    if (entry < used_) order_.push_back(entry);
+    if (entry >= used_) continue;
+    order_.push_back(entry);
+    Name& name = names_[entry];
+    const UnitTable::Facts facts = table.facts(position);
+    name.known = facts.known;
+    if (!facts.known) continue;
+    name.implicitType = facts.implicitType;
+    name.nameClass.assign(facts.nameClass);
+    name.type.assign(facts.type);
+    name.attributes.assign(facts.attributes.begin(), facts.attributes.end());
   }
 }
 
@@ -152,6 +162,23 @@ const std::string& UnitRecord::title() {
     title_ = unitTitle(titleWords_);
   }
   return title_;
+}
+
+std::string_view wordClass(const UnitRecord::Name& name) {
+  if (name.known) return name.nameClass;
+  switch (name.references.empty() ? WordRole::Unknown : name.references.front().role) {
+    case WordRole::Keyword:
+      return "keyword";
+    case WordRole::Constant:
+      return "constant";
+    case WordRole::Operator:
+      return "operator";
+    case WordRole::LabelDefined:
+    case WordRole::LabelReferenced:
+      return "label";
+    default:
+      return "unknown";
+  }
 }
 
 }  // namespace fxref

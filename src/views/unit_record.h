@@ -39,7 +39,8 @@ class UnitRecord {
  public:
   struct Reference {
     int statement;
-    int line;  // the file line the word was read from
+    int line;  // the program's file line the word was read from
+    WordRole role = WordRole::None;
   };
   // A name's texts are the record's, until the next unit begins; their storage is
   // kept for the names of the units after.
@@ -51,6 +52,13 @@ class UnitRecord {
     // After end(): its references in the order they were recorded.
     std::span<const Reference> references;
     std::size_t count = 0;  // of its references
+    // After end(), in the FORTRAN 77 reading: what the run's table knew of it (its
+    // class, type and attributes; known false for a keyword, constant or operator).
+    bool known = false;
+    bool implicitType = false;
+    std::string nameClass;
+    std::string type;
+    std::vector<std::string> attributes;
 
     // With links: its row's fragment identifier, and its text in HTML.
     std::string_view id() const { return std::string_view(link).substr(LINK_START, idSize); }
@@ -69,11 +77,13 @@ class UnitRecord {
   void begin(int number);
   // A listed line: its file line and the statement it belongs to.
   void line(int fileLine, int statement, bool beginsStatement);
-  // A word of the line listed last, with its entry in the run's table (-1: the full
-  // table did not take it).
-  void word(std::string_view name, int statement, int entry);
+  // A word with its entry in the run's table (-1: the full table did not take it),
+  // read from the program's file line line (0: the line listed last), and what its use
+  // does.
+  void word(std::string_view name, int statement, int entry, int line = 0,
+            WordRole role = WordRole::None);
   // The unit has ended, or the run stopped in it: the names are put in the order of
-  // the run's table, which is the order of the page.
+  // the run's table, which is the order of the page, and take the table's facts.
   void end(bool printed, const UnitTable& table);
 
   int number() const { return number_; }
@@ -140,5 +150,11 @@ class UnitRecord {
   std::vector<Digits> lineDigits_;
   mutable Digits otherDigits_{};
 };
+
+// In the FORTRAN 77 reading, the class of a word of the unit: a name's as the run's
+// table knows it ("variable", "COMMON block", "label" ...); for a word that is no name,
+// what its first reference is ("keyword", "constant", "operator"; "label"; "unknown"
+// for a word that only statements that could not be classified hold).
+std::string_view wordClass(const UnitRecord::Name& name);
 
 }  // namespace fxref

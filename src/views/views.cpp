@@ -28,8 +28,8 @@ Views::Views(DocumentPlace* htmlPlace, DocumentPlace* jsonPlace, std::string jso
 void Views::runBegins(std::string_view programName, const ReadingOptions& reading) {
   running_ = true;
   folded_ = reading.fortran77;
-  if (html_) html_->begin(programName);
-  if (json_) json_->begin(programName);
+  if (html_) html_->begin(programName, folded_);
+  if (json_) json_->begin(programName, folded_);
 }
 
 void Views::unitBegins() {
@@ -41,6 +41,10 @@ void Views::unitBegins() {
 void Views::fileDepth(int depth) { depth_ = depth; }
 
 void Views::noticeListed(std::string_view notice) {
+  if (folded_ && waitingCount_ > 0) {
+    noticeOfStatement(notice);
+    return;
+  }
   passOnLine();
   if (!html_) return;
   if (!unit_.hasLines()) {
@@ -50,23 +54,32 @@ void Views::noticeListed(std::string_view notice) {
   }
 }
 
+namespace {
+
+bool byStart(const WordSpan& a, const WordSpan& b) { return a.start < b.start; }
+
+}  // namespace
+
 void Views::passOnLine() {
+  while (waitingCount_ > 0) passOnOldest();
   if (!linePending_) return;
   linePending_ = false;
   if (!html_) return;
   for (const std::string& notice : heldNotices_) html_->notice(notice, unit_);
   heldNotices_.clear();
   // The dotted operators came first, each kind from left to right.
-  if (!std::is_sorted(spans_.begin(), spans_.end(),
-                      [](const WordSpan& a, const WordSpan& b) { return a.start < b.start; })) {
-    std::sort(spans_.begin(), spans_.end(),
-              [](const WordSpan& a, const WordSpan& b) { return a.start < b.start; });
+  if (!std::is_sorted(spans_.begin(), spans_.end(), byStart)) {
+    std::sort(spans_.begin(), spans_.end(), byStart);
   }
   html_->line(ListedLine{line_.view(), kind_, statement_, fileLine_, includedLine_, spans_, folded_},
               unit_);
 }
 
 void Views::lineListed(std::string_view line, LineKind kind, int statement, int fileLine) {
+  if (folded_) {
+    lineOfStatement(line, kind, statement, fileLine);
+    return;
+  }
   passOnLine();
   if (!unit_.hasLines()) ++units_;
   if (depth_ == 0) programLine_ = fileLine;
@@ -85,6 +98,14 @@ void Views::lineListed(std::string_view line, LineKind kind, int statement, int 
 }
 
 void Views::wordRecorded(std::string_view name, int statement, int entry, const WordUse& use) {
+  if (folded_) {
+    // A word of a line of the program counts at that line; of an included file, at
+    // the INCLUDE line that brought the file in.
+    const int line = use.fileLine == 0 ? 0 : statementInProgram_ ? use.fileLine : statementLine_;
+    unit_.word(name, statement, entry, line, use.role);
+    wordOfStatement(use, entry);
+    return;
+  }
   const WordPlace place = use.place;
   unit_.word(name, statement, entry);
   // Only a word of the line pending is placed in it.
@@ -94,6 +115,85 @@ void Views::wordRecorded(std::string_view name, int statement, int entry, const 
           line_.size()) {
     spans_.push_back({place.column, place.length, entry});
   }
+}
+
+void Views::lineOfStatement(std::string_view line, LineKind kind, int statement, int fileLine) {
+  // A statement's first line: the lines before it have all their words.
+  if (kind == LineKind::Initial) passOnLine();
+  if (!unit_.hasLines()) ++units_;
+  if (depth_ == 0) programLine_ = fileLine;
+  if (kind != LineKind::Comment) {
+    statementInProgram_ = depth_ == 0;
+    statementLine_ = programLine_;
+  }
+  unit_.line(programLine_, statement, kind == LineKind::Initial);
+  if (!html_) return;
+  if (waitingCount_ == WAITING_LINES) passOnOldest();
+  if (waiting_.size() < WAITING_LINES) waiting_.resize(WAITING_LINES);
+  WaitingLine& waiting = waiting_[(waitingFirst_ + waitingCount_++) % WAITING_LINES];
+  waiting.text.clear();
+  waiting.text.append(line);
+  waiting.notice = false;
+  waiting.kind = kind;
+  waiting.statement = statement;
+  waiting.fileLine = programLine_;
+  waiting.includedLine = depth_ == 0 ? 0 : fileLine;
+  waiting.ownLine = fileLine;
+  waiting.spans.clear();
+}
+
+void Views::wordOfStatement(const WordUse& use, int entry) {
+  if (!html_ || !use.place.known()) return;
+  // The line the word starts on: one of the statement's, which are the newest
+  // waiting (0: the line listed last). Comment lines and notices hold no words.
+  for (std::size_t back = waitingCount_; back > 0; --back) {
+    WaitingLine& waiting = waiting_[(waitingFirst_ + back - 1) % WAITING_LINES];
+    if (waiting.notice || waiting.kind == LineKind::Comment) continue;
+    if (use.fileLine != 0 && waiting.ownLine != use.fileLine) continue;
+    if (static_cast<std::size_t>(use.place.column) + static_cast<std::size_t>(use.place.length) <=
+        waiting.text.size()) {
+      waiting.spans.push_back({use.place.column, use.place.length, entry});
+    }
+    return;
+  }
+}
+
+void Views::noticeOfStatement(std::string_view notice) {
+  if (!html_) return;
+  if (waitingCount_ == WAITING_LINES) passOnOldest();
+  WaitingLine& waiting = waiting_[(waitingFirst_ + waitingCount_++) % WAITING_LINES];
+  waiting.text.clear();
+  waiting.text.append(notice);
+  waiting.notice = true;
+  waiting.spans.clear();
+}
+
+void Views::passOnOldest() {
+  WaitingLine& waiting = waiting_[waitingFirst_];
+  waitingFirst_ = (waitingFirst_ + 1) % WAITING_LINES;
+  --waitingCount_;
+  if (waiting.notice) {
+    html_->notice(waiting.text.view(), unit_);
+    return;
+  }
+  for (const std::string& notice : heldNotices_) html_->notice(notice, unit_);
+  heldNotices_.clear();
+  if (!std::is_sorted(waiting.spans.begin(), waiting.spans.end(), byStart)) {
+    std::sort(waiting.spans.begin(), waiting.spans.end(), byStart);
+  }
+  // The words of a line do not overlap; should two, the later is left without its link.
+  std::vector<WordSpan>& spans = waiting.spans;
+  int end = 0;
+  spans.erase(std::remove_if(spans.begin(), spans.end(),
+                             [&end](const WordSpan& span) {
+                               if (span.start < end) return true;
+                               end = span.start + span.length;
+                               return false;
+                             }),
+              spans.end());
+  html_->line(ListedLine{waiting.text.view(), waiting.kind, waiting.statement, waiting.fileLine,
+                         waiting.includedLine, waiting.spans, true},
+              unit_);
 }
 
 void Views::unitEnds(bool printed, const UnitTable& table) {

@@ -1,6 +1,13 @@
 // The views of a run, --html DIR and --json FILE: one listener of the run that keeps
 // what they share (the unit under way, the file line of each listed line, the words of
-// the line listed last) and writes the views that are on, side by side.
+// the lines whose words are still to come) and writes the views that are on, side by
+// side.
+//
+// The default reading tells the words of the line listed last, and so one line waits
+// for its words. The FORTRAN 77 reading tells a statement's words once the statement
+// is complete, each with the line of its own file it starts on: the lines of the
+// statement under way wait, each to take the words that start on it, until the next
+// statement's first line is listed or the unit ends.
 //
 // Like the printer file, the views' files are left as they were until the run has
 // opened its program: they are created when the listing begins.
@@ -47,9 +54,19 @@ class Views : public RunListener {
   // that says why the run did not list its program to its end, when it says one.
   void finish(std::string_view problem = {});
 
+  // The FORTRAN 77 reading's lines that wait for their words at most: a statement of
+  // more lines (a long DATA statement) has its first ones shown without links.
+  static constexpr std::size_t WAITING_LINES = 256;
+
  private:
-  // Hands the line listed last, now that its words are known, to the listing.
+  // Hands the lines waiting for their words, now that they are known, to the listing.
   void passOnLine();
+  // The FORTRAN 77 reading's: a listed line, a word, a notice; the oldest line waiting
+  // handed to the listing.
+  void lineOfStatement(std::string_view line, LineKind kind, int statement, int fileLine);
+  void wordOfStatement(const WordUse& use, int entry);
+  void noticeOfStatement(std::string_view notice);
+  void passOnOldest();
 
   std::optional<HtmlView> html_;
   std::optional<JsonView> json_;
@@ -82,6 +99,30 @@ class Views : public RunListener {
   int pendingOwnLine_ = 0;
   // Where its words stand, in the order they came (the dotted operators first).
   std::vector<WordSpan> spans_;
+
+  // The FORTRAN 77 reading's lines waiting for their words, oldest first, in a ring
+  // whose entries (and their storage) are used again; a notice listed among them
+  // waits in its place. Past WAITING_LINES the oldest goes on without the words still
+  // to come.
+  struct WaitingLine {
+    TextBuffer text;  // the line as listed, or the notice
+    bool notice = false;
+    LineKind kind{};
+    int statement = 0;
+    int fileLine = 0;      // as the references count it: the program's line
+    int includedLine = 0;  // its line in an included file, or 0
+    int ownLine = 0;       // its line in its own file
+    std::vector<WordSpan> spans;
+  };
+  std::vector<WaitingLine> waiting_;
+  std::size_t waitingFirst_ = 0;
+  std::size_t waitingCount_ = 0;
+  // The file of the last line listed that is not a comment, which is the file of the
+  // statement whose words come: the program's (true), or an included file's, whose
+  // words count at the INCLUDE line statementLine_ (the program's comment lines listed
+  // after the included file do not count).
+  bool statementInProgram_ = true;
+  int statementLine_ = 0;
 };
 
 // The views a command line asks for, on files: --html DIR and --json FILE ("-" for

@@ -45,7 +45,9 @@ void expectLinksLead(const std::string& page) {
   for (std::size_t at = page.find(link); at != std::string::npos; at = page.find(link, at + 1)) {
     const std::size_t start = at + link.size();
     const std::string id = page.substr(start, page.find_first_of(" >\"", start) - start);
-    EXPECT_NE(page.find("id=" + id + ">"), std::string::npos) << "#" << id << " leads nowhere";
+    EXPECT_TRUE(page.find("id=" + id + ">") != std::string::npos ||
+                page.find("id=" + id + " ") != std::string::npos)
+        << "#" << id << " leads nowhere";
   }
 }
 
@@ -71,7 +73,7 @@ TEST(ViewsTest, TheJsonHoldsEachPagesNamesWithTheirStatementsAndFileLines) {
   Rig rig;
   ASSERT_EQ(rig.run(TWO_UNITS), RunEnd::Normal);
   EXPECT_EQ(rig.json(),
-            "{\"version\":2,\"program\":\"PROG.FOR\",\"units\":[\n"
+            "{\"version\":3,\"program\":\"PROG.FOR\",\"units\":[\n"
             " {\"name\":\"PROGRAM ONE\",\"first_line\":1,\"last_line\":6,\"not_recorded\":0,"
             "\"names\":[\n"
             "  {\"name\":\".EQ.\",\"statements\":[3],\"lines\":[5]},\n"
@@ -207,30 +209,212 @@ TEST(ViewsTest, TheViewsFollowTheFortran77ReadingAndItsIncludedFiles) {
   const std::string& page = rig.page(1);
   EXPECT_NE(page.find("<span id=2><i>     2     2</i>         <a href=#c>integer</a> "
                       "<a href=#d>n</a>, <a href=#e>m</a> ! counts</span>\n"
-                      "<span id=3><i>     3     3</i>       <a href=#f>include</a> 'blk.inc'</span>\n"
-                      "<span id=4><i>    +1     4</i>       <a href=#g>common</a> /<a href=#h>blk</a>/ "
+                      "<span id=3><i>     3     3</i>       <a href=#f>include</a> "
+                      "<a href=#g>'blk.inc'</a></span>\n"
+                      "<span id=4><i>    +1     4</i>       <a href=#h>common</a> /<a href=#i>blk</a>/ "
                       "<a href=#e>m</a></span>\n"
-                      "<span id=5><i>    +2     5</i>         <a href=#e>m</a> = <a href=#d>n</a></span>\n"
-                      "<span id=6><i>     4     6</i>       <a href=#i>call</a> <a href=#j>show</a>("
-                      "<a href=#d>n</a>, 'n')</span>\n"),
+                      "<span id=5><i>    +2     5</i>         <a href=#e>m</a> <a href=#j>=</a> "
+                      "<a href=#d>n</a></span>\n"
+                      "<span id=6><i>     4     6</i>       <a href=#k>call</a> <a href=#l>show</a>("
+                      "<a href=#d>n</a>, <a href=#m>'n'</a>)</span>\n"),
             std::string::npos)
       << page;
   // A file left out is told where the printed listing tells it.
-  EXPECT_NE(page.find("<span id=7><i>     5     7</i>       <a href=#f>include</a> 'gone.inc'</span>\n"
+  EXPECT_NE(page.find("<span id=7><i>     5     7</i>       <a href=#f>include</a> "
+                      "<a href=#n>'gone.inc'</a></span>\n"
                       "<span class=n><i>            </i> **** INCLUDE FILE 'gone.inc' NOT FOUND"
                       "</span>\n<span id=8><i>     6     8</i>"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("<tr id=d><th>N<td>"), std::string::npos);
+  // Each number with its mark; a name leads to its declaration, and a word that is no
+  // name has a row that the names-only box hides.
+  EXPECT_NE(page.find("<tr id=d><th><a href=#2>N</a><td><a href=#2>2</a>$ <a href=#5>5</a> "
+                      "<a href=#6>6</a>&amp;\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<tr id=f class=w><th>INCLUDE<td><a href=#3>3</a> <a href=#7>7</a>\n"),
+            std::string::npos);
+  expectLinksLead(page);
   // In the data a word of an included file counts at the INCLUDE line it came in by.
   const std::string& json = rig.json();
   EXPECT_NE(json.find("\"first_line\":1,\"last_line\":6,"), std::string::npos) << json;
-  EXPECT_NE(json.find("{\"name\":\"M\",\"statements\":[2,4,5],\"lines\":[2,3,3]}"),
+  // Each name with what the unit makes of it, and each reference with what it does.
+  EXPECT_NE(json.find("{\"name\":\"M\",\"class\":\"variable\",\"type\":\"INTEGER\","
+                      "\"implicit_type\":false,\"attributes\":[\"in COMMON /BLK/\"],"
+                      "\"statements\":[2,4,5],\"lines\":[2,3,3],"
+                      "\"roles\":[\"declared\",\"declared\",\"set\"]}"),
             std::string::npos)
       << json;
-  EXPECT_NE(json.find("{\"name\":\"N\",\"statements\":[2,5,6],\"lines\":[2,3,4]}"),
+  EXPECT_NE(json.find("{\"name\":\"N\",\"class\":\"variable\",\"type\":\"INTEGER\","
+                      "\"implicit_type\":false,\"attributes\":[],"
+                      "\"statements\":[2,5,6],\"lines\":[2,3,4],"
+                      "\"roles\":[\"declared\",\"used\",\"argument\"]}"),
             std::string::npos)
       << json;
+}
+
+ReadingOptions fortran77() {
+  ReadingOptions reading;
+  reading.fortran77 = true;
+  return reading;
+}
+
+// The FORTRAN 77 reading tells a statement's words once the statement is complete,
+// each with the line it starts on: every word is linked in its own line, and counts
+// at that line, a word of an included file at the INCLUDE line.
+TEST(ViewsTest, EachWordOfAStatementOfManyLinesIsPlacedAndCountedAtTheLineItStartsOn) {
+  Rig rig(true, fortran77());
+  rig.source.addFile("i.inc", "      y = b *\n     &    x\n");
+  ASSERT_EQ(rig.run("      subroutine s(a,\n"
+                    "     &             b)\n"
+                    "      x = a +\n"
+                    "C a comment between\n"
+                    "     &    b\n"
+                    "      include 'i.inc'\n"
+                    "C after the included lines\n"
+                    "      end\n"),
+            RunEnd::Normal);
+  const std::string& page = rig.page(1);
+  EXPECT_NE(
+      page.find("<pre class=\"listing\">\n"
+                "<span id=1><i>     1     1</i>       <a href=#a>subroutine</a> <a href=#b>s</a>("
+                "<a href=#c>a</a>,</span>\n"
+                "<i>     2      </i>      &amp;             <a href=#d>b</a>)\n"
+                "<span id=2><i>     3     2</i>       <a href=#e>x</a> <a href=#f>=</a> "
+                "<a href=#c>a</a> <a href=#g>+</a></span>\n"
+                "<span class=c><i>     4      </i> C a comment between</span>\n"
+                "<i>     5      </i>      &amp;    <a href=#d>b</a>\n"
+                "<span id=3><i>     6     3</i>       <a href=#h>include</a> <a href=#i>'i.inc'</a>"
+                "</span>\n"
+                "<span id=4><i>    +1     4</i>       <a href=#j>y</a> <a href=#f>=</a> "
+                "<a href=#d>b</a> <a href=#k>*</a></span>\n"
+                "<i>    +2      </i>      &amp;    <a href=#e>x</a>\n"
+                "<span class=c><i>     7      </i> C after the included lines</span>\n"
+                "<span id=5><i>     8     5</i>       <a href=#l>end</a></span>\n"
+                "</pre>\n"),
+      std::string::npos)
+      << page;
+  expectLinksLead(page);
+  struct Case {
+    std::string name;
+    std::string lines;
+  };
+  const std::vector<Case> cases = {
+      {"A", "[1,3]"},
+      {"B", "[2,5,6]"},  // the continuation lines; the included line's INCLUDE line
+      {"X", "[3,6]"},
+      {"Y", "[6]"},
+      {"+", "[3]"},
+      {"*", "[6]"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t at = rig.json().find("{\"name\":\"" + c.name + "\",");
+    ASSERT_NE(at, std::string::npos) << c.name;
+    const std::size_t lines = rig.json().find("\"lines\":", at);
+    EXPECT_EQ(rig.json().substr(lines + 8, c.lines.size()), c.lines) << c.name;
+  }
+}
+
+// A statement of more lines than wait for their words: its first lines are shown
+// without links, every line once and in order, and every word counts at its line.
+TEST(ViewsTest, AStatementOfMoreLinesThanWaitShowsItsFirstLinesUnlinked) {
+  constexpr int CONTINUATIONS = static_cast<int>(Views::WAITING_LINES) + 44;
+  std::string program = "      x = 1\n";
+  for (int i = 1; i <= CONTINUATIONS; ++i) program += "     & + n" + std::to_string(i) + "\n";
+  program += "      end\n";
+  Rig rig(true, fortran77());
+  ASSERT_EQ(rig.run(program), RunEnd::Normal);
+  const std::string& page = rig.page(1);
+  EXPECT_EQ(count(page, "</i> "), CONTINUATIONS + 2);
+  std::size_t at = page.find("<pre");
+  for (int i = 1; i <= CONTINUATIONS; ++i) {
+    const std::string number = std::to_string(i + 1);
+    const std::string head = "<i>" + std::string(6 - number.size(), ' ') + number + "      </i>";
+    const std::size_t line = page.find(head, at);
+    ASSERT_NE(line, std::string::npos) << i;
+    const std::string text = page.substr(line, page.find('\n', line) - line);
+    // The initial line and the first continuations went on before their words came:
+    // the statement's last WAITING_LINES lines (of CONTINUATIONS + 1) kept theirs.
+    const bool linked = i > CONTINUATIONS - static_cast<int>(Views::WAITING_LINES);
+    EXPECT_EQ(text.find(">n" + std::to_string(i) + "</a>") != std::string::npos, linked) << text;
+    EXPECT_EQ(text.ends_with(" n" + std::to_string(i)), !linked) << text;
+    at = line + 1;
+  }
+  for (const int i : {1, CONTINUATIONS}) {
+    EXPECT_NE(rig.json().find("{\"name\":\"N" + std::to_string(i) + "\",\"class\":\"variable\","
+                              "\"type\":\"INTEGER\",\"implicit_type\":true,\"attributes\":[],"
+                              "\"statements\":[1],\"lines\":[" + std::to_string(i + 1) +
+                              "],\"roles\":[\"used\"]}"),
+              std::string::npos)
+        << i;
+  }
+}
+
+// In the FORTRAN 77 reading the unit's table marks each number as the printed page
+// does, under the key, leads each name to its declaration (a label to its definition),
+// and marks the rows of the words that are no names for the names-only box.
+TEST(ViewsTest, TheFortran77TableMarksEachUseAndLeadsToTheDeclarations) {
+  Rig rig(true, fortran77());
+  ASSERT_EQ(rig.run("      subroutine p(k)\n"
+                    "      integer k, j\n"
+                    "      data j /1/\n"
+                    "      j = k\n"
+                    "      call q(j)\n"
+                    "      go to 10\n"
+                    "   10 continue\n"
+                    "      end\n"),
+            RunEnd::Normal);
+  const std::string& page = rig.page(1);
+  struct Case {
+    std::string name;
+    std::string row;  // from the name's cell on, to the end of the row
+  };
+  const std::vector<Case> cases = {
+      {"K", "<a href=#1>K</a><td><a href=#1>1</a>$ <a href=#2>2</a>$ <a href=#4>4</a>\n"},
+      {"J", "<a href=#2>J</a><td><a href=#2>2</a>$ <a href=#3>3</a>* <a href=#4>4</a>@ "
+            "<a href=#5>5</a>&amp;\n"},
+      {"Q", "<a href=#5>Q</a><td><a href=#5>5</a>&gt;\n"},
+      {"P", "<a href=#1>P</a><td><a href=#1>1</a>$\n"},
+      // The label leads to its definition, not to its first reference.
+      {"10", "<a href=#7>10</a><td><a href=#6>6</a> <a href=#7>7</a>:\n"},
+      // A keyword and a constant: no link of their own, and the box hides them.
+      {"CALL", "CALL<td><a href=#5>5</a>\n"},
+      {"1", "1<td><a href=#3>3</a>\n"},
+  };
+  for (const Case& c : cases) {
+    const std::size_t row = page.find("><th>" + c.row);
+    ASSERT_NE(row, std::string::npos) << c.name << "\n" << page;
+    const std::size_t start = page.rfind("<tr id=", row);
+    const bool named = c.row.starts_with("<a href=#");
+    EXPECT_EQ(page.substr(start, row - start).ends_with(" class=w"), !named) << c.name;
+  }
+  EXPECT_NE(page.find("<p class=key>After each number, what that use does: <b>$</b> declared, "),
+            std::string::npos);
+  EXPECT_NE(page.find("<input type=checkbox id=names-only><label for=names-only> names and labels "
+                      "only</label>\n<table class=\"f xref\""),
+            std::string::npos);
+  EXPECT_NE(page.find("#names-only:checked~table tr.w{display:none}"), std::string::npos);
+  expectLinksLead(page);
+  // The data gives each word its class: a word that is no name by what it is.
+  for (const std::string_view word :
+       {"{\"name\":\"10\",\"class\":\"label\",\"type\":\"\",\"implicit_type\":false,"
+        "\"attributes\":[],\"statements\":[6,7],\"lines\":[6,7],"
+        "\"roles\":[\"label_referenced\",\"label_defined\"]}",
+        "{\"name\":\"1\",\"class\":\"constant\",",
+        "{\"name\":\"CALL\",\"class\":\"keyword\",",
+        "{\"name\":\"=\",\"class\":\"operator\",",
+        "{\"name\":\"Q\",\"class\":\"subroutine\",\"type\":\"\",",
+        "{\"name\":\"K\",\"class\":\"variable\",\"type\":\"INTEGER\",\"implicit_type\":false,"
+        "\"attributes\":[\"dummy\"],"}) {
+    EXPECT_NE(rig.json().find(word), std::string::npos) << word << "\n" << rig.json();
+  }
+
+  // The default reading's pages have none of it.
+  Rig plain;
+  ASSERT_EQ(plain.run(TWO_UNITS), RunEnd::Normal);
+  for (const std::string_view part : {"class=key", "names-only", "class=w", "</a>$"}) {
+    EXPECT_EQ(plain.page(1).find(part), std::string::npos) << part;
+  }
 }
 
 TEST(ViewsTest, ThePrintedOutputIsTheSameWithViewsAndWithout) {
@@ -377,7 +561,7 @@ TEST(ViewsTest, ARunEndedByASignalSaysSoAtTheTopOfTheIndexAndInTheJson) {
     }
     const std::string end = cut ? "],\"complete\":false}\n" : "],\"complete\":true}\n";
     EXPECT_EQ(rig.json().substr(rig.json().size() - end.size()), end);
-    EXPECT_EQ(rig.json().rfind("{\"version\":2,", 0), 0u);
+    EXPECT_EQ(rig.json().rfind("{\"version\":3,", 0), 0u);
   }
 }
 

@@ -98,11 +98,16 @@ case $case in
     # The statement-numbered listing words of the sample, too (continuation lines, FORMAT).
     run --printer prog.prn --json prog.json PROG >/dev/null 2>&1; expect_status $? 0
     python3 "$here/json_check.py" prog.prn prog.json "$schema" || fail "the sample's JSON and pages differ"
-    # The FORTRAN 77 reading of the program in lower case: the same pages and data, and
-    # as many words linked in the listings as in upper case.
+    # And read the FORTRAN 77 way: each name's facts, each reference's role and line.
+    run --f77 --printer prog77.prn --json prog77.json PROG >/dev/null 2>&1; expect_status $? 0
+    python3 "$here/json_check.py" prog77.prn prog77.json "$schema" --f77 ||
+      fail "the sample's --f77 JSON and pages differ"
+    # The FORTRAN 77 reading of the program in lower case: the same pages and data (with
+    # the facts and roles of that reading), and as many words linked in the listings as
+    # in upper case.
     tr 'A-Z' 'a-z' <GEN.FOR >gen.f
     run --f77 --printer low.prn --json low.json --html low gen.f >/dev/null 2>&1; expect_status $? 0
-    python3 "$here/json_check.py" low.prn low.json "$schema" --folded || fail "the --f77 JSON and pages differ"
+    python3 "$here/json_check.py" low.prn low.json "$schema" --f77 || fail "the --f77 JSON and pages differ"
     run --f77 --printer /dev/null --html up GEN.FOR >/dev/null 2>&1; expect_status $? 0
     links() { sed -n '/^<pre class="listing">/,/^<\/pre>/p' "$1"/unit-*.html | grep -o '<a href=#' | wc -l; }
     [ "$(links low)" -eq "$(links up)" ] && [ "$(links up)" -gt 0 ] ||
@@ -116,6 +121,12 @@ case $case in
     run --printer prog.prn --html html PROG </dev/null >/dev/null 2>&1; expect_status $? 0
     timeout 120 /usr/bin/python3 "$here/browser_check.py" check html NPTS ||
       fail "the browser could not follow the links"
+    # The FORTRAN 77 reading's pages: the same links, and the table's marks and box.
+    run --f77 --printer prog77.prn --html html77 PROG </dev/null >/dev/null 2>&1; expect_status $? 0
+    timeout 120 /usr/bin/python3 "$here/browser_check.py" check html77 NPTS ||
+      fail "the browser could not follow the links of the --f77 pages"
+    timeout 120 /usr/bin/python3 "$here/browser_check.py" names html77 NPTS ||
+      fail "the --f77 table's names-only box or its links to declarations do not work"
     ;;
   many)
     command -v python3 >/dev/null || skip "python3 is missing"

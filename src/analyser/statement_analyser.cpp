@@ -397,15 +397,29 @@ StatementAnalyser::Symbol* StatementAnalyser::Parser::note(std::size_t from, std
 // Names, constants, operators and parentheses up to a "," or ")" outside parentheses,
 // or the end (or a "/", in a DATA statement's values).
 void StatementAnalyser::Parser::expression(bool slashEnds) {
+  // B, O, Z or X before or after a character constant makes it a binary, octal or
+  // hexadecimal one (Z'1F', '1F'X), one word.
+  const auto bozLetter = [&](std::size_t q) {
+    return q < end_ && !quoted(q) &&
+           (s_[q] == 'B' || s_[q] == 'O' || s_[q] == 'Z' || s_[q] == 'X');
+  };
   while (!atEnd()) {
     if (quoted(p_)) {
       std::size_t q = p_;
       while (q < end_ && quoted(q)) ++q;
+      if (bozLetter(q) && (q + 1 == end_ || quoted(q + 1) || !isNameCharacter(s_[q + 1]))) ++q;
       emit(p_, q, Role::Constant);
       p_ = q;
       continue;
     }
     const char c = s_[p_];
+    if (bozLetter(p_) && p_ + 1 < end_ && quoted(p_ + 1)) {
+      std::size_t q = p_ + 1;
+      while (q < end_ && quoted(q)) ++q;
+      emit(p_, q, Role::Constant);
+      p_ = q;
+      continue;
+    }
     if (isLetter(c)) {
       primary(Role::Used);
     } else if (isDigit(c) || (c == '.' && p_ + 1 < end_ && isDigit(s_[p_ + 1]))) {

@@ -194,6 +194,13 @@ const Case STATEMENT_CASES[] = {
      "C:variable:~REAL"},
     {"      C = 'IT''S'", "assignment: C:set =:op 'IT''S':const",
      "C:variable:~REAL"},
+    // BOZ constants, the letter before or after: one word each; X after a constant
+    // that a name follows is that name.
+    {"      CALL P(Z'1F', B'101', '17'O, 'AB'X, X)",
+     "CALL: CALL:kw P:call Z'1F':const B'101':const '17'O:const 'AB'X:const X:arg",
+     "P:subroutine X:variable:~REAL"},
+    {"      DATA M /Z'FF'/", "DATA: DATA:kw M:init Z'FF':const",
+     "M:variable:~INTEGER"},
     {"      X = 1 ! A COMMENT 'Q", "assignment: X:set =:op 1:const",
      "X:variable:~REAL"},
     {"      A = 1; B = 2", "assignment: A:set =:op 1:const | assignment: B:set =:op 2:const",
@@ -233,7 +240,7 @@ const Case STATEMENT_CASES[] = {
     {"      IF (A == B .AND. C /= D .OR. E < F) X = 1",
      "logical IF: IF:kw A:use ==:op B:use .AND.:op C:use /=:op D:use .OR.:op E:use <:op F:use "
      "X:set =:op 1:const"},
-    {"      X = Z'1F' + B'101'", "assignment: X:set =:op Z:use '1F':const +:op B:use '101':const"},
+    {"      X = Z'1F' + B'101'", "assignment: X:set =:op Z'1F':const +:op B'101':const"},
     {"      &X = 1", "unknown: X:unk 1:unk"},
     {"      I = 1, 10) /2", "assignment: I:set =:op 1:const 10:unk 2:unk"},
     // Unbalanced parentheses: what a parse steps over stays, as words of no known kind.

@@ -80,12 +80,14 @@ void Fortran77Scan::noteHeading(const analyser::Statement& statement) {
   headingDone_ = true;
   const bool naming = namesUnit(statement.kind);
   std::size_t count = 0;
+  // The operators are left out (CHARACTER*8 FUNCTION F is CHARACTER 8 FUNCTION F).
   for (const analyser::Reference& reference : statement.references) {
-    if (reference.role == analyser::Role::LabelDefined) continue;
+    const analyser::Role role = reference.role;
+    if (role == analyser::Role::LabelDefined || role == analyser::Role::Operator) continue;
     if (count == (naming ? HEADING_WORDS : PLAIN_HEADING_WORDS)) break;
     if (count++ > 0) heading_ += ' ';
     heading_ += reference.word;
-    if (naming && reference.role != analyser::Role::Keyword) break;
+    if (naming && role != analyser::Role::Keyword && role != analyser::Role::Constant) break;
   }
 }
 

@@ -226,7 +226,8 @@ def f77_unit_problems(n, unit, page):
     statement_of, text_of, lines_of = {}, {}, {}
     current = 0
     for file_line, statement, text in page["lines"]:
-        text = text[1:] if text.startswith("+") else text
+        # The column after the number field: "+" for an included line, else blank.
+        text = text[1:]
         if statement is not None:
             current = statement
         elif not text.strip() or text[:1] in "Cc*!":

@@ -282,7 +282,9 @@ TEST(StatementAnalyserTest, EachStatementGivesItsWordsWithTheirRoles) {
   for (const Case& c : STATEMENT_CASES) {
     const Recorder recorder = analyse(c.source);
     EXPECT_EQ(recorder.statements, c.statements) << "source:\n" << c.source;
-    if (c.names != nullptr) EXPECT_EQ(recorder.units, c.names) << "source:\n" << c.source;
+    if (c.names != nullptr) {
+      EXPECT_EQ(recorder.units, c.names) << "source:\n" << c.source;
+    }
   }
 }
 

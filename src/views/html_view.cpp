@@ -11,6 +11,15 @@
 namespace fxref {
 namespace {
 
+// A reference of a table row: its statement number, leading to the statement.
+char* putReference(char* out, const Digits& number) {
+  out = put(out, "<a href=#");
+  out = put(out, number);
+  *out++ = '>';
+  out = put(out, number);
+  return put(out, "</a>");
+}
+
 // Lines held before a page's title is settled (its first statement can follow a long
 // block of comments); past this much the page begins with what is known.
 constexpr std::size_t HELD_LIMIT = 1 << 20;
@@ -322,12 +331,7 @@ void HtmlView::writeTable(UnitRecord& unit) {
     for (const UnitRecord::Reference& reference : name.references) {
       if (!first) *out++ = ' ';
       first = false;
-      const Digits& number = unit.statementDigits(reference.statement);
-      out = put(out, "<a href=#");
-      out = put(out, number);
-      *out++ = '>';
-      out = put(out, number);
-      out = put(out, "</a>");
+      out = putReference(out, unit.statementDigits(reference.statement));
     }
     *out++ = '\n';
     text_.commit(out);
@@ -377,12 +381,7 @@ void HtmlView::fortran77Row(UnitRecord& unit, const UnitRecord::Name& name) {
   for (const UnitRecord::Reference& reference : name.references) {
     if (!first) *out++ = ' ';
     first = false;
-    const Digits& number = unit.statementDigits(reference.statement);
-    out = put(out, "<a href=#");
-    out = put(out, number);
-    *out++ = '>';
-    out = put(out, number);
-    out = put(out, "</a>");
+    out = putReference(out, unit.statementDigits(reference.statement));
     // As the printed page marks it; a blank mark is left out.
     const char mark = Fortran77Report::mark(reference.role);
     if (mark == '&') {

@@ -40,8 +40,9 @@ void GlobalReport::printLine(int site, std::string_view text) {
 }
 
 std::string GlobalReport::unitName(std::size_t unit) const {
-  const std::string& name = table_.units()[unit].unit.name;
-  return name.empty() ? std::string("(BLOCK DATA)") : name;
+  const global::Definition& d = table_.units()[unit].unit;
+  if (d.name.empty()) return "BLOCK DATA (" + d.file + ")";
+  return table_.definitionsOf(d.name).size() > 1 ? d.name + " (" + d.file + ")" : d.name;
 }
 
 std::vector<std::string> GlobalReport::unitNames(const std::vector<std::size_t>& units) const {
@@ -102,7 +103,7 @@ void GlobalReport::printName(const std::string& name) {
   bool callable = false;
   for (const GlobalTable::Defined* d : table_.definitionsOf(name)) {
     if (d->kind == "ENTRY") {
-      what.push_back("ENTRY OF " + unitName(d->unit) + " " + where(*d));
+      what.push_back("ENTRY OF " + table_.units()[d->unit].unit.name + " " + where(*d));
     } else {
       what.push_back(std::string(d->kind) + " " + where(*d));
     }

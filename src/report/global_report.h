@@ -7,7 +7,9 @@
 // the units that declare it and, where two of them give it different storage, a note
 // line that says where and a line for each layout with its units and members. Last,
 // the externals defined nowhere and the subroutines, functions and ENTRYs never
-// called, as many a line as fit.
+// called, as many a line as fit. A unit whose name the run defines more than once (a
+// main program without a PROGRAM statement is MAIN__) is named with its file, FCN
+// (b.f), and a BLOCK DATA without a name as BLOCK DATA (FILE).
 //
 // Rows are as wide as the page allows: as many names a row as fit before its last
 // column, further rows indented by the name field. A name that fills its field stands

@@ -14,7 +14,6 @@
 // (tools/compare-nm); not part of the installed program.
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -66,16 +65,19 @@ void printCommons(const fxref::global::GlobalTable& table) {
   }
 }
 
-// The lines of the files, each read once when first asked for.
+// The text of a line of a file: the tags file asks for the lines of one file after
+// another, so the lines of the last file asked for are kept.
 std::optional<std::string> lineOf(const std::string& file, int line) {
-  static std::map<std::string, std::vector<std::string>> files;
-  auto [at, fresh] = files.try_emplace(file);
-  if (fresh) {
+  static std::string last;
+  static std::vector<std::string> lines;
+  if (file != last || lines.empty()) {
+    last = file;
+    lines.clear();
     std::ifstream in(file, std::ios::binary);
-    for (std::string text; std::getline(in, text);) at->second.push_back(std::move(text));
+    for (std::string text; std::getline(in, text);) lines.push_back(std::move(text));
   }
-  if (line < 1 || static_cast<std::size_t>(line) > at->second.size()) return std::nullopt;
-  return at->second[static_cast<std::size_t>(line) - 1];
+  if (line < 1 || static_cast<std::size_t>(line) > lines.size()) return std::nullopt;
+  return lines[static_cast<std::size_t>(line) - 1];
 }
 
 void printJoined(const fxref::global::GlobalTable& table, std::string_view option) {

@@ -92,8 +92,8 @@ std::string dotGraph(const GlobalTable& table) {
         out += "  " + from + " -> " + node("u", undefinedNode.at(name)) + " [style=dashed];\n";
       }
       for (const GlobalTable::Defined* callee : callees) {
-        out += "  " + from + " -> " + node("n", static_cast<std::size_t>(callee - definitions.data())) +
-               ";\n";
+        out += "  " + from + " -> " +
+               node("n", static_cast<std::size_t>(callee - definitions.data())) + ";\n";
       }
     }
   }

@@ -70,7 +70,8 @@ TEST(DotGraphTest, NamesAreQuotedForDot) {
 class DotRenderTest : public test_support::ScratchDirectoryTest {};
 
 TEST_F(DotRenderTest, DotRendersTheGraphAsSvg) {
-  if (std::system("command -v dot >/dev/null 2>&1") != 0) GTEST_SKIP() << "Graphviz is not installed";
+  if (std::system("command -v dot >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "Graphviz is not installed";
   GlobalTable table = test_support::globalTableOf(test_support::globalFixture());
   UnitSummary odd;
   odd.kind = UnitKind::Subroutine;

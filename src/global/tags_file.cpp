@@ -30,10 +30,14 @@ std::string_view withoutLineEnd(std::string_view line) {
 
 std::string_view scopeKind(UnitKind kind) {
   switch (kind) {
-    case UnitKind::Program: return "program";
-    case UnitKind::Subroutine: return "subroutine";
-    case UnitKind::Function: return "function";
-    case UnitKind::BlockData: return "blockData";
+    case UnitKind::Program:
+      return "program";
+    case UnitKind::Subroutine:
+      return "subroutine";
+    case UnitKind::Function:
+      return "function";
+    case UnitKind::BlockData:
+      return "blockData";
   }
   return "program";
 }
@@ -89,7 +93,8 @@ std::string spelling(std::string_view name, std::string_view line) {
       const std::size_t end = at + name.size();
       if (end < line.size() && nameCharacter(line[end])) continue;
       bool same = true;
-      for (std::size_t i = 0; i < name.size() && same; ++i) same = upper(line[at + i]) == upper(name[i]);
+      for (std::size_t i = 0; i < name.size() && same; ++i)
+        same = upper(line[at + i]) == upper(name[i]);
       if (same) return std::string(line.substr(at, name.size()));
     }
     return {};
@@ -111,9 +116,9 @@ std::string tagsFile(const GlobalTable& table, const LineText& lineText) {
     tags.add(d.name, d.file, d.line, kindLetter(d.kind), fields);
   }
   for (const UnitSummary& unit : units) {
-    const std::string scope =
-        unit.unit.name.empty() ? std::string()
-                               : "\t" + std::string(scopeKind(unit.kind)) + ":" + unit.unit.name;
+    const std::string scope = unit.unit.name.empty()
+                                  ? std::string()
+                                  : "\t" + std::string(scopeKind(unit.kind)) + ":" + unit.unit.name;
     for (const CommonUse& use : unit.commons) tags.add(use.block, use.file, use.line, 'c', scope);
     for (const Definition& f : unit.statementFunctions) {
       tags.add(f.name, f.file, f.line, 'f', scope + "\tfile:");

@@ -62,8 +62,10 @@ std::optional<Found> lookUp(const std::string& tags, const std::string& name) {
   auto low = body, high = lines.end();
   while (low < high) {
     const auto mid = low + (high - low) / 2;
-    if (nameOf(*mid) < name) low = mid + 1;
-    else high = mid;
+    if (nameOf(*mid) < name)
+      low = mid + 1;
+    else
+      high = mid;
   }
   if (low == lines.end() || nameOf(*low) != name) return std::nullopt;
   const std::string& line = *low;
@@ -79,7 +81,8 @@ std::optional<Found> lookUp(const std::string& tags, const std::string& name) {
     return found;
   }
   // /^TEXT$/ with \\ \/ and a final \$ unescaped.
-  if (address.size() < 4 || address.substr(0, 2) != "/^" || address.substr(address.size() - 2) != "$/")
+  if (address.size() < 4 || address.substr(0, 2) != "/^" ||
+      address.substr(address.size() - 2) != "$/")
     return std::nullopt;
   std::string text;
   for (std::size_t i = 2; i < address.size() - 2; ++i) {
@@ -189,12 +192,12 @@ TEST(TagsFileTest, SearchPatternsAndSpellings) {
     const char* line;
     const char* spelt;
   } spellings[] = {
-      {"SUB", "      subroutine sub(n)", "sub"},          // not the keyword's first letters
+      {"SUB", "      subroutine sub(n)", "sub"},  // not the keyword's first letters
       {"S", "      SUBROUTINE S", "S"},
       {"FCN2", "      entry Fcn2 (n)", "Fcn2"},
-      {"X1", "   10 x1(i) = i", "x1"},                    // from column 7
+      {"X1", "   10 x1(i) = i", "x1"},  // from column 7
       {"A", "      COMMON /a/ A_B", "a"},
-      {"GONE", "      SUBROUTINE G ONE", ""},              // split by a blank
+      {"GONE", "      SUBROUTINE G ONE", ""},  // split by a blank
       {"AB", "      CALL AB$C(AB)", "AB"},
   };
   for (const auto& c : spellings) EXPECT_EQ(spelling(c.name, c.line), c.spelt) << c.line;
@@ -212,11 +215,11 @@ TEST_F(TagsInVimTest, VimGoesToTheDefinition) {
   write("tags", fixtureTags());
   for (const TagCase& c : TAG_CASES) {
     if (!c.found) continue;
-    const std::string command = "cd '" + directory_.string() +
-                                "' && vim -u NONE -i NONE -N -n -es -c 'set tags=./tags' -c 'tag " +
-                                c.name +
-                                "' -c 'call writefile([expand(\"%\") . \":\" . line(\".\")], \"at\")'"
-                                " -c 'qa!' </dev/null >/dev/null 2>&1";
+    const std::string command =
+        "cd '" + directory_.string() +
+        "' && vim -u NONE -i NONE -N -n -es -c 'set tags=./tags' -c 'tag " + c.name +
+        "' -c 'call writefile([expand(\"%\") . \":\" . line(\".\")], \"at\")'"
+        " -c 'qa!' </dev/null >/dev/null 2>&1";
     std::remove(path("at").c_str());
     static_cast<void>(std::system(command.c_str()));
     EXPECT_EQ(contents(path("at")), c.found->file + ":" + std::to_string(c.found->line) + "\n")

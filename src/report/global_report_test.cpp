@@ -118,48 +118,43 @@ TEST(GlobalReportTest, RowsBreakBeforeTheLastColumn) {
     s.commons = std::move(commons);
     table.add(std::move(s));
   };
-  const global::CommonUse wide{"B",
-                               {{"AAAA", "INTEGER", 4},
-                                {"BBBB", "INTEGER", 4},
-                                {"CCCC", "REAL", 4},
-                                {"DDDD", "", -1}},
-                               "x.f",
-                               2};
+  const global::CommonUse wide{
+      "B",
+      {{"AAAA", "INTEGER", 4}, {"BBBB", "INTEGER", 4}, {"CCCC", "REAL", 4}, {"DDDD", "", -1}},
+      "x.f",
+      2};
   const global::CommonUse narrow{"B", {{"E", "DOUBLE PRECISION", 8}}, "x.f", 2};
   add(global::UnitKind::Subroutine, "LONGNAME_OF_14", {}, {wide});
   for (const char* caller : {"CALLER1", "CALLER2", "CALLER3", "CALLER4"}) {
-    add(global::UnitKind::Subroutine, caller, {{"LONGNAME_OF_14", 3}, {"NOWHERE_ONE", 4},
-                                               {"NOWHERE_TWO", 5}, {"NOWHERE_THREE", 6}}, {narrow});
+    add(global::UnitKind::Subroutine, caller,
+        {{"LONGNAME_OF_14", 3}, {"NOWHERE_ONE", 4}, {"NOWHERE_TWO", 5}, {"NOWHERE_THREE", 6}},
+        {narrow});
   }
   World world(40);
   const std::vector<std::string> printed = world.print(table);
   const std::vector<std::string> expected = {
       "\f", " GLOBAL CROSS REFERENCE", " ",
       // The key is longer than the page: the printer breaks it.
-      KEY.substr(0, 40), KEY.substr(40, 40), KEY.substr(80),
-      " ", "CALLER1       SUBROUTINE x.f LINE 1", "              CALLED BY: NONE",
-      " ", "CALLER2       SUBROUTINE x.f LINE 1", "              CALLED BY: NONE",
-      " ", "CALLER3       SUBROUTINE x.f LINE 1", "              CALLED BY: NONE",
-      " ", "CALLER4       SUBROUTINE x.f LINE 1", "              CALLED BY: NONE",
-      " ", "LONGNAME_OF_14", "              SUBROUTINE x.f LINE 1",
-      "              CALLED BY:  CALLER1", "              CALLER2  CALLER3  CALLER4",
-      " ", "NOWHERE_ONE   DEFINED NOWHERE", "              CALLED BY:  CALLER1",
-      "              CALLER2  CALLER3  CALLER4",
-      " ", "NOWHERE_THREE DEFINED NOWHERE", "              CALLED BY:  CALLER1",
-      "              CALLER2  CALLER3  CALLER4",
-      " ", "NOWHERE_TWO   DEFINED NOWHERE", "              CALLED BY:  CALLER1",
-      "              CALLER2  CALLER3  CALLER4",
-      " ", " COMMON BLOCKS",
-      " ", "/B/           DECLARED BY:", "              LONGNAME_OF_14  CALLER1",
-      "              CALLER2  CALLER3  CALLER4",
-      "              LAYOUTS DIFFER: at byte 0", "              INTEGER and DOUBLE",
-      "              PRECISION",
-      "              LAYOUT OF", "              LONGNAME_OF_14:", "              AAAA INTEGER 4,",
+      KEY.substr(0, 40), KEY.substr(40, 40), KEY.substr(80), " ",
+      "CALLER1       SUBROUTINE x.f LINE 1", "              CALLED BY: NONE", " ",
+      "CALLER2       SUBROUTINE x.f LINE 1", "              CALLED BY: NONE", " ",
+      "CALLER3       SUBROUTINE x.f LINE 1", "              CALLED BY: NONE", " ",
+      "CALLER4       SUBROUTINE x.f LINE 1", "              CALLED BY: NONE", " ", "LONGNAME_OF_14",
+      "              SUBROUTINE x.f LINE 1", "              CALLED BY:  CALLER1",
+      "              CALLER2  CALLER3  CALLER4", " ", "NOWHERE_ONE   DEFINED NOWHERE",
+      "              CALLED BY:  CALLER1", "              CALLER2  CALLER3  CALLER4", " ",
+      "NOWHERE_THREE DEFINED NOWHERE", "              CALLED BY:  CALLER1",
+      "              CALLER2  CALLER3  CALLER4", " ", "NOWHERE_TWO   DEFINED NOWHERE",
+      "              CALLED BY:  CALLER1", "              CALLER2  CALLER3  CALLER4", " ",
+      " COMMON BLOCKS", " ", "/B/           DECLARED BY:", "              LONGNAME_OF_14  CALLER1",
+      "              CALLER2  CALLER3  CALLER4", "              LAYOUTS DIFFER: at byte 0",
+      "              INTEGER and DOUBLE", "              PRECISION", "              LAYOUT OF",
+      "              LONGNAME_OF_14:", "              AAAA INTEGER 4,",
       "              BBBB INTEGER 4,", "              CCCC REAL 4,  DDDD ? ?",
-      "              LAYOUT OF  CALLER1", "              CALLER2  CALLER3", "              CALLER4:",
-      "              E DOUBLE PRECISION 8",
-      " ", " EXTERNALS DEFINED NOWHERE:", " NOWHERE_ONE  NOWHERE_THREE", " NOWHERE_TWO",
-      " ", " UNITS NEVER CALLED:", " CALLER1  CALLER2  CALLER3  CALLER4"};
+      "              LAYOUT OF  CALLER1", "              CALLER2  CALLER3",
+      "              CALLER4:", "              E DOUBLE PRECISION 8", " ",
+      " EXTERNALS DEFINED NOWHERE:", " NOWHERE_ONE  NOWHERE_THREE", " NOWHERE_TWO", " ",
+      " UNITS NEVER CALLED:", " CALLER1  CALLER2  CALLER3  CALLER4"};
   EXPECT_EQ(printed, expected);
   // Only the key, longer than the page, reaches the printer's width.
   for (std::size_t i = 6; i < printed.size(); ++i) EXPECT_LT(printed[i].size(), 40u) << printed[i];

@@ -25,35 +25,35 @@ struct FortranFile {
 inline const std::vector<FortranFile>& globalFixture() {
   static const std::vector<FortranFile> files = {
       {"a.f",
-       "      PROGRAM MAIN\n"                    // 1
-       "      EXTERNAL FCN\n"                    // 2
-       "      COMMON /LEN/ A(10)\n"              // 3
-       "      COMMON K\n"                        // 4
-       "      CALL SOLVE(FCN, 3)\n"              // 5
-       "      CALL NOWHERE\n"                    // 6
-       "      END\n"},                           // 7
+       "      PROGRAM MAIN\n"        // 1
+       "      EXTERNAL FCN\n"        // 2
+       "      COMMON /LEN/ A(10)\n"  // 3
+       "      COMMON K\n"            // 4
+       "      CALL SOLVE(FCN, 3)\n"  // 5
+       "      CALL NOWHERE\n"        // 6
+       "      END\n"},               // 7
       {"b.f",
-       "      subroutine Solve(F, N)\n"          // 1
-       "      call f(n)\n"                       // 2
-       "      call fcn2(n)\n"                    // 3
-       "      end\n"                             // 4
-       "      SUBROUTINE FCN(N)\n"               // 5
-       "      COMMON /LEN/ A(11)\n"              // 6
-       "      COMMON K\n"                        // 7
-       "      RETURN\n"                          // 8
-       "      ENTRY FCN2(N)\n"                   // 9
-       "      CALL NOWHERE\n"                    // 10
-       "      END\n"                             // 11
-       "      FUNCTION LONELY(X) ! a/b\\c $\n"   // 12
-       "      sq(Y) = Y*Y\n"                     // 13
-       "      LONELY = SQ(X)\n"                  // 14
-       "      END\n"                             // 15
-       "      BLOCK DATA INIT\n"                 // 16
-       "      common /len/ A(10)\n"              // 17
-       "      END\n"},                           // 18
+       "      subroutine Solve(F, N)\n"         // 1
+       "      call f(n)\n"                      // 2
+       "      call fcn2(n)\n"                   // 3
+       "      end\n"                            // 4
+       "      SUBROUTINE FCN(N)\n"              // 5
+       "      COMMON /LEN/ A(11)\n"             // 6
+       "      COMMON K\n"                       // 7
+       "      RETURN\n"                         // 8
+       "      ENTRY FCN2(N)\n"                  // 9
+       "      CALL NOWHERE\n"                   // 10
+       "      END\n"                            // 11
+       "      FUNCTION LONELY(X) ! a/b\\c $\n"  // 12
+       "      sq(Y) = Y*Y\n"                    // 13
+       "      LONELY = SQ(X)\n"                 // 14
+       "      END\n"                            // 15
+       "      BLOCK DATA INIT\n"                // 16
+       "      common /len/ A(10)\n"             // 17
+       "      END\n"},                          // 18
       {"sub/c.f",
-       "      SUBROUTINE FCN(N)\n"               // 1
-       "      END\n"},                           // 2
+       "      SUBROUTINE FCN(N)\n"  // 1
+       "      END\n"},              // 2
   };
   return files;
 }

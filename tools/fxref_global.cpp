@@ -7,6 +7,9 @@
 //   /NAME/  UNITS  [LAYOUT] ...  NOTE
 // fxref-global --encode FILE... prints the summaries of each file's units in the text form
 // a child process hands to its parent.
+// fxref-global --json | --tags | --dot | --report FILE... joins all the files' units and
+// prints the table's "global" JSON member, its tags file, its call graph in dot, or its
+// GLOBAL CROSS REFERENCE section (on standard output, lines ended by CR LF).
 // A developer's tool for comparing the global table with a compiler's object files
 // (tools/compare-nm); not part of the installed program.
 #include <fstream>
@@ -17,8 +20,15 @@
 #include <vector>
 
 #include "analyser/statement_analyser.h"
+#include "core/printer_channel.h"
+#include "core/step_performer.h"
+#include "global/dot_graph.h"
+#include "global/global_json.h"
 #include "global/global_table.h"
+#include "global/tags_file.h"
+#include "report/global_report.h"
 #include "testing/analyse_lines.h"
+#include "testing/scripted_printer_port.h"
 
 namespace {
 
@@ -55,16 +65,51 @@ void printCommons(const fxref::global::GlobalTable& table) {
   }
 }
 
+// The text of a line of a file: the tags file asks for the lines of one file after
+// another, so the lines of the last file asked for are kept.
+std::optional<std::string> lineOf(const std::string& file, int line) {
+  static std::string last;
+  static std::vector<std::string> lines;
+  if (file != last || lines.empty()) {
+    last = file;
+    lines.clear();
+    std::ifstream in(file, std::ios::binary);
+    for (std::string text; std::getline(in, text);) lines.push_back(std::move(text));
+  }
+  if (line < 1 || static_cast<std::size_t>(line) > lines.size()) return std::nullopt;
+  return lines[static_cast<std::size_t>(line) - 1];
+}
+
+void printJoined(const fxref::global::GlobalTable& table, std::string_view option) {
+  using namespace fxref;
+  if (option == "--json") {
+    std::cout << global::globalJson(table) << '\n';
+  } else if (option == "--tags") {
+    std::cout << global::tagsFile(table, lineOf);
+  } else if (option == "--dot") {
+    std::cout << global::dotGraph(table);
+  } else {
+    ScriptedPrinterPort port;
+    PrinterChannel printer(port);
+    printer.setWidth(LISTING_WIDTH);
+    StepPerformer steps;
+    GlobalReport(table, printer, steps).print();
+    std::cout << port.printed();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace fxref;
   const std::string_view option = argc > 1 ? argv[1] : "";
-  const bool commons = option == "--commons";
   const bool encode = option == "--encode";
+  const bool joined = option == "--json" || option == "--tags" || option == "--dot" ||
+                      option == "--report";
+  const bool commons = option == "--commons" || joined;
   const int first = commons || encode ? 2 : 1;
   if (argc <= first) {
-    std::cerr << "usage: fxref-global [--commons|--encode] FILE...\n";
+    std::cerr << "usage: fxref-global [--commons|--encode|--json|--tags|--dot|--report] FILE...\n";
     return 64;
   }
   global::GlobalTable all;
@@ -92,6 +137,7 @@ int main(int argc, char** argv) {
       std::cout << argv[a] << "\tU\t" << name << '\n';
     }
   }
-  if (commons) printCommons(all);
+  if (joined) printJoined(all, option);
+  else if (commons) printCommons(all);
   return 0;
 }

@@ -9,7 +9,9 @@
 #                                its libFuzzer runtime (tools/fuzz.sh), dpkg-dev (the
 #                                package's dependencies from the libraries it links),
 #                                lintian (the package test that runs it), Python 3,
-#                                Chromium, ChromeDriver and Selenium (the tests of the views)
+#                                Chromium, ChromeDriver and Selenium (the tests of the views),
+#                                Vim (the test that follows the tags file) and Graphviz
+#                                (the test that renders the call graph)
 #   tools/install-deps.sh --bench  that and what bench/run.sh times with and compares
 #                                against: hyperfine, GNU time, ftnchek, universal-ctags
 #
@@ -71,6 +73,8 @@ look() {
   [ -x /usr/bin/chromedriver ] || optional+=(chromium-driver)
   { [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import selenium" 2>/dev/null; } ||
     optional+=(python3-selenium)
+  have_command vim || optional+=(vim)
+  have_command dot || optional+=(graphviz)
   if ! have_command clang++; then
     optional+=(clang)
   elif ! have_fuzzer_runtime; then

@@ -45,7 +45,7 @@ const SummaryCase SUMMARY_CASES[] = {
      "      Y = SQRT(SQ(2.0)) + H(Y)\n"
      "      CALL T(G, N)\n"
      "      END",
-     "U 1 S a.f 1\nR H 5\nR T 6\nR G 6\n"},
+     "U 1 S a.f 1\nF SQ a.f 3\nR H 5\nR T 6\nR G 6\n"},
     // A procedure a USE statement brings from a module is no external.
     {"      INTEGER FUNCTION F(ONE)\n"
      "      USE, INTRINSIC :: IEEE_ARITHMETIC, ONLY:\n"
@@ -60,7 +60,7 @@ const SummaryCase SUMMARY_CASES[] = {
     // Labels come after the names: a call to a name that sorts after them is found.
     {"      SUBROUTINE S\n   10 CALL ZZ\n   20 CALL T\n   30 GO TO 10\n   40 END",
      "U 1 S a.f 1\nR ZZ 2\nR T 3\n"},
-    {"      BLOCK DATA\n      COMMON /B/ K\n      DATA K /1/\n      END", "U 3  a.f 1\nC B\nM K INTEGER 4\n"},
+    {"      BLOCK DATA\n      COMMON /B/ K\n      DATA K /1/\n      END", "U 3  a.f 1\nC B a.f 2\nM K INTEGER 4\n"},
     // COMMON members in their order, with sizes from types, constant bounds and named
     // constants; an adjustable length or bound leaves the size unknown.
     {"      SUBROUTINE S(C)\n"
@@ -75,8 +75,20 @@ const SummaryCase SUMMARY_CASES[] = {
      "      CHARACTER*(N) V(2)\n"
      "      COMMON I, V\n"
      "      END",
-     "U 1 S a.f 1\nC X\nM D DOUBLE PRECISION 32\nM W CHARACTER*8 8\nM Z COMPLEX 24\n"
-     "M H INTEGER*2 2\nM L INTEGER 4\nM Q REAL -1\nC \nM I INTEGER 4\nM V CHARACTER*(N) 6\n"},
+     "U 1 S a.f 1\nC X a.f 8\nM D DOUBLE PRECISION 32\nM W CHARACTER*8 8\nM Z COMPLEX 24\n"
+     "M H INTEGER*2 2\nM L INTEGER 4\nM Q REAL -1\nC  a.f 11\nM I INTEGER 4\nM V CHARACTER*(N) 6\n"},
+    // Each block where the unit first names it, blank COMMON where its first member
+    // stands; an array element's assignment is no statement function, and a statement
+    // function's reference of an external is one.
+    {"      SUBROUTINE T\n"
+     "      DIMENSION V(3)\n"
+     "      COMMON /P/ A, // B\n"
+     "      COMMON /Q/ C, /P/ D\n"
+     "      V(1) = 0\n"
+     "      F(X) = G(X) + 1\n"
+     "      END",
+     "U 1 T a.f 1\nF F a.f 6\nR G 6\nC P a.f 3\nM A REAL 4\nM D REAL 4\nC  a.f 3\nM B REAL 4\n"
+     "C Q a.f 4\nM C REAL 4\n"},
 };
 
 TEST(UnitSummaryTest, EachUnitGivesItsDefinitionsReferencesAndCommonBlocks) {

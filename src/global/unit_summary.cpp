@@ -122,9 +122,18 @@ void UnitSummaryBuilder::statement(const analyser::Statement& statement) {
       return;
     case StatementKind::Common:
       for (const analyser::Reference& reference : statement.references) {
-        if (reference.role == Role::Declared) commonWords_.emplace_back(reference.word);
+        if (reference.role != Role::Declared) continue;
+        commonWords_.emplace_back(reference.word);
+        commonPlaces_.push_back({std::string(reference.word), fileName(reference.file),
+                                 reference.fileLine});
       }
       return;
+    case StatementKind::StatementFunction:
+      if (!statement.references.empty()) {
+        const analyser::Reference& name = statement.references.front();
+        statementFunctions_.push_back({std::string(name.word), fileName(name.file), name.fileLine});
+      }
+      break;
     case StatementKind::Parameter: {
       // NAME = CONSTANT, one word each: the constant's value, for bounds that name it.
       const auto& words = statement.references;
@@ -197,7 +206,7 @@ void UnitSummaryBuilder::unitEnded(std::span<const analyser::UnitName> names) {
     auto use = std::find_if(current_.commons.begin(), current_.commons.end(),
                             [&](const CommonUse& c) { return c.block == block; });
     if (use == current_.commons.end()) {
-      current_.commons.push_back({block, {}});
+      current_.commons.push_back({block, {}, {}, 0});
       use = current_.commons.end() - 1;
     }
     if (std::any_of(use->members.begin(), use->members.end(),
@@ -215,11 +224,37 @@ void UnitSummaryBuilder::unitEnded(std::span<const analyser::UnitName> names) {
     }
     use->members.push_back({word, std::string(name->type), size});
   }
+  // Where each block is first named: its name among the words of the COMMON
+  // statements, or for blank COMMON the first of its members. (The words come without
+  // their slashes: a member spelt as a block the unit names elsewhere is taken for it.)
+  for (CommonUse& use : current_.commons) {
+    for (const Definition& word : commonPlaces_) {
+      const analyser::UnitName* name = find(word.name);
+      const bool blockName = use.block.empty()
+                                 ? name != nullptr && has(*name, "in COMMON //")
+                                 : word.name == use.block;
+      if (blockName) {
+        use.file = word.file;
+        use.line = word.line;
+        break;
+      }
+    }
+  }
+  for (Definition& function : statementFunctions_) {
+    const analyser::UnitName* name = find(function.name);
+    if (name == nullptr || name->nameClass != NameClass::StatementFunction) continue;
+    if (std::any_of(current_.statementFunctions.begin(), current_.statementFunctions.end(),
+                    [&](const Definition& d) { return d.name == function.name; }))
+      continue;
+    current_.statementFunctions.push_back(std::move(function));
+  }
   summaries_.push_back(std::move(current_));
   current_ = UnitSummary{};
   unitBegun_ = false;
   candidates_.clear();
   commonWords_.clear();
+  commonPlaces_.clear();
+  statementFunctions_.clear();
   constants_.clear();
   moduleNames_.clear();
 }
@@ -228,8 +263,9 @@ void UnitSummaryBuilder::unitEnded(std::span<const analyser::UnitName> names) {
 // tabs, newlines and backslashes escaped.
 //   U KIND NAME FILE LINE    a unit (KIND a number)
 //   E NAME FILE LINE         an ENTRY of the unit above
+//   F NAME FILE LINE         a statement function of the unit
 //   R NAME LINE              an external reference
-//   C BLOCK                  a COMMON block the unit declares
+//   C BLOCK FILE LINE        a COMMON block the unit declares, where it first does
 //   M NAME TYPE SIZE         its next member
 namespace {
 
@@ -278,11 +314,18 @@ std::string encode(std::span<const UnitSummary> summaries) {
       escaped(out, e.file);
       out += "\t" + std::to_string(e.line) + "\n";
     }
+    for (const Definition& f : s.statementFunctions) {
+      out += "F\t" + f.name + "\t";
+      escaped(out, f.file);
+      out += "\t" + std::to_string(f.line) + "\n";
+    }
     for (const ExternalReference& r : s.references) {
       out += "R\t" + r.name + "\t" + std::to_string(r.line) + "\n";
     }
     for (const CommonUse& c : s.commons) {
-      out += "C\t" + c.block + "\n";
+      out += "C\t" + c.block + "\t";
+      escaped(out, c.file);
+      out += "\t" + std::to_string(c.line) + "\n";
       for (const CommonMember& m : c.members) {
         out += "M\t" + m.name + "\t" + m.type + "\t" + std::to_string(m.size) + "\n";
       }
@@ -311,16 +354,19 @@ std::optional<std::vector<UnitSummary>> decode(std::string_view text) {
     }
     if (out.empty()) return std::nullopt;
     UnitSummary& s = out.back();
-    if (tag == "E" && f.size() == 4) {
+    if ((tag == "E" || tag == "F") && f.size() == 4) {
       const std::optional<long> line = integer(f[3]);
       if (!line) return std::nullopt;
-      s.entries.push_back({std::string(f[1]), unescaped(f[2]), static_cast<int>(*line)});
+      (tag == "E" ? s.entries : s.statementFunctions)
+          .push_back({std::string(f[1]), unescaped(f[2]), static_cast<int>(*line)});
     } else if (tag == "R" && f.size() == 3) {
       const std::optional<long> line = integer(f[2]);
       if (!line) return std::nullopt;
       s.references.push_back({std::string(f[1]), static_cast<int>(*line)});
-    } else if (tag == "C" && f.size() == 2) {
-      s.commons.push_back({std::string(f[1]), {}});
+    } else if (tag == "C" && f.size() == 4) {
+      const std::optional<long> line = integer(f[3]);
+      if (!line) return std::nullopt;
+      s.commons.push_back({std::string(f[1]), {}, unescaped(f[2]), static_cast<int>(*line)});
     } else if (tag == "M" && f.size() == 4 && !s.commons.empty()) {
       const std::optional<long> size = integer(f[3]);
       if (!size) return std::nullopt;

@@ -47,6 +47,9 @@ struct CommonMember {
 struct CommonUse {
   std::string block;  // empty for blank COMMON
   std::vector<CommonMember> members;
+  // Where the unit first names the block: its first COMMON statement that does.
+  std::string file;
+  int line = 0;
   bool operator==(const CommonUse&) const = default;
 };
 
@@ -56,6 +59,8 @@ struct UnitSummary {
   // without a name is empty.
   Definition unit;
   std::vector<Definition> entries;
+  // The unit's statement functions, where each is defined.
+  std::vector<Definition> statementFunctions;
   std::vector<ExternalReference> references;
   std::vector<CommonUse> commons;
   bool operator==(const UnitSummary&) const = default;
@@ -101,6 +106,11 @@ class UnitSummaryBuilder : public analyser::AnalysisSink {
   // order), the names of COMMON statements, and named constants with a constant value.
   std::vector<Word> candidates_;
   std::vector<std::string> commonWords_;
+  // The declared words of the COMMON statements where they stand; the statements that
+  // look like statement functions (an array element's assignment looks the same until
+  // the unit's end).
+  std::vector<Definition> commonPlaces_;
+  std::vector<Definition> statementFunctions_;
   std::vector<std::pair<std::string, long>> constants_;
   std::vector<std::string> moduleNames_;  // the words of USE statements
   std::unordered_map<std::string_view, const analyser::UnitName*> index_;

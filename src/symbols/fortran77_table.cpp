@@ -20,6 +20,7 @@ void Fortran77Table::clear() {
   // Only the slots in use are emptied: a unit of a few names costs a few stores.
   for (std::size_t i = 0; i < wordCount_; ++i) slots_[words_[i].slot] = -1;
   wordCount_ = 0;
+  forgetSymbols();
   texts_.clear();
   references_.clear();
   order_.clear();
@@ -78,9 +79,26 @@ int Fortran77Table::entryOf(std::string_view text, bool label) {
   return entry;
 }
 
+void Fortran77Table::forgetSymbols() {
+  std::fill_n(symbolEntries_.begin(), symbolsMet_, -1);
+  symbolsMet_ = 0;
+}
+
 int Fortran77Table::record(std::string_view word, bool label, int number,
                            const analyser::Reference& reference) {
-  const int entry = entryOf(word, label);
+  int entry;
+  if (reference.symbol >= 0 && !label) {
+    const std::size_t symbol = static_cast<std::size_t>(reference.symbol);
+    if (symbol >= symbolEntries_.size()) {
+      symbolEntries_.resize(std::max(2 * symbolEntries_.size(), symbol + 64), -1);
+    }
+    symbolsMet_ = std::max(symbolsMet_, symbol + 1);
+    std::int32_t& known = symbolEntries_[symbol];
+    if (known < 0) known = entryOf(word, label);
+    entry = known;
+  } else {
+    entry = entryOf(word, label);
+  }
   Word& held = words_[static_cast<std::size_t>(entry)];
   const int index = static_cast<int>(references_.size());
   references_.push_back({number, reference.file, reference.fileLine, reference.column,

@@ -53,8 +53,12 @@ class Fortran77Table {
   void clear();
 
   // Records a reference of word (a label when label is true) under number; returns
-  // the word's entry: words are numbered from 0 in the order the unit met them.
+  // the word's entry: words are numbered from 0 in the order the unit met them. A
+  // reference that carries the analyser's symbol finds the entry of that symbol's
+  // earlier references without a look at its text.
   int record(std::string_view word, bool label, int number, const analyser::Reference& reference);
+  // The analyser's unit ended: its symbols' numbers will be given to other names.
+  void forgetSymbols();
 
   // The unit's names as the analyser decided them: each word of the same text (a
   // label's among the labels) takes its class, type and attributes. A name the
@@ -94,6 +98,10 @@ class Fortran77Table {
   // Open addressing: the entry of a word, or -1; a power of two long.
   std::vector<std::int32_t> slots_ = std::vector<std::int32_t>(1024, -1);
   std::vector<int> order_;
+  // The entry of each of the analyser's symbols met since the last forgetSymbols, or -1;
+  // the first symbolsMet_ may be set.
+  std::vector<std::int32_t> symbolEntries_;
+  std::size_t symbolsMet_ = 0;
 };
 
 // The FORTRAN 77 table as the listeners of the run read it at a unit's end.

@@ -108,5 +108,36 @@ TEST(Fortran77Table, TheUnitsNamesDescribeItsWords) {
   EXPECT_TRUE(Fortran77Table::isName(table.word(3)));   // label 100
 }
 
+// A reference that carries the analyser's symbol goes to the entry of that symbol's
+// first reference; once the analyser's unit has ended (forgetSymbols) or the table is
+// cleared, the same number is another name's, and goes by its text again.
+TEST(Fortran77Table, ASymbolFindsItsWordUntilItsUnitEnds) {
+  const auto named = [](std::int32_t symbol, Role role = Role::Used) {
+    analyser::Reference reference = at(1, role);
+    reference.symbol = symbol;
+    return reference;
+  };
+  Fortran77Table table;
+  const int x = table.record("X", false, 1, named(0, Role::Declared));
+  const int total = table.record("TOTAL", false, 1, named(1, Role::Declared));
+  EXPECT_NE(x, total);
+  EXPECT_EQ(table.record("X", false, 2, named(0, Role::Set)), x);
+  EXPECT_EQ(table.record("TOTAL", false, 2, named(1)), total);
+  // The word without the symbol, and the symbol's word, are one entry.
+  EXPECT_EQ(table.record("X", false, 3, at(3)), x);
+  // A label of the same digits as a name's text goes by its text.
+  const int label = table.record("10", true, 4, named(0, Role::LabelDefined));
+  EXPECT_NE(label, x);
+  table.forgetSymbols();
+  const int y = table.record("Y", false, 5, named(0));
+  EXPECT_NE(y, x);
+  EXPECT_EQ(table.record("X", false, 5, named(1)), x);
+  EXPECT_EQ(table.record("Y", false, 6, named(0)), y);
+  table.clear();
+  EXPECT_EQ(table.record("Z", false, 1, named(0)), 0);
+  EXPECT_EQ(table.record("Y", false, 1, named(1)), 1);
+  EXPECT_EQ(pageOrder(table), (std::vector<std::string>{"Y", "Z"}));
+}
+
 }  // namespace
 }  // namespace fxref

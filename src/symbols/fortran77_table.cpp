@@ -1,24 +1,46 @@
 #include "symbols/fortran77_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fxref {
 namespace {
 
-std::uint64_t hashOf(std::string_view text, bool label) {
-  std::uint64_t hash = label ? 0x9e3779b97f4a7c15ULL : 0xcbf29ce484222325ULL;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
+// Eight bytes at a time: most words are short, and a word of up to eight characters
+// is one multiplication.
+std::uint32_t hashOf(std::string_view text, bool label) {
+  std::uint64_t hash = (label ? 0x9e3779b97f4a7c15ULL : 0xcbf29ce484222325ULL) ^ text.size();
+  const char* data = text.data();
+  std::size_t left = text.size();
+  for (;;) {
+    std::uint64_t chunk = 0;
+    const std::size_t size = left < 8 ? left : 8;
+    std::memcpy(&chunk, data, size);
+    hash = (hash ^ chunk) * 0xff51afd7ed558ccdULL;
+    hash ^= hash >> 32;
+    if (left <= 8) break;
+    data += 8;
+    left -= 8;
   }
-  return hash ^ (hash >> 29);
+  return static_cast<std::uint32_t>(hash);
 }
 
 }  // namespace
 
+Fortran77Table::Fortran77Table() {
+  std::fill(&single_[0][0], &single_[0][0] + 2 * 256, -1);
+}
+
 void Fortran77Table::clear() {
   // Only the slots in use are emptied: a unit of a few names costs a few stores.
-  for (std::size_t i = 0; i < wordCount_; ++i) slots_[words_[i].slot] = -1;
+  for (std::size_t i = 0; i < wordCount_; ++i) {
+    const Word& word = words_[i];
+    if (word.textSize == 1) {
+      single_[word.label][static_cast<unsigned char>(texts_[word.textStart])] = -1;
+    } else {
+      slots_[word.slot].entry = -1;
+    }
+  }
   wordCount_ = 0;
   forgetSymbols();
   texts_.clear();
@@ -26,32 +48,34 @@ void Fortran77Table::clear() {
   order_.clear();
 }
 
-int Fortran77Table::find(std::string_view text, bool label, std::uint64_t hash,
+int Fortran77Table::find(std::string_view text, bool label, std::uint32_t hash,
                          std::size_t& slot) const {
   const std::size_t mask = slots_.size() - 1;
   for (slot = hash & mask;; slot = (slot + 1) & mask) {
-    const std::int32_t entry = slots_[slot];
-    if (entry < 0) return -1;
-    const Word& word = words_[static_cast<std::size_t>(entry)];
-    if (word.label == label && this->text(word) == text) return entry;
+    const Slot& at = slots_[slot];
+    if (at.entry < 0) return -1;
+    if (at.hash != hash) continue;
+    const Word& word = words_[static_cast<std::size_t>(at.entry)];
+    if (word.label == label && this->text(word) == text) return at.entry;
   }
 }
 
 void Fortran77Table::grow() {
-  std::fill(slots_.begin(), slots_.end(), -1);
-  slots_.resize(slots_.size() * 2, -1);
+  std::fill(slots_.begin(), slots_.end(), Slot{-1, 0});
+  slots_.resize(slots_.size() * 2, Slot{-1, 0});
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = 0; i < wordCount_; ++i) {
     Word& word = words_[i];
-    std::size_t slot = hashOf(text(word), word.label) & mask;
-    while (slots_[slot] >= 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<std::int32_t>(i);
-    words_[i].slot = static_cast<std::uint32_t>(slot);
+    if (word.textSize == 1) continue;
+    std::size_t slot = word.hash & mask;
+    while (slots_[slot].entry >= 0) slot = (slot + 1) & mask;
+    slots_[slot] = {static_cast<std::int32_t>(i), word.hash};
+    word.slot = static_cast<std::uint32_t>(slot);
   }
 }
 
-int Fortran77Table::entryOf(std::string_view text, bool label) {
-  const std::uint64_t hash = hashOf(text, label);
+int Fortran77Table::entryOfLonger(std::string_view text, bool label) {
+  const std::uint32_t hash = hashOf(text, label);
   std::size_t slot;
   const int found = find(text, label, hash, slot);
   if (found >= 0) return found;
@@ -60,6 +84,12 @@ int Fortran77Table::entryOf(std::string_view text, bool label) {
     grow();
     find(text, label, hash, slot);
   }
+  const int entry = add(text, label, hash, slot);
+  slots_[slot] = {entry, hash};
+  return entry;
+}
+
+int Fortran77Table::add(std::string_view text, bool label, std::uint32_t hash, std::size_t slot) {
   if (wordCount_ == words_.size()) words_.emplace_back();
   Word& added = words_[wordCount_];
   added.textStart = static_cast<std::uint32_t>(texts_.size());
@@ -74,9 +104,8 @@ int Fortran77Table::entryOf(std::string_view text, bool label) {
   added.type.clear();
   added.attributes.clear();
   added.slot = static_cast<std::uint32_t>(slot);
-  const int entry = static_cast<int>(wordCount_++);
-  slots_[slot] = entry;
-  return entry;
+  added.hash = hash;
+  return static_cast<int>(wordCount_++);
 }
 
 void Fortran77Table::forgetSymbols() {

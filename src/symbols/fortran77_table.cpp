@@ -54,29 +54,53 @@ int Fortran77Table::find(std::string_view text, bool label, std::uint32_t hash,
   for (slot = hash & mask;; slot = (slot + 1) & mask) {
     const Slot& at = slots_[slot];
     if (at.entry < 0) return -1;
-    if (at.hash != hash) continue;
+    if (at.hash != hash || at.key != 0) continue;
     const Word& word = words_[static_cast<std::size_t>(at.entry)];
     if (word.label == label && this->text(word) == text) return at.entry;
   }
 }
 
+int Fortran77Table::findShort(std::uint64_t key, std::uint32_t hash, std::size_t& slot) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& at = slots_[slot];
+    if (at.entry < 0) return -1;
+    if (at.key == key) return at.entry;
+  }
+}
+
 void Fortran77Table::grow() {
-  std::fill(slots_.begin(), slots_.end(), Slot{-1, 0});
-  slots_.resize(slots_.size() * 2, Slot{-1, 0});
+  std::fill(slots_.begin(), slots_.end(), Slot{-1, 0, 0});
+  slots_.resize(slots_.size() * 2, Slot{-1, 0, 0});
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = 0; i < wordCount_; ++i) {
     Word& word = words_[i];
     if (word.textSize == 1) continue;
     std::size_t slot = word.hash & mask;
     while (slots_[slot].entry >= 0) slot = (slot + 1) & mask;
-    slots_[slot] = {static_cast<std::int32_t>(i), word.hash};
+    const std::uint64_t key = word.textSize <= SHORT_WORD ? shortKey(text(word), word.label) : 0;
+    slots_[slot] = {static_cast<std::int32_t>(i), word.hash, key};
     word.slot = static_cast<std::uint32_t>(slot);
   }
 }
 
 int Fortran77Table::entryOfLonger(std::string_view text, bool label) {
-  const std::uint32_t hash = hashOf(text, label);
   std::size_t slot;
+  if (text.size() <= SHORT_WORD) {
+    // A short word is its key: no text to compare.
+    const std::uint64_t key = shortKey(text, label);
+    const std::uint32_t hash = static_cast<std::uint32_t>((key * 0x9e3779b97f4a7c15ULL) >> 32);
+    const int found = findShort(key, hash, slot);
+    if (found >= 0) return found;
+    if (2 * (wordCount_ + 1) > slots_.size()) {
+      grow();
+      findShort(key, hash, slot);
+    }
+    const int entry = add(text, label, hash, slot);
+    slots_[slot] = {entry, hash, key};
+    return entry;
+  }
+  const std::uint32_t hash = hashOf(text, label);
   const int found = find(text, label, hash, slot);
   if (found >= 0) return found;
   // At most half of the slots in use, so that a search ends soon.
@@ -85,7 +109,7 @@ int Fortran77Table::entryOfLonger(std::string_view text, bool label) {
     find(text, label, hash, slot);
   }
   const int entry = add(text, label, hash, slot);
-  slots_[slot] = {entry, hash};
+  slots_[slot] = {entry, hash, 0};
   return entry;
 }
 

@@ -89,12 +89,24 @@ class Fortran77Table {
 
  private:
   // A slot: the entry of a word, or -1, with the word's hash, so that a search looks
-  // at another word's text only when the hashes agree.
+  // at another word's text only when the hashes agree; and for a word of at most
+  // SHORT_WORD characters its key, which is the word itself (0 for a longer word).
   struct Slot {
     std::int32_t entry;
     std::uint32_t hash;
+    std::uint64_t key;
   };
+  static constexpr std::size_t SHORT_WORD = 7;
+  // The bytes of the word, its length and whether it is a label, in one number.
+  static std::uint64_t shortKey(std::string_view text, bool label) {
+    std::uint64_t key = std::uint64_t{text.size()} << 56 | std::uint64_t{label} << 60;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      key |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    }
+    return key;
+  }
   int find(std::string_view text, bool label, std::uint32_t hash, std::size_t& slot) const;
+  int findShort(std::uint64_t key, std::uint32_t hash, std::size_t& slot) const;
   void grow();
   // The entry of the word, put in without references when it is new.
   int entryOf(std::string_view text, bool label) {
@@ -117,7 +129,7 @@ class Fortran77Table {
   std::size_t wordCount_ = 0;
   std::vector<Reference> references_;
   // Open addressing for the words of two characters or more; a power of two long.
-  std::vector<Slot> slots_ = std::vector<Slot>(1024, Slot{-1, 0});
+  std::vector<Slot> slots_ = std::vector<Slot>(1024, Slot{-1, 0, 0});
   // The entry of each word of one character, or -1: [label][character].
   std::int32_t single_[2][256];
   std::vector<int> order_;

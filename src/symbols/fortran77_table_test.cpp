@@ -139,5 +139,36 @@ TEST(Fortran77Table, ASymbolFindsItsWordUntilItsUnitEnds) {
   EXPECT_EQ(pageOrder(table), (std::vector<std::string>{"Y", "Z"}));
 }
 
+// Words that differ only in their last byte, in their length (a blank or a zero byte
+// more), or in being a label are each their own entry, however short or long: those
+// of one character, those short enough to be held by their bytes alone, and longer
+// ones; and each finds its entry again after the table has grown.
+TEST(Fortran77Table, WordsOfEveryLengthKeepTheirOwnEntries) {
+  using namespace std::string_literals;
+  const std::vector<std::pair<std::string, bool>> words = {
+      {"A", false},         {"B", false},         {"1", false},         {"1", true},
+      {"AB", false},        {"AC", false},        {"10", false},        {"10", true},
+      {"A ", false},        {"A\0"s, false},      {"ABCDEFG", false},   {"ABCDEFH", false},
+      {"ABCDEF", false},    {"ABCDEF\0"s, false}, {"ABCDEFGH", false},  {"ABCDEFGI", false},
+      {"ABCDEFGHI", false}, {"1234567", true},    {"1234567", false},   {"12345678", true},
+      {"12345678", false},  {"*", false},         {"**", false},        {".EQ.", false},
+  };
+  Fortran77Table table;
+  std::vector<int> entries;
+  for (const auto& [word, label] : words) {
+    entries.push_back(table.record(word, label, 1, at(1)));
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(words[i].first);
+    EXPECT_EQ(entries[i], static_cast<int>(i));
+  }
+  // Enough other words to make the table grow more than once.
+  for (int i = 0; i < 3000; ++i) table.record("W" + std::to_string(i), false, 2, at(2));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(words[i].first);
+    EXPECT_EQ(table.record(words[i].first, words[i].second, 3, at(3)), static_cast<int>(i));
+  }
+}
+
 }  // namespace
 }  // namespace fxref

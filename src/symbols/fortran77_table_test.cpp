@@ -170,5 +170,25 @@ TEST(Fortran77Table, WordsOfEveryLengthKeepTheirOwnEntries) {
   }
 }
 
+// Page order decided past the first eight bytes, by bytes of any value (compared
+// without sign), and with a word before the longer ones it begins (also when what
+// follows is a zero byte); labels by their numbers however long.
+TEST(Fortran77Table, PageOrderOfWordsThatShareTheirFirstBytes) {
+  using namespace std::string_literals;
+  Fortran77Table table;
+  const std::vector<std::pair<std::string, bool>> recorded = {
+      {"ABCDEFGHJ", false}, {"ABCDEFGHI", false}, {"ABCDEFGH", false}, {"ABCDEFG\xC3"s, false},
+      {"ABCDEFG", false},   {"ABCDEFG\0"s, false}, {"\xC3X"s, false}, {"Z", false},
+      {"ABCDEFGHIJ", false}, {"100000000", true},  {"99999999", true},  {"12345678", true},
+      {"2", true},          {"12345679", true},   {"0", false},        {"", false},
+  };
+  for (const auto& [word, label] : recorded) table.record(word, label, 1, at(1));
+  EXPECT_EQ(pageOrder(table), (std::vector<std::string>{
+                                  "", "0", "ABCDEFG", "ABCDEFG\0"s, "ABCDEFGH", "ABCDEFGHI",
+                                  "ABCDEFGHIJ", "ABCDEFGHJ", "ABCDEFG\xC3"s, "Z", "\xC3X"s,
+                                  "label 2", "label 12345678", "label 12345679",
+                                  "label 99999999", "label 100000000"}));
+}
+
 }  // namespace
 }  // namespace fxref

@@ -183,32 +183,16 @@ void Fortran77Table::describe(std::span<const analyser::UnitName> names) {
 }
 
 void Fortran77Table::sort() {
-  // Each word sorts by its kind (a label by its length) and its first eight bytes, in
-  // the order their bytes compare; only words of the same key are compared by their
-  // texts.
-  keys_.resize(wordCount_);
-  for (std::size_t i = 0; i < wordCount_; ++i) {
-    const Word& word = words_[i];
-    const std::string_view text = this->text(word);
-    std::uint64_t prefix = 0;
-    for (std::size_t b = 0; b < 8 && b < text.size(); ++b) {
-      prefix |= std::uint64_t{static_cast<unsigned char>(text[b])} << (56 - 8 * b);
-    }
+  order_.resize(wordCount_);
+  for (std::size_t i = 0; i < wordCount_; ++i) order_[i] = static_cast<int>(i);
+  std::sort(order_.begin(), order_.end(), [this](int a, int b) {
+    const Word& x = words_[static_cast<std::size_t>(a)];
+    const Word& y = words_[static_cast<std::size_t>(b)];
+    if (x.label != y.label) return y.label;
     // Labels are digits without leading zeros: the shorter is the smaller number.
-    const std::uint32_t kind =
-        word.label ? 0x80000000U | std::min<std::uint32_t>(word.textSize, 0x7fffffffU) : 0;
-    keys_[i] = {kind, static_cast<std::int32_t>(i), prefix};
-  }
-  std::sort(keys_.begin(), keys_.end(), [this](const SortKey& a, const SortKey& b) {
-    if (a.kind != b.kind) return a.kind < b.kind;
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const Word& x = words_[static_cast<std::size_t>(a.entry)];
-    const Word& y = words_[static_cast<std::size_t>(b.entry)];
     if (x.label && x.textSize != y.textSize) return x.textSize < y.textSize;
     return text(x) < text(y);
   });
-  order_.resize(wordCount_);
-  for (std::size_t i = 0; i < wordCount_; ++i) order_[i] = keys_[i].entry;
 }
 
 }  // namespace fxref

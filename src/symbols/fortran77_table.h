@@ -133,13 +133,6 @@ class Fortran77Table {
   // The entry of each word of one character, or -1: [label][character].
   std::int32_t single_[2][256];
   std::vector<int> order_;
-  // What sort orders by.
-  struct SortKey {
-    std::uint32_t kind;  // 0 for a word that is no label, then the labels by length
-    std::int32_t entry;
-    std::uint64_t prefix;  // the first eight bytes, the first the highest
-  };
-  std::vector<SortKey> keys_;
   // The entry of each of the analyser's symbols met since the last forgetSymbols, or -1;
   // the first symbolsMet_ may be set.
   std::vector<std::int32_t> symbolEntries_;

@@ -1,9 +1,10 @@
 // Throughput of the FORTRAN 77 statement analyser against today's FORTRAN 77 scan, on
 // the same lines: each line classified by the FORTRAN 77 reading, then either analysed
 // (statements joined, classified, every word with its role, the unit's names at its
-// end) or prepared and cut into tokens by the statement scanner. The input is
-// generated library-style code, or the file that FXREF_BENCH_SOURCE names (all of a
-// library's sources put together, say). Reports bytes per second.
+// end), analysed into the unit's FORTRAN 77 table as a run does, or prepared and cut
+// into tokens by the statement scanner. The input is generated library-style code, or
+// the file that FXREF_BENCH_SOURCE names (all of a library's sources put together,
+// say). Reports bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "analyser/statement_analyser.h"
 #include "bench_support.h"
 #include "core/step_performer.h"
+#include "driver/fortran77_scan.h"
 #include "generate.h"
 #include "reading/fortran77_rules.h"
 #include "scan/statement_scanner.h"
@@ -87,6 +89,40 @@ void BM_Analyser(benchmark::State& state) {
       static_cast<double>(sink.references) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Analyser)->Unit(benchmark::kMillisecond);
+
+// The FORTRAN 77 reading's scan as a run makes it, without the reading of the file
+// and without the page: each line classified and looked at for the unit's end, given
+// to the scan (the analyser, and every reference into the unit's table), and at each
+// unit's end the table described by the unit's names and put in page order.
+void BM_AnalyserIntoTable(benchmark::State& state) {
+  const Input& lines = input();
+  std::int64_t references = 0;
+  for (auto _ : state) {
+    Fortran77Rules rules;
+    Fortran77Scan scan(ReadingOptions::DEFAULT_LAST_COLUMN, false);
+    scan.beginUnit();
+    int fileLine = 0;
+    int statement = 0;
+    for (const std::string& line : lines.lines) {
+      const LineKind kind = rules.classify(line);
+      rules.prepareEnds(line, kind);
+      if (kind == LineKind::Initial) ++statement;
+      scan.line(line, kind, ++fileLine, 0, statement);
+      if (rules.endsUnit()) {
+        scan.endUnit();
+        references += static_cast<std::int64_t>(scan.table().referenceCount());
+        scan.beginUnit();
+      }
+    }
+    scan.endUnit();
+    references += static_cast<std::int64_t>(scan.table().referenceCount());
+  }
+  benchmark::DoNotOptimize(references);
+  state.SetBytesProcessed(state.iterations() * lines.bytes);
+  state.counters["refs_per_pass"] =
+      static_cast<double>(references) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AnalyserIntoTable)->Unit(benchmark::kMillisecond);
 
 void BM_TodaysScan(benchmark::State& state) {
   const Input& lines = input();

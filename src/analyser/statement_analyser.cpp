@@ -78,6 +78,7 @@ struct StatementAnalyser::Symbol {
   std::uint32_t nameStart = 0;
   std::uint32_t nameSize = 0;
   std::size_t slot = 0;
+  std::int32_t number = 0;  // in the order the unit met its names, from 0
 
   // For another name: as new, keeping the room of its strings.
   void reset() {
@@ -246,6 +247,8 @@ class StatementAnalyser::Parser {
   }
   Symbol* known(std::size_t from, std::size_t to);
   Symbol* note(std::size_t from, std::size_t to);
+  // The name at from to to was looked up and is symbol.
+  Symbol* lookedUp(std::size_t from, std::size_t to, Symbol* symbol);
   std::string_view text(std::size_t from, std::size_t to) const {
     return s_.substr(from, to - from);
   }
@@ -360,8 +363,10 @@ std::size_t StatementAnalyser::Parser::emit(std::size_t from, std::size_t to, Ro
       a_.labels_.push_back(role == Role::LabelDefined ? -number - 1 : number);
     }
   }
+  const bool named = word.data() == a_.lookedUp_ && word.size() == a_.lookedUpSize_ &&
+                     role != Role::LabelDefined && role != Role::LabelReferenced;
   a_.addReference() = {word, role, place.file, place.fileLine, start.column,
-                       last - start.column + 1};
+                       last - start.column + 1, named ? a_.lookedUpSymbol_ : -1};
   return a_.referenceCount_ - 1;
 }
 
@@ -385,13 +390,30 @@ void StatementAnalyser::Parser::rest(Role role) {
 StatementAnalyser::Symbol* StatementAnalyser::Parser::known(std::size_t from, std::size_t to) {
   const std::string_view name = text(from, to);
   std::size_t slot = 0;
-  return a_.find(name, hashName(name), slot);
+  return lookedUp(from, to, a_.find(name, hashName(name), slot));
 }
 
 // The symbol of a name of the unit; none for a name inside an interface body.
 StatementAnalyser::Symbol* StatementAnalyser::Parser::note(std::size_t from, std::size_t to) {
   if (a_.interfaceDepth_ > 0) return nullptr;
-  return &a_.symbol(text(from, to));
+  return lookedUp(from, to, &a_.symbol(text(from, to)));
+}
+
+StatementAnalyser::Symbol* StatementAnalyser::Parser::lookedUp(std::size_t from, std::size_t to,
+                                                               Symbol* symbol) {
+  if (symbol == nullptr) return nullptr;
+  a_.lookedUp_ = s_.data() + from;
+  a_.lookedUpSize_ = to - from;
+  a_.lookedUpSymbol_ = symbol->number;
+  // The word may have been emitted just before its look-up.
+  if (a_.referenceCount_ > 0) {
+    Reference& last = a_.references_[a_.referenceCount_ - 1];
+    if (last.word.data() == a_.lookedUp_ && last.word.size() == a_.lookedUpSize_ &&
+        last.role != Role::LabelDefined && last.role != Role::LabelReferenced) {
+      last.symbol = symbol->number;
+    }
+  }
+  return symbol;
 }
 
 // Names, constants, operators and parentheses up to a "," or ")" outside parentheses,
@@ -842,7 +864,7 @@ StatementKind StatementAnalyser::Parser::unitStatement(StatementKind kind, std::
       rest(Role::Declared);
       return kind;  // an interface body inside an internal procedure
     }
-    symbol = &a_.symbol(text(p_, to));
+    symbol = lookedUp(p_, to, &a_.symbol(text(p_, to)));
     if (internal) {
       a_.internalOpen_ = true;
     } else {
@@ -1640,6 +1662,7 @@ StatementAnalyser::Symbol& StatementAnalyser::symbol(std::string_view name) {
   symbol.nameStart = static_cast<std::uint32_t>(names_.size());
   symbol.nameSize = static_cast<std::uint32_t>(name.size());
   symbol.slot = slot;
+  symbol.number = static_cast<std::int32_t>(symbolCount_);
   names_.append(name);
   slots_[slot] = static_cast<std::int32_t>(symbolCount_++);
   return symbol;
@@ -1649,6 +1672,8 @@ void StatementAnalyser::completeStatement() {
   open_ = false;
   if (size_ == 0 && label_ == -1) return;
   referenceCount_ = 0;
+  lookedUp_ = nullptr;
+  lookedUpSize_ = 0;
   unitOpen_ = true;
   if (label_ != -1) {
     const Role role = label_ >= 0 ? Role::LabelDefined : Role::Unknown;

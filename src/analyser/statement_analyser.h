@@ -118,6 +118,9 @@ struct Reference {
   // ends with the line when the word goes on into a continuation line.
   int column;
   int length;
+  // The unit's name that the word is, when the analyser looked it up as one: the same
+  // number for every reference of that name until the unit ends, -1 otherwise.
+  std::int32_t symbol = -1;
 };
 
 struct Statement {
@@ -228,6 +231,11 @@ class StatementAnalyser {
     if (referenceCount_ == references_.size()) references_.resize(2 * references_.size() + 64);
     return references_[referenceCount_++];
   }
+  // The name last looked up in the statement, and its symbol's number: the word of
+  // that text, emitted before or after the look-up, is given the number.
+  const char* lookedUp_ = nullptr;
+  std::size_t lookedUpSize_ = 0;
+  std::int32_t lookedUpSymbol_ = -1;
   // Where the statement has its first "=" outside parentheses and constants, and
   // whether it holds a "::" outside constants.
   std::size_t firstEquals_ = 0;

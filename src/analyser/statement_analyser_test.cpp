@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -27,6 +29,8 @@ struct Recorder : AnalysisSink {
   std::string units;
   std::vector<Reference> references;
   std::vector<std::string> words;
+  // For each unit that ended, how many references had been told by then.
+  std::vector<std::size_t> unitEnds;
 
   void statement(const Statement& statement) override {
     if (!statements.empty()) statements += " | ";
@@ -42,6 +46,7 @@ struct Recorder : AnalysisSink {
     }
   }
   void unitEnded(std::span<const UnitName> names) override {
+    unitEnds.push_back(references.size());
     if (!units.empty()) units += " | ";
     bool first = true;
     for (const UnitName& name : names) {
@@ -424,6 +429,49 @@ TEST(StatementAnalyserTest, ALineLongerThan255CharactersIsReadWhole) {
   ASSERT_FALSE(recorder.words.empty());
   EXPECT_EQ(recorder.words.back(), "LAST");
   EXPECT_EQ(recorder.references.back().column, static_cast<int>(line.size()) - 3);
+}
+
+// Every reference of a name the analyser looked up carries that name's symbol number,
+// the same one in every statement of the unit and no other name's; a keyword, a
+// constant, an operator or a label carries none; and so in the next unit.
+TEST(StatementAnalyser, ReferencesOfANameCarryItsSymbol) {
+  const Recorder recorder = analyse(
+      "      SUBROUTINE S(A, N)\n"
+      "      INTEGER N\n"
+      "      REAL A(N)\n"
+      "      DO 10 I = 1, N\n"
+      "         A(I) = F(I) + 2.0\n"
+      "   10 CONTINUE\n"
+      "      END\n"
+      "      SUBROUTINE T\n"
+      "      CALL S(B, 1)\n"
+      "      END\n");
+  ASSERT_EQ(recorder.unitEnds.size(), 2u);
+  const std::vector<std::string> names[] = {{"S", "A", "N", "I", "F"}, {"T", "S", "B"}};
+  std::size_t from = 0;
+  for (std::size_t unit = 0; unit < 2; ++unit) {
+    SCOPED_TRACE("unit " + std::to_string(unit + 1));
+    std::map<std::string, std::int32_t> symbolOf;
+    std::map<std::int32_t, std::string> nameOf;
+    for (std::size_t i = from; i < recorder.unitEnds[unit]; ++i) {
+      const Reference& reference = recorder.references[i];
+      const std::string& word = recorder.words[i];
+      SCOPED_TRACE(word + " at line " + std::to_string(reference.fileLine));
+      const bool isName = std::find(names[unit].begin(), names[unit].end(), word) !=
+                          names[unit].end();
+      if (!isName) {
+        EXPECT_EQ(reference.symbol, -1);
+        continue;
+      }
+      ASSERT_GE(reference.symbol, 0);
+      const auto [known, added] = symbolOf.emplace(word, reference.symbol);
+      EXPECT_EQ(known->second, reference.symbol);
+      const auto [named, first] = nameOf.emplace(reference.symbol, word);
+      EXPECT_EQ(named->second, word);
+    }
+    EXPECT_EQ(symbolOf.size(), names[unit].size());
+    from = recorder.unitEnds[unit];
+  }
 }
 
 }  // namespace

@@ -228,15 +228,29 @@ bool StatementAnalyser::appendField(std::string_view field, int firstColumn) {
     }
     // Outside constants: the run of plain characters, blanks left out, up to the next
     // character that needs a look.
+    // In locals of its own, which the stores of characters cannot alias, so that they
+    // stay in registers: nearly every character of a statement passes here.
     char c = 0;
-    for (; i < n; ++i) {
-      c = field[i];
-      const CharKind kind = CHAR_KINDS[static_cast<unsigned char>(c)];
-      if (kind == CharKind::Plain) {
-        push(upper(c), i);
-      } else if (kind != CharKind::Blank) {
-        break;
+    {
+      std::size_t out = size;
+      char* const to = text;
+      Origin* const from = origins;
+      std::uint8_t* const inConstant = quoted;
+      const std::int32_t line = lineIndex;
+      const std::int32_t column = firstColumn;
+      const char* const in = field.data();
+      // A blank is stored too, and then overwritten: blanks and the others alternate
+      // too irregularly for a branch on them to be foreseen.
+      for (; i < n; ++i) {
+        c = in[i];
+        const CharKind kind = CHAR_KINDS[static_cast<unsigned char>(c)];
+        if (kind == CharKind::Special) break;
+        to[out] = upper(c);
+        from[out] = {line, column + static_cast<std::int32_t>(i)};
+        inConstant[out] = 0;
+        out += kind == CharKind::Plain ? 1 : 0;
       }
+      size = out;
     }
     if (i == n) break;
     if (c == '!') break;  // the rest of the line is a comment

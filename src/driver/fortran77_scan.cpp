@@ -136,6 +136,9 @@ void Fortran77Scan::tell(const analyser::Reference& reference, int statement, in
   told.use = use;
 }
 
-void Fortran77Scan::unitEnded(std::span<const analyser::UnitName> names) { table_.describe(names); }
+void Fortran77Scan::unitEnded(std::span<const analyser::UnitName> names) {
+  table_.describe(names);
+  table_.forgetSymbols();
+}
 
 }  // namespace fxref

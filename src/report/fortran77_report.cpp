@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 
 #include "core/sites.h"
 
@@ -109,31 +110,90 @@ void Fortran77Report::printWord(const Fortran77Table::Word& word) {
 }
 
 void Fortran77Report::printNumbers(const Fortran77Table::Word& word, bool inNameLine) {
-  if (!inNameLine) {
-    steps_.perform(FULL_ROW_INDENT_SITE, [&] { printer_.printBlanks(NAME_FIELD_WIDTH); });
-  }
+  // Each row is built whole and printed as one operation: a page is mostly numbers.
+  // A row stays below the width; an entry takes at most 12 bytes, and a store of the
+  // number field 8.
+  const std::size_t capacity = static_cast<std::size_t>(std::max(width_, NAME_FIELD_WIDTH)) + 16;
+  if (row_.size() < capacity) row_.resize(capacity);
+  char* const row = row_.data();
+  bool indented = !inNameLine;
+  std::fill_n(row, NAME_FIELD_WIDTH, ' ');
+  // The row is row[0, end): its indent, when it has one, then its numbers.
+  std::size_t end = indented ? NAME_FIELD_WIDTH : 0;
   int column = NAME_FIELD_WIDTH;
-  char entry[16];
+  // The field of the number before: a word's references often share a statement.
+  int fieldNumber = -1;
+  char field[8];
   for (int index = word.first; index >= 0; index = table_.reference(index).next) {
     const Fortran77Table::Reference& reference = table_.reference(index);
+    const int number = reference.number;
+    const bool fits = number >= 0 && number < 100000;
     char digits[12];
-    const char* digitsEnd = std::to_chars(digits, digits + sizeof digits, reference.number).ptr;
-    const std::size_t digitCount = static_cast<std::size_t>(digitsEnd - digits);
-    const std::size_t pad = digitCount < NUMBER_COLUMNS ? NUMBER_COLUMNS - digitCount : 0;
-    std::fill_n(entry, pad, ' ');
-    std::copy(static_cast<const char*>(digits), digitsEnd, entry + pad);
-    entry[pad + digitCount] = mark(reference.role);
-    const std::string_view entryText(entry, pad + digitCount + 1);
+    std::size_t digitCount = 0;
+    if (fits) {
+      if (number != fieldNumber) {
+        fieldNumber = number;
+        std::fill_n(field, sizeof field, ' ');
+        int left = number;
+        std::size_t at = NUMBER_COLUMNS;
+        do {
+          field[--at] = static_cast<char>('0' + left % 10);
+          left /= 10;
+        } while (left > 0);
+      }
+    } else {
+      digitCount = static_cast<std::size_t>(
+          std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+    }
+    const std::size_t size = fits ? NUMBER_COLUMNS + 1 : digitCount + 1;
     // The row ends before the printer's last column, which would end the line itself.
-    if (column > NAME_FIELD_WIDTH && column + static_cast<int>(entryText.size()) >= width_) {
-      steps_.perform(FULL_ROW_END_SITE, [&] { printer_.lineEnd(); });
-      steps_.perform(FULL_ROW_INDENT_SITE, [&] { printer_.printBlanks(NAME_FIELD_WIDTH); });
+    if (column > NAME_FIELD_WIDTH && column + static_cast<int>(size) >= width_) {
+      printRow({row, end}, indented, false);
+      indented = true;
+      std::fill_n(row, NAME_FIELD_WIDTH, ' ');
+      end = NAME_FIELD_WIDTH;
       column = NAME_FIELD_WIDTH;
     }
-    steps_.perform(FULL_ROW_NUMBER_SITE, [&] { printer_.printText(entryText); });
-    column += static_cast<int>(entryText.size());
+    if (fits) {
+      std::memcpy(row + end, field, sizeof field);
+    } else {
+      std::memcpy(row + end, digits, digitCount);
+    }
+    row[end + size - 1] = mark(reference.role);
+    end += size;
+    column += static_cast<int>(size);
   }
-  steps_.perform(FINAL_NUMBER_SITE, [&] { printer_.lineEnd(); });
+  printRow({row, end}, indented, true);
+}
+
+void Fortran77Report::printRow(std::string_view row, bool indented, bool last) {
+  const int endSite = last ? FINAL_NUMBER_SITE : FULL_ROW_END_SITE;
+  if (static_cast<int>(row.size()) < printer_.width() - printer_.column()) {
+    if (last) {
+      steps_.perform(endSite, [&] { printer_.printLine(row); });
+    } else {
+      steps_.perform(FULL_ROW_NUMBER_SITE, [&] { printer_.printText(row); });
+      steps_.perform(endSite, [&] { printer_.lineEnd(); });
+    }
+    return;
+  }
+  // A row wider than what the printer has left of its line: its indent and each of
+  // its numbers on their own, as the printer breaks them. An entry is its blanks, its
+  // digits and its mark, which is never a digit.
+  std::size_t at = 0;
+  if (indented) {
+    steps_.perform(FULL_ROW_INDENT_SITE, [&] { printer_.printBlanks(NAME_FIELD_WIDTH); });
+    at = NAME_FIELD_WIDTH;
+  }
+  while (at < row.size()) {
+    std::size_t to = at;
+    while (row[to] == ' ') ++to;
+    while (to < row.size() && row[to] >= '0' && row[to] <= '9') ++to;
+    const std::string_view entry = row.substr(at, to + 1 - at);
+    steps_.perform(FULL_ROW_NUMBER_SITE, [&] { printer_.printText(entry); });
+    at = to + 1;
+  }
+  steps_.perform(endSite, [&] { printer_.lineEnd(); });
 }
 
 void Fortran77Report::printNeverUsed() {

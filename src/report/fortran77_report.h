@@ -19,6 +19,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/printer_channel.h"
 #include "core/run_record.h"
@@ -65,6 +66,9 @@ class Fortran77Report {
   // The word's numbers from the current column, the first row in the line of the
   // name field when inNameLine, ending the last row's line.
   void printNumbers(const Fortran77Table::Word& word, bool inNameLine);
+  // A row of numbers (after the indent when indented), ending its line; the last of a
+  // word's rows when last.
+  void printRow(std::string_view row, bool indented, bool last);
   void printNeverUsed();
   // A heading and the words that pass, as many a line as fit.
   template <typename Passes>
@@ -77,6 +81,8 @@ class Fortran77Report {
   ReadingOptions options_;
   int width_;
   std::string field_;
+  // The row of numbers being built.
+  std::vector<char> row_;
 };
 
 }  // namespace fxref

@@ -43,6 +43,8 @@ struct Case {
   std::vector<Use> uses;
   std::vector<Name> names;
   std::vector<std::string> expected;
+  // The printer's line width when it is narrower than the page; 0: the page's.
+  int printerWidth = 0;
 };
 
 std::vector<std::string> printed(const Case& c) {
@@ -62,7 +64,7 @@ std::vector<std::string> printed(const Case& c) {
   unit.lineNumber = 1;
   ScriptedPrinterPort port;
   PrinterChannel printer{port};
-  printer.setWidth(c.width);
+  printer.setWidth(c.printerWidth > 0 ? c.printerWidth : c.width);
   RecordingHandler handler{Resolution::RetryStep};
   StepPerformer steps{handler};
   ReadingOptions options;
@@ -136,6 +138,16 @@ TEST(Fortran77ReportTest, PagesOfSmallTables) {
        {},
        page("FUNCTION F(X)", {" ", "X             " + unmarked(1, 10), INDENT + unmarked(11, 20),
                               INDENT + unmarked(21, 25)})},
+      {"a row wider than the printer's line: the printer ends its line where its numbers "
+       "reach its width, and the next row begins with its indent",
+       "FUNCTION F(X)",
+       false,
+       132,
+       usedAt("X", 1, 22),
+       {},
+       page("FUNCTION F(X)", {" ", "X             " + unmarked(1, 11), unmarked(12, 19),
+                              INDENT + unmarked(20, 22)}),
+       80},
       {"nineteen numbers a row on a page of 132 columns",
        "SUBROUTINE DGESVD",
        false,

@@ -22,6 +22,8 @@ namespace fxref {
 
 class Fortran77Table {
  public:
+  Fortran77Table();
+
   struct Reference {
     int number;  // the statement number, or the file line, that the page shows
     int file;    // 0 for the program, then each included file in the order read
@@ -36,7 +38,8 @@ class Fortran77Table {
     // Where the text stands in the table's store of texts.
     std::uint32_t textStart;
     std::uint32_t textSize;
-    std::uint32_t slot;  // in the table of slots
+    std::uint32_t slot;  // in the table of slots (a word of one character has none)
+    std::uint32_t hash;
     bool label;
     int first;  // the first reference, or -1
     int last;
@@ -53,8 +56,12 @@ class Fortran77Table {
   void clear();
 
   // Records a reference of word (a label when label is true) under number; returns
-  // the word's entry: words are numbered from 0 in the order the unit met them.
+  // the word's entry: words are numbered from 0 in the order the unit met them. A
+  // reference that carries the analyser's symbol finds the entry of that symbol's
+  // earlier references without a look at its text.
   int record(std::string_view word, bool label, int number, const analyser::Reference& reference);
+  // The analyser's unit ended: its symbols' numbers will be given to other names.
+  void forgetSymbols();
 
   // The unit's names as the analyser decided them: each word of the same text (a
   // label's among the labels) takes its class, type and attributes. A name the
@@ -81,19 +88,55 @@ class Fortran77Table {
   static bool isName(const Word& word) { return word.named; }
 
  private:
-  int find(std::string_view text, bool label, std::uint64_t hash, std::size_t& slot) const;
+  // A slot: the entry of a word, or -1, with the word's hash, so that a search looks
+  // at another word's text only when the hashes agree; and for a word of at most
+  // SHORT_WORD characters its key, which is the word itself (0 for a longer word).
+  struct Slot {
+    std::int32_t entry;
+    std::uint32_t hash;
+    std::uint64_t key;
+  };
+  static constexpr std::size_t SHORT_WORD = 7;
+  // The bytes of the word, its length and whether it is a label, in one number.
+  static std::uint64_t shortKey(std::string_view text, bool label) {
+    std::uint64_t key = std::uint64_t{text.size()} << 56 | std::uint64_t{label} << 60;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      key |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    }
+    return key;
+  }
+  int find(std::string_view text, bool label, std::uint32_t hash, std::size_t& slot) const;
+  int findShort(std::uint64_t key, std::uint32_t hash, std::size_t& slot) const;
   void grow();
   // The entry of the word, put in without references when it is new.
-  int entryOf(std::string_view text, bool label);
+  int entryOf(std::string_view text, bool label) {
+    // A word of one character (I, =, 1, a label 5), nearly half of all references,
+    // has its entry in place.
+    if (text.size() == 1) {
+      std::int32_t& single = single_[label][static_cast<unsigned char>(text[0])];
+      if (single < 0) single = add(text, label, 0, 0);
+      return single;
+    }
+    return entryOfLonger(text, label);
+  }
+  int entryOfLonger(std::string_view text, bool label);
+  // A new entry for the word, its slot given.
+  int add(std::string_view text, bool label, std::uint32_t hash, std::size_t slot);
 
   std::string texts_;
   // The first wordCount_ are the unit's; the others are kept for the next units.
   std::vector<Word> words_;
   std::size_t wordCount_ = 0;
   std::vector<Reference> references_;
-  // Open addressing: the entry of a word, or -1; a power of two long.
-  std::vector<std::int32_t> slots_ = std::vector<std::int32_t>(1024, -1);
+  // Open addressing for the words of two characters or more; a power of two long.
+  std::vector<Slot> slots_ = std::vector<Slot>(1024, Slot{-1, 0, 0});
+  // The entry of each word of one character, or -1: [label][character].
+  std::int32_t single_[2][256];
   std::vector<int> order_;
+  // The entry of each of the analyser's symbols met since the last forgetSymbols, or -1;
+  // the first symbolsMet_ may be set.
+  std::vector<std::int32_t> symbolEntries_;
+  std::size_t symbolsMet_ = 0;
 };
 
 // The FORTRAN 77 table as the listeners of the run read it at a unit's end.

@@ -108,5 +108,87 @@ TEST(Fortran77Table, TheUnitsNamesDescribeItsWords) {
   EXPECT_TRUE(Fortran77Table::isName(table.word(3)));   // label 100
 }
 
+// A reference that carries the analyser's symbol goes to the entry of that symbol's
+// first reference; once the analyser's unit has ended (forgetSymbols) or the table is
+// cleared, the same number is another name's, and goes by its text again.
+TEST(Fortran77Table, ASymbolFindsItsWordUntilItsUnitEnds) {
+  const auto named = [](std::int32_t symbol, Role role = Role::Used) {
+    analyser::Reference reference = at(1, role);
+    reference.symbol = symbol;
+    return reference;
+  };
+  Fortran77Table table;
+  const int x = table.record("X", false, 1, named(0, Role::Declared));
+  const int total = table.record("TOTAL", false, 1, named(1, Role::Declared));
+  EXPECT_NE(x, total);
+  EXPECT_EQ(table.record("X", false, 2, named(0, Role::Set)), x);
+  EXPECT_EQ(table.record("TOTAL", false, 2, named(1)), total);
+  // The word without the symbol, and the symbol's word, are one entry.
+  EXPECT_EQ(table.record("X", false, 3, at(3)), x);
+  // A label of the same digits as a name's text goes by its text.
+  const int label = table.record("10", true, 4, named(0, Role::LabelDefined));
+  EXPECT_NE(label, x);
+  table.forgetSymbols();
+  const int y = table.record("Y", false, 5, named(0));
+  EXPECT_NE(y, x);
+  EXPECT_EQ(table.record("X", false, 5, named(1)), x);
+  EXPECT_EQ(table.record("Y", false, 6, named(0)), y);
+  table.clear();
+  EXPECT_EQ(table.record("Z", false, 1, named(0)), 0);
+  EXPECT_EQ(table.record("Y", false, 1, named(1)), 1);
+  EXPECT_EQ(pageOrder(table), (std::vector<std::string>{"Y", "Z"}));
+}
+
+// Words that differ only in their last byte, in their length (a blank or a zero byte
+// more), or in being a label are each their own entry, however short or long: those
+// of one character, those short enough to be held by their bytes alone, and longer
+// ones; and each finds its entry again after the table has grown.
+TEST(Fortran77Table, WordsOfEveryLengthKeepTheirOwnEntries) {
+  using namespace std::string_literals;
+  const std::vector<std::pair<std::string, bool>> words = {
+      {"A", false},         {"B", false},         {"1", false},         {"1", true},
+      {"AB", false},        {"AC", false},        {"10", false},        {"10", true},
+      {"A ", false},        {"A\0"s, false},      {"ABCDEFG", false},   {"ABCDEFH", false},
+      {"ABCDEF", false},    {"ABCDEF\0"s, false}, {"ABCDEFGH", false},  {"ABCDEFGI", false},
+      {"ABCDEFGHI", false}, {"1234567", true},    {"1234567", false},   {"12345678", true},
+      {"12345678", false},  {"*", false},         {"**", false},        {".EQ.", false},
+  };
+  Fortran77Table table;
+  std::vector<int> entries;
+  for (const auto& [word, label] : words) {
+    entries.push_back(table.record(word, label, 1, at(1)));
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(words[i].first);
+    EXPECT_EQ(entries[i], static_cast<int>(i));
+  }
+  // Enough other words to make the table grow more than once.
+  for (int i = 0; i < 3000; ++i) table.record("W" + std::to_string(i), false, 2, at(2));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    SCOPED_TRACE(words[i].first);
+    EXPECT_EQ(table.record(words[i].first, words[i].second, 3, at(3)), static_cast<int>(i));
+  }
+}
+
+// Page order decided past the first eight bytes, by bytes of any value (compared
+// without sign), and with a word before the longer ones it begins (also when what
+// follows is a zero byte); labels by their numbers however long.
+TEST(Fortran77Table, PageOrderOfWordsThatShareTheirFirstBytes) {
+  using namespace std::string_literals;
+  Fortran77Table table;
+  const std::vector<std::pair<std::string, bool>> recorded = {
+      {"ABCDEFGHJ", false}, {"ABCDEFGHI", false}, {"ABCDEFGH", false}, {"ABCDEFG\xC3"s, false},
+      {"ABCDEFG", false},   {"ABCDEFG\0"s, false}, {"\xC3X"s, false}, {"Z", false},
+      {"ABCDEFGHIJ", false}, {"100000000", true},  {"99999999", true},  {"12345678", true},
+      {"2", true},          {"12345679", true},   {"0", false},        {"", false},
+  };
+  for (const auto& [word, label] : recorded) table.record(word, label, 1, at(1));
+  EXPECT_EQ(pageOrder(table), (std::vector<std::string>{
+                                  "", "0", "ABCDEFG", "ABCDEFG\0"s, "ABCDEFGH", "ABCDEFGHI",
+                                  "ABCDEFGHIJ", "ABCDEFGHJ", "ABCDEFG\xC3"s, "Z", "\xC3X"s,
+                                  "label 2", "label 12345678", "label 12345679",
+                                  "label 99999999", "label 100000000"}));
+}
+
 }  // namespace
 }  // namespace fxref

@@ -65,8 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   Fortran77Rules rules(lastColumn);
-  // The same lines, read again keeping where each character came from, as a view does.
-  Fortran77Rules traced(lastColumn);
   ScriptedConsole console;
   NoFailureExpected handler;
   StepPerformer steps(handler);
@@ -86,20 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (kind == LineKind::Comment) continue;
     rules.prepare(line, kind);
     const std::string_view text = rules.scanText();
-    traced.prepareTracing(line, kind);
-    FUZZ_CHECK(traced.scanText() == text);
-    FUZZ_CHECK(traced.origins().size() == text.size());
-    int previous = -1;
-    for (std::size_t k = 0; k < text.size(); ++k) {
-      const int origin = traced.origins()[k];
-      if (origin < 0) continue;
-      // Read from the line, in its order, as the character it became.
-      FUZZ_CHECK(origin > previous && origin < static_cast<int>(line.size()));
-      previous = origin;
-      const char read = line[static_cast<std::size_t>(origin)];
-      const char upper = read >= 'a' && read <= 'z' ? static_cast<char>(read - 'a' + 'A') : read;
-      FUZZ_CHECK(text[k] == (read == '\t' ? ' ' : upper));
-    }
     FUZZ_CHECK(text.size() >= 6);
     FUZZ_CHECK(text.size() <= static_cast<std::size_t>(std::max(6, lastColumn)));
     FUZZ_CHECK(text[CONTINUATION_COLUMN - 1] == ' ');

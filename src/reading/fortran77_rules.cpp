@@ -127,11 +127,10 @@ LineKind Fortran77Rules::classify(std::string_view line) const {
   return form.mark != '0' && !isBlank(form.mark) ? LineKind::Continuation : LineKind::Initial;
 }
 
-template <bool TRACE>
 void Fortran77Rules::prepareLine(std::string_view line, LineKind kind) {
   const FixedForm form = fixedForm(line);
   const bool continuation = kind == LineKind::Continuation;
-  makeScanText<TRACE>(line, form.label, form.statement, continuation);
+  makeScanText(form.label, form.statement, continuation);
   endsUnit_ = false;
   isInclude_ = false;
   if (continuation) return;
@@ -147,13 +146,7 @@ void Fortran77Rules::prepareLine(std::string_view line, LineKind kind) {
   isInclude_ = readInclude();
 }
 
-void Fortran77Rules::prepare(std::string_view line, LineKind kind) {
-  prepareLine<false>(line, kind);
-}
-
-void Fortran77Rules::prepareTracing(std::string_view line, LineKind kind) {
-  prepareLine<true>(line, kind);
-}
+void Fortran77Rules::prepare(std::string_view line, LineKind kind) { prepareLine(line, kind); }
 
 void Fortran77Rules::prepareEnds(std::string_view line, LineKind kind) {
   endsUnit_ = false;
@@ -174,27 +167,16 @@ void Fortran77Rules::prepareEnds(std::string_view line, LineKind kind) {
     }
     const char second = upper(c);
     if ((first == 'A' && second == 'B') || (first != 'A' && second == 'N')) {
-      prepareLine<false>(line, kind);
+      prepareLine(line, kind);
     }
     return;
   }
 }
 
-template <bool TRACE>
-void Fortran77Rules::makeScanText(std::string_view line, std::string_view label,
-                                  std::string_view statement, bool continuation) {
+void Fortran77Rules::makeScanText(std::string_view label, std::string_view statement,
+                                  bool continuation) {
   scan_.clear();
-  if constexpr (TRACE) origins_.clear();
-  // Where the character of the line at offset i of the label or the statement is read.
-  const auto trace = [&](std::string_view part, std::size_t i, bool quoted) {
-    if constexpr (TRACE) {
-      origins_.push_back(quoted ? -1 : static_cast<int>(part.data() - line.data() + i));
-    }
-  };
-  const auto fillLabel = [&] {
-    scan_.resize(CONTINUATION_COLUMN, ' ');
-    if constexpr (TRACE) origins_.resize(CONTINUATION_COLUMN, -1);
-  };
+  const auto fillLabel = [&] { scan_.resize(CONTINUATION_COLUMN, ' '); };
   for (std::size_t i = 0; i < label.size(); ++i) {
     const char c = label[i];
     if (c == '!') {
@@ -204,7 +186,6 @@ void Fortran77Rules::makeScanText(std::string_view line, std::string_view label,
       return;
     }
     scan_ += c == '\t' ? ' ' : upper(c);
-    trace(label, i, false);
   }
   fillLabel();
 
@@ -223,11 +204,7 @@ void Fortran77Rules::makeScanText(std::string_view line, std::string_view label,
       if (c == quote && !doubled) quote = 0;
       if (openedAt != std::string::npos) {
         scan_ += c;
-        trace(statement, i, true);
-        if (doubled) {
-          scan_ += c;
-          trace(statement, i, true);
-        }
+        if (doubled) scan_ += c;
       }
       if (doubled) ++i;
       continue;
@@ -237,16 +214,13 @@ void Fortran77Rules::makeScanText(std::string_view line, std::string_view label,
       quote = c;
       openedAt = scan_.size();
       scan_ += c;
-      trace(statement, i, true);
     } else {
       scan_ += c == '\t' ? ' ' : upper(c);
-      trace(statement, i, false);
     }
   }
   // A constant still open runs on into the next line: its part here goes.
   if (quote != 0 && openedAt != std::string::npos) {
     scan_.resize(openedAt);
-    if constexpr (TRACE) origins_.resize(openedAt);
   }
   openQuote_ = quote;
 }

@@ -56,8 +56,6 @@ class Fortran77Rules {
   // case, and a character constant that runs over the line's end left out on both
   // lines (the parts on each line would otherwise pair with other strings).
   [[gnu::noinline]] void prepare(std::string_view line, LineKind kind);
-  // As prepare, and keeps where each character of the text came from (origins).
-  void prepareTracing(std::string_view line, LineKind kind);
   // Only what the reading itself needs of a line, when the statement analyser scans
   // it: whether it ends the unit (endsUnit) and whether it is an INCLUDE line
   // (includeName); the text (scanText) is not made. A line whose statement begins
@@ -67,10 +65,6 @@ class Fortran77Rules {
 
   // The text of the last prepare; valid until the next one.
   std::string_view scanText() const { return scan_; }
-  // After prepareTracing, for each character of the text: the offset in the line of
-  // the character it was read from, or -1 when it stands in a character constant or
-  // was put in (the blanks up to column 6 of a short label).
-  const std::vector<int>& origins() const { return origins_; }
   // The last prepared line is an initial line whose statement, blanks left out, is
   // END or END PROGRAM, END SUBROUTINE, END FUNCTION, END BLOCK DATA (or BLOCKDATA),
   // each optionally followed by a name, and it does not stand in an INTERFACE block.
@@ -83,13 +77,9 @@ class Fortran77Rules {
   }
 
  private:
-  template <bool TRACE>
   void prepareLine(std::string_view line, LineKind kind);
-  // Builds scan_ from the line in fixed form; with TRACE, origins_ too. The label and
-  // the statement lie in line.
-  template <bool TRACE>
-  void makeScanText(std::string_view line, std::string_view label, std::string_view statement,
-                    bool continuation);
+  // Builds scan_ from the line in fixed form: its label and statement fields.
+  void makeScanText(std::string_view label, std::string_view statement, bool continuation);
   // The statement field of scan_ without its blanks, in squeezed_.
   void squeeze();
   bool readInclude();
@@ -99,7 +89,6 @@ class Fortran77Rules {
   std::string scan_;
   std::string squeezed_;
   std::string includeName_;
-  std::vector<int> origins_;
   bool endsUnit_ = false;
   bool isInclude_ = false;
   // The statement field of the last scanned line ended inside a character constant

@@ -23,7 +23,7 @@
 #include "core/printer_channel.h"
 #include "core/step_performer.h"
 #include "global/dot_graph.h"
-#include "global/global_json.h"
+#include "views/global_json.h"
 #include "global/global_table.h"
 #include "global/tags_file.h"
 #include "report/global_report.h"
@@ -83,7 +83,7 @@ std::optional<std::string> lineOf(const std::string& file, int line) {
 void printJoined(const fxref::global::GlobalTable& table, std::string_view option) {
   using namespace fxref;
   if (option == "--json") {
-    std::cout << global::globalJson(table) << '\n';
+    std::cout << fxref::globalJson(table) << '\n';
   } else if (option == "--tags") {
     std::cout << global::tagsFile(table, lineOf);
   } else if (option == "--dot") {

@@ -1,7 +1,8 @@
 // The global table as the JSON document's "global" member: every definition with
 // what it calls and who calls it, the COMMON blocks with the units that declare them,
 // the externals defined nowhere, the subroutines, functions and ENTRYs nobody calls and
-// the names defined more than once. docs/fxref-json.schema.json describes its form.
+// the names defined more than once, its strings written as the views write them
+// (appendJson). docs/fxref-json.schema.json describes its form.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@
 
 #include "global/global_table.h"
 
-namespace fxref::global {
+namespace fxref {
 
 // The value of the "global" member: an object, its members on lines of their own
 // indented by one blank, each item of an array on a line indented by two.
@@ -20,11 +21,6 @@ namespace fxref::global {
 // One item in "units" for each definition, in the order the table holds them; an
 // ENTRY's calls are those of the unit it belongs to. A block's "note" says where its
 // layouts differ, and is there only when they do.
-std::string globalJson(const GlobalTable& table);
+std::string globalJson(const global::GlobalTable& table);
 
-// The body of a JSON string for any bytes, as the views write it: the quote and the
-// backslash escaped, the control codes 0 to 31 and 127 as \u00XX, the bytes 128 to 255
-// as the characters U+0080 to U+00FF (the string encoded as Latin-1 gives them back).
-void appendJsonString(std::string& out, std::string_view bytes);
-
-}  // namespace fxref::global
+}  // namespace fxref

@@ -1,10 +1,11 @@
-#include "global/global_json.h"
+#include "views/global_json.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "testing/global_fixture.h"
+#include "views/text_forms.h"
 
 namespace fxref::global {
 namespace {
@@ -55,7 +56,7 @@ TEST(GlobalJsonTest, FileNamesAreEscapedAsTheViewsEscapeThem) {
   };
   for (const auto& c : cases) {
     std::string out;
-    appendJsonString(out, c.bytes);
+    appendJson(out, c.bytes);
     EXPECT_EQ(out, c.json) << c.bytes;
     GlobalTable table;
     UnitSummary s;

@@ -1,35 +1,20 @@
-#include "global/global_json.h"
+#include "views/global_json.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace fxref::global {
+#include "views/text_forms.h"
 
-void appendJsonString(std::string& out, std::string_view bytes) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  for (const char byte : bytes) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += byte;
-    } else if (c < 32 || c == 127) {
-      out += "\\u00";
-      out += HEX[c >> 4];
-      out += HEX[c & 15];
-    } else if (c < 128) {
-      out += byte;
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-}
+namespace fxref {
+
+using global::GlobalTable;
+using global::UnitSummary;
 
 namespace {
 
 void quoted(std::string& out, std::string_view text) {
   out += '"';
-  appendJsonString(out, text);
+  appendJson(out, text);
   out += '"';
 }
 
@@ -118,4 +103,4 @@ std::string globalJson(const GlobalTable& table) {
   return out;
 }
 
-}  // namespace fxref::global
+}  // namespace fxref
